@@ -1,0 +1,35 @@
+#pragma once
+// Deployment data shipped in the install directory, read once at start-up:
+//   deploy/miraty.conf   key = value lines: download_server, content_server, report_server
+//                        (base addresses without a trailing slash), movie_extension (".mmv"),
+//                        ca_certificate (optional, a PEM file relative to the install directory)
+//   deploy/digests.txt   "sha256-hex  key" lines as sha256sum writes them; the key is a pack
+//                        address path ("/kalvenor/miraty/olum/f2.zip") or a movie path under
+//                        app-private storage ("orvane/miraty/olum/f2/o_f2_a1.mmv")
+// A missing or malformed file is one diagnostic line; the app then starts without network
+// features (empty addresses) and with no digests, so every pack is refused.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace miraty::catalogue {
+
+inline constexpr const char* kDefaultMovieExtension = ".mmv";
+
+struct Deployment {
+    std::string downloadServer;  // "https://127.0.0.1:8443"
+    std::string contentServer;
+    std::string reportServer;    // "http://127.0.0.1:8080"
+    std::string movieExtension = kDefaultMovieExtension;
+    std::string caCertificate;   // absolute path, empty when none
+    std::map<std::string, std::string> digests;
+
+    bool hasNetwork() const { return !downloadServer.empty(); }
+    // The expected digest for a key, or nullopt: a missing digest refuses the file.
+    std::optional<std::string> digest(const std::string& key) const;
+
+    // Reads both files from installDir; never fails, see above.
+    static Deployment load(const std::string& installDir);
+};
+
+}  // namespace miraty::catalogue

@@ -1,0 +1,69 @@
+#pragma once
+// The single event thread. Everything the logic does runs in calls made from here, one after
+// another: posted calls, timers, display updates and the completions of background work.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace miraty::platform {
+
+using Callback = std::function<void()>;
+using TimerId = std::uint64_t;
+
+// Display updates per second; a constant of the authored screens.
+inline constexpr int kDisplayRate = 60;
+
+class EventLoop {
+public:
+    virtual ~EventLoop() = default;
+
+    // Runs fn on the event thread after the current call returns.
+    virtual void post(Callback fn) = 0;
+    // Runs fn once, ms milliseconds from now.
+    virtual TimerId after(int ms, Callback fn) = 0;
+    // Runs fn every ms milliseconds until cancelled; the first call comes ms from now.
+    virtual TimerId every(int ms, Callback fn) = 0;
+    // Cancels a pending one-shot or repeating timer; unknown ids are ignored.
+    virtual void cancel(TimerId id) = 0;
+
+    // Display-update handlers, keyed by name: attaching a key that is attached already
+    // replaces nothing and adds nothing, so each handler runs once per update.
+    // Handlers run in the order their keys were first attached.
+    virtual void attachDisplayUpdate(const std::string& key, Callback fn) = 0;
+    virtual void detachDisplayUpdate(const std::string& key) = 0;
+    virtual bool displayUpdateAttached(const std::string& key) const = 0;
+
+    // Milliseconds on the app's clock (wall time, or the manual clock in tests).
+    virtual std::int64_t nowMs() const = 0;
+};
+
+// A repeating timer object on top of the event loop (the exercise timer).
+class RepeatingTimer {
+public:
+    RepeatingTimer(EventLoop& loop, int periodMs, Callback tick)
+        : loop_(loop), periodMs_(periodMs), tick_(std::move(tick)) {}
+    ~RepeatingTimer() { stop(); }
+    RepeatingTimer(const RepeatingTimer&) = delete;
+    RepeatingTimer& operator=(const RepeatingTimer&) = delete;
+
+    void start() {
+        if (running_) return;
+        running_ = true;
+        id_ = loop_.every(periodMs_, tick_);
+    }
+    void stop() {
+        if (!running_) return;
+        running_ = false;
+        loop_.cancel(id_);
+    }
+    bool running() const { return running_; }
+
+private:
+    EventLoop& loop_;
+    int periodMs_;
+    Callback tick_;
+    bool running_ = false;
+    TimerId id_ = 0;
+};
+
+}  // namespace miraty::platform

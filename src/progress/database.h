@@ -1,0 +1,57 @@
+#pragma once
+// The local database: the working copy "db/brimo.idf" in app-private storage, copied once from
+// the install directory's template. Synchronous; every statement is prepared with bound
+// parameters. Failures end as the diagnostic line of errorHandler and leave state unchanged.
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace miraty::progress {
+
+class Database {
+public:
+    // templatePath and workingPath are absolute file paths.
+    Database(std::string templatePath, std::string workingPath);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Ensures the working copy, (re)opens it, then readScore() and readUser().
+    void initdb();
+    // Loads one score per test id (the most recently inserted row wins).
+    void readScore();
+    // Sets the learner id from the first USERS row, if any.
+    void readUser();
+    // Inserts one TESTS row: test id, learner id (or "null"), score, start-up date text.
+    void WriteScore(const std::string& testId, const std::string& score);
+    // The first USERS row's banner, or "default.jpg" when USERS has no row.
+    std::string bannerName();
+
+    // Score variable of a test id (the variable named test id + "v"); nullopt when unset.
+    std::optional<std::string> score(const std::string& testId) const;
+    const std::map<std::string, std::string>& scores() const { return scores_; }
+    // The learner id, or nullopt while no USERS row has been read.
+    const std::optional<std::string>& learnerId() const { return learner_; }
+    // The learner id as the upload and new rows carry it: "null" when unknown.
+    std::string learnerIdText() const { return learner_.value_or("null"); }
+
+    // The start-up date text written into new rows ("Thu Dec 31 03:54:25 GMT+0000 2026").
+    void setDateText(std::string text) { date_ = std::move(text); }
+    const std::string& dateText() const { return date_; }
+
+private:
+    void errorHandler();
+    std::string template_, working_;
+    sqlite3* conn_ = nullptr;
+    std::map<std::string, std::string> scores_;
+    std::optional<std::string> learner_;
+    std::string date_;
+};
+
+// The runtime's default text form of a local date and time, as score rows carry it.
+std::string dateText(std::time_t when);
+
+}  // namespace miraty::progress
