@@ -1,0 +1,58 @@
+#pragma once
+// What every subsystem of the app works with: the platform services, the read-only curriculum
+// and deployment data, the database, the shell's long-lived state, and the operations one
+// subsystem offers another. The wiring in src/app/ builds one Context and fills the
+// operations; a subsystem calls them without knowing who provides them. An operation not
+// (yet) provided is empty and calling code checks it before use.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/deployment.h"
+#include "platform/event_loop.h"
+#include "platform/platform.h"
+#include "progress/database.h"
+
+namespace miraty::shell {
+
+// Long-lived state of the shell: kept across screen changes, lost when the app ends.
+struct ShellState {
+    int index = 0;               // carousel index: the planet the main menu moves to (0..7)
+    std::string backmenu;        // player's back target: the label it was opened from
+    int elapsedSeconds = 0;      // counted by the exercise timer
+    std::string currentTestId;   // test id of the item open in the player ("" when none)
+    std::unique_ptr<platform::RepeatingTimer> myTimer;  // created at start-up, 1000 ms
+};
+
+// Operations one subsystem offers the others (filled by the wiring).
+struct Operations {
+    // Navigation (shell).
+    std::function<void(const std::string& label)> tarnsationfxto;
+    std::function<void(const std::string& label)> gotobacksatage;
+    std::function<void()> home_Clicked;
+    // Player (lessons): open a movie; the two teardowns used by navigation.
+    std::function<void(const std::string& moviePath, const std::string& testId, bool seekBar)>
+        openLessonMovie;
+    std::function<void()> leavePlayerForBack;  // back step from "loader", steps 1 to 5
+    std::function<void()> leavePlayerForHome;  // home_Clicked on "loader"
+    // Shared packs (shell): the readiness gate, computed from the file system at each use.
+    std::function<bool()> readinessGate;
+    // Lesson downloads (content).
+    std::function<void(const std::string& packPath, int lessonId, const std::string& subjectFolder,
+                       const std::string& packName)>
+        startDownload;
+    // Report card (progress): computes the report values and, with the gate open, shows it.
+    std::function<void()> calkarnameh;
+};
+
+struct Context {
+    platform::Platform& platform;
+    const catalogue::Catalogue& catalogue;
+    const catalogue::Deployment& deployment;
+    progress::Database& database;
+    ShellState& state;
+    Operations ops;
+};
+
+}  // namespace miraty::shell
