@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Miraty together with the local development server and the sample
+# content. Without a display the app runs on Qt's offscreen platform; set MIRATY_SCREENSHOT_DIR
+# to a folder to get a PNG of every screen the app shows (headless, it defaults to
+# build/screenshots). Stop with Ctrl-C.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target miraty miraty_assets miraty-devserver miraty_sample_content
+
+stage="$root/build/stage"
+install_dir="$stage/share/miraty"
+"$stage/bin/miraty-devserver" --install-dir "$install_dir" \
+  --content-dir "$root/build/content/server" --state-dir "$root/build/devserver" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+
+# The server writes the deployment data that points the app at it; wait for it.
+for _ in $(seq 1 100); do
+  [ -s "$install_dir/deploy/miraty.conf" ] && curl -s -o /dev/null --cacert \
+    "$install_dir/deploy/devserver-ca.pem" https://127.0.0.1:8443/ && break
+  sleep 0.1
+done
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+  export MIRATY_SCREENSHOT_DIR="${MIRATY_SCREENSHOT_DIR:-$root/build/screenshots}"
+  mkdir -p "$MIRATY_SCREENSHOT_DIR"
+  echo "No display: running offscreen, screenshots in $MIRATY_SCREENSHOT_DIR (Ctrl-C to stop)."
+fi
+export MIRATY_STORAGE_DIR="${MIRATY_STORAGE_DIR:-$root/build/storage}"
+"$stage/bin/miraty"
