@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+struct zip;  // libzip's archive handle
+
 namespace miraty::platform {
 
 struct ZipEntry {
@@ -36,7 +38,7 @@ public:
 
 private:
     ZipReader() = default;
-    struct zip* archive_ = nullptr;
+    ::zip* archive_ = nullptr;
     std::vector<ZipEntry> entries_;
 };
 

@@ -43,6 +43,8 @@ public:
     const std::string& dateText() const { return date_; }
 
 private:
+    // Runs on a newly opened connection: readScore(), then readUser().
+    void connOpenHandler();
     void errorHandler();
     std::string template_, working_;
     sqlite3* conn_ = nullptr;

@@ -23,6 +23,14 @@ struct ShellState {
     int elapsedSeconds = 0;      // counted by the exercise timer
     std::string currentTestId;   // test id of the item open in the player ("" when none)
     std::unique_ptr<platform::RepeatingTimer> myTimer;  // created at start-up, 1000 ms
+    std::string myresult;        // last score text ("" until an exercise is scored)
+    // Storage paths set at start-up, absolute (app-private storage + "orvane/miraty/...").
+    std::string baseDir;         // the storage root, ending in "/"
+    std::string tashvigh, tizer;          // the shared pack folders
+    std::string tashvighZip, tizerZip;    // the shared pack archives while pending
+    // The two movie displays, created at start-up (not on screen until the player shows them).
+    platform::MovieDisplayPtr loadert;  // encouragement movie
+    platform::MovieDisplayPtr loader;   // lesson movie
 };
 
 // Operations one subsystem offers the others (filled by the wiring).
@@ -42,8 +50,28 @@ struct Operations {
     std::function<void(const std::string& packPath, int lessonId, const std::string& subjectFolder,
                        const std::string& packName)>
         startDownload;
+    // Lesson markers (content): the download and progress marker operations of all eight
+    // subjects for one lesson id; each subject ignores ids that are not its own. Hiding the
+    // progress marker clears its source.
+    std::function<void(int lessonId, bool visible)> dl_switch;
+    std::function<void(int lessonId, bool visible,
+                       std::shared_ptr<const platform::ProgressSource> source)>
+        prog_switch;
     // Report card (progress): computes the report values and, with the gate open, shows it.
     std::function<void()> calkarnameh;
+    // Main menu (shell): removes the carousel's holder and detaches its per-update easing and
+    // swipe handling, as every way of leaving the main menu inside the app does first.
+    std::function<void()> takeDownCarousel;
+    // Start-up (shell): ends the app at once; the splash removal run at every display update.
+    std::function<void()> exitApp;
+    std::function<void()> removeBgLoader;
+    // Navigation (shell): the application-wide key handler (hardware back key).
+    std::function<void(platform::KeyEvent& event)> onKey;
+    // Shared packs (shell): the rule that fetches a missing pack, the leftover rule that
+    // finishes an interrupted extraction, and the network-change handler.
+    std::function<void()> applySharedPackRule;
+    std::function<void()> finishLeftoverArchive;
+    std::function<void()> onNetworkChange;
 };
 
 struct Context {

@@ -1,0 +1,29 @@
+import QtQuick
+
+// A rounded progress bar: `progress` runs from 0 to 1 and is set by the app while a
+// download runs.
+Item {
+    id: root
+    property real progress: 0
+    property color color: "#2f86d6"
+    property color trough: "#e4ecf5"
+    width: 200
+    height: 18
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: root.trough
+        border.color: Qt.darker(root.trough, 1.25)
+        border.width: 1
+    }
+    Rectangle {
+        x: 2
+        y: 2
+        height: parent.height - 4
+        radius: height / 2
+        width: Math.max(height, (parent.width - 4) * Math.max(0, Math.min(1, root.progress)))
+        visible: root.progress > 0
+        color: root.color
+    }
+}

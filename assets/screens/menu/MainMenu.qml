@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Shapes
+import Miraty
+import "../components"
+
+// The main menu "maina". The app lays the planet carousel over the middle of this screen;
+// around it sit the report card, four information links and the exit button, and at the top
+// the progress box `content` of the shared packs.
+Item {
+    width: 1280
+    height: 720
+
+    SpaceBackground { anchors.fill: parent; starCount: 80 }
+
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 12
+        text: "میراتی"
+        font.family: "DejaVu Sans"
+        font.bold: true
+        font.pixelSize: 56
+        color: "#ffffff"
+        style: Text.Raised
+        styleColor: "#f08a24"
+    }
+
+    // swipe hints on both sides of the carousel
+    Repeater {
+        model: 2
+        Shape {
+            required property int index
+            x: index === 0 ? 30 : 1210
+            y: 325
+            width: 40
+            height: 70
+            opacity: 0.55
+            ShapePath {
+                strokeColor: "#ffffff"
+                strokeWidth: 8
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                joinStyle: ShapePath.RoundJoin
+                startX: index === 0 ? 32 : 8; startY: 6
+                PathLine { x: index === 0 ? 8 : 32; y: 35 }
+                PathLine { x: index === 0 ? 32 : 8; y: 64 }
+            }
+        }
+    }
+
+    CaptionButton {
+        objectName: "karnameh"
+        x: 1280 - 20 - width
+        y: 20
+        width: 230
+        height: 78
+        caption: "کارنامه"
+        symbol: "★"
+        color: "#f08a24"
+        fontSize: 30
+    }
+    Item {
+        objectName: "exit_app"
+        x: 20
+        y: 20
+        width: 78
+        height: 78
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: "#e5533d"
+            border.color: "#ffffff"
+            border.width: 5
+        }
+        Text {
+            anchors.centerIn: parent
+            text: "✕"
+            font.family: "DejaVu Sans"
+            font.bold: true
+            font.pixelSize: 38
+            color: "#ffffff"
+        }
+    }
+
+    CaptionButton {
+        objectName: "aboutbt"
+        x: 1280 - 40 - width
+        y: 626
+        width: 260
+        caption: "دربارهٔ ما"
+        symbol: "☺"
+        color: "#15a38c"
+    }
+    CaptionButton {
+        objectName: "helpbt"
+        x: 1280 - 40 - 260 - 33 - width
+        y: 626
+        width: 260
+        caption: "راهنما"
+        symbol: "?"
+        color: "#2f86d6"
+    }
+    CaptionButton {
+        objectName: "sokhanbt"
+        x: 40 + 260 + 33
+        y: 626
+        width: 260
+        caption: "سخن ما"
+        symbol: "✉"
+        color: "#9b59b6"
+    }
+    CaptionButton {
+        objectName: "friendbt"
+        x: 40
+        y: 626
+        width: 260
+        caption: "معرفی به دوستان"
+        symbol: "♥"
+        color: "#e0478f"
+        fontSize: 24
+    }
+
+    // Progress box of the shared packs; hidden unless a download runs or has failed.
+    Item {
+        objectName: "content"
+        visible: false
+        x: 340
+        y: 92
+        width: 600
+        height: 104
+        Rectangle {
+            anchors.fill: parent
+            radius: 24
+            color: "#fffaf0"
+            border.color: "#f08a24"
+            border.width: 4
+        }
+        PersianDisplayText {
+            objectName: "content_txt"
+            x: 20
+            y: 8
+            width: parent.width - 40
+            height: 50
+        }
+        ProgressBar {
+            objectName: "content_prog"
+            x: 30
+            y: 66
+            width: parent.width - 60
+            height: 20
+            color: "#f08a24"
+        }
+    }
+}

@@ -1,0 +1,164 @@
+#include "catalogue/deployment.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/trace.h"
+
+namespace miraty::catalogue {
+namespace {
+
+constexpr const char* kTag = "catalogue";
+constexpr const char* kConfFile = "deploy/miraty.conf";
+constexpr const char* kDigestFile = "deploy/digests.txt";
+
+std::string join(const std::string& dir, const std::string& relative) {
+    if (dir.empty() || dir.back() == '/') return dir + relative;
+    return dir + "/" + relative;
+}
+
+std::string trim(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::optional<std::vector<std::string>> readLines(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool isServerAddress(const std::string& value) {
+    return value.rfind("https://", 0) == 0 || value.rfind("http://", 0) == 0;
+}
+
+bool isMovieExtension(const std::string& value) {
+    if (value.size() < 2 || value[0] != '.') return false;
+    for (char c : value.substr(1)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+std::string withoutTrailingSlash(std::string value) {
+    while (!value.empty() && value.back() == '/') value.pop_back();
+    return value;
+}
+
+// Applies one "key = value" line; false when the line is not one.
+bool applySetting(Deployment& d, const std::string& installDir, const std::string& line) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = trim(line.substr(0, eq));
+    const std::string value = trim(line.substr(eq + 1));
+    if (key == "download_server" || key == "content_server" || key == "report_server") {
+        if (!isServerAddress(value)) return false;
+        std::string& field = key == "download_server"  ? d.downloadServer
+                             : key == "content_server" ? d.contentServer
+                                                       : d.reportServer;
+        field = withoutTrailingSlash(value);
+        return true;
+    }
+    if (key == "movie_extension") {
+        if (!isMovieExtension(value)) return false;
+        d.movieExtension = value;
+        return true;
+    }
+    if (key == "ca_certificate") {
+        if (value.empty()) return false;
+        d.caCertificate = value[0] == '/' ? value : join(installDir, value);
+        return true;
+    }
+    return false;
+}
+
+// Reads the settings; on a missing or malformed file nothing of it is used.
+void loadSettings(Deployment& d, const std::string& installDir) {
+    const std::string path = join(installDir, kConfFile);
+    const auto lines = readLines(path);
+    if (!lines) {
+        trace(kTag, "deployment settings missing: " + path);
+        return;
+    }
+    Deployment parsed;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const std::string line = trim((*lines)[i]);
+        if (line.empty() || line[0] == '#') continue;
+        if (!applySetting(parsed, installDir, line)) {
+            trace(kTag, "deployment settings malformed at line " + std::to_string(i + 1) + ": " +
+                            path);
+            return;
+        }
+    }
+    d.downloadServer = parsed.downloadServer;
+    d.contentServer = parsed.contentServer;
+    d.reportServer = parsed.reportServer;
+    d.movieExtension = parsed.movieExtension;
+    d.caCertificate = parsed.caCertificate;
+}
+
+bool isHexDigest(const std::string& text) {
+    if (text.size() != 64) return false;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+// One sha256sum line: 64 hex digits, a blank, a blank or '*' (binary mode), the key.
+bool parseDigestLine(const std::string& line, std::map<std::string, std::string>& digests) {
+    if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) {
+        return false;
+    }
+    std::string hex = line.substr(0, 64);
+    if (!isHexDigest(hex)) return false;
+    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = line.substr(66);
+    const auto [it, inserted] = digests.emplace(key, hex);
+    return inserted || it->second == hex;
+}
+
+void loadDigests(Deployment& d, const std::string& installDir) {
+    const std::string path = join(installDir, kDigestFile);
+    const auto lines = readLines(path);
+    if (!lines) {
+        trace(kTag, "pack digests missing: " + path);
+        return;
+    }
+    std::map<std::string, std::string> digests;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const std::string& line = (*lines)[i];
+        if (trim(line).empty()) continue;
+        if (!parseDigestLine(line, digests)) {
+            trace(kTag, "pack digests malformed at line " + std::to_string(i + 1) + ": " + path);
+            return;
+        }
+    }
+    d.digests = std::move(digests);
+}
+
+}  // namespace
+
+std::optional<std::string> Deployment::digest(const std::string& key) const {
+    const auto it = digests.find(key);
+    if (it == digests.end()) return std::nullopt;
+    return it->second;
+}
+
+Deployment Deployment::load(const std::string& installDir) {
+    Deployment d;
+    loadSettings(d, installDir);
+    loadDigests(d, installDir);
+    return d;
+}
+
+}  // namespace miraty::catalogue

@@ -1,0 +1,113 @@
+#include "catalogue/rules.h"
+
+namespace miraty::catalogue::rules {
+namespace {
+
+const char* kindTag(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::Exercise:
+            return "_i";
+        case ItemKind::Test:
+            return "_az";
+        default:
+            return "_a";
+    }
+}
+
+}  // namespace
+
+Subject makeSubject(const SubjectSpec& spec) {
+    Subject s;
+    s.planet = spec.planet;
+    s.name = spec.name;
+    s.persianName = spec.persianName;
+    s.hubLabel = "PLANET" + std::to_string(spec.planet);
+    s.statePrefix = spec.statePrefix;
+    s.itemPrefix = spec.itemPrefix;
+    s.idListName = std::string(spec.statePrefix) + "id";
+    s.folder = spec.folder;
+    s.bookDigit = spec.bookDigit;
+    s.reportPage = spec.reportPage;
+    return s;
+}
+
+int lessonId(int bookDigit, int lesson) {
+    return std::stoi("5" + std::to_string(bookDigit) + std::to_string(lesson));
+}
+
+std::string pageLabel(int planet, int lesson) {
+    return "p" + std::to_string(planet) + "_" + std::to_string(lesson);
+}
+
+std::string hubButton(const Subject& s, int lesson) {
+    return s.itemPrefix + "_f" + std::to_string(lesson);
+}
+
+std::string lessonFolder(const Subject& s, int lesson) {
+    return s.folder + "/f" + std::to_string(lesson);
+}
+
+Lesson folderLesson(const Subject& s, int lesson, const std::string& handlerPrefix) {
+    const std::string l = std::to_string(lesson);
+    Lesson row;
+    row.id = lessonId(s.bookDigit, lesson);
+    row.number = lesson;
+    row.planet = s.planet;
+    row.hubButton = hubButton(s, lesson);
+    row.pageLabel = pageLabel(s.planet, lesson);
+    row.packPath = kPackRoot + s.folder + "/f" + l + ".zip";
+    row.subjectFolder = s.folder;
+    row.packName = "f" + l + ".zip";
+    row.checkPath = lessonFolder(s, lesson);
+    row.checkIsFile = false;
+    row.downloadHandler = handlerPrefix + l + "_download";
+    return row;
+}
+
+Lesson movieLesson(const Subject& s, int lesson, const std::string& subjectFolder,
+                   const std::string& movieName, const std::string& handlerPrefix,
+                   const std::string& ext) {
+    Lesson row;
+    row.id = lessonId(s.bookDigit, lesson);
+    row.number = lesson;
+    row.planet = s.planet;
+    row.hubButton = hubButton(s, lesson);
+    row.pageLabel = pageLabel(s.planet, lesson);
+    row.packPath = kPackRoot + subjectFolder + "/" + movieName + ext + ".zip";
+    row.subjectFolder = subjectFolder;
+    row.packName = movieName + ext + ".zip";
+    row.checkPath = subjectFolder + "/" + movieName + ext;
+    row.checkIsFile = true;
+    row.downloadHandler = handlerPrefix + std::to_string(lesson) + "_download";
+    return row;
+}
+
+Page newPage(const Subject& s, int lesson) {
+    Page page;
+    page.label = pageLabel(s.planet, lesson);
+    page.planet = s.planet;
+    page.lesson = lesson;
+    return page;
+}
+
+PageItem ruleItem(const Subject& s, int lesson, int k, const ItemRule& rule) {
+    const std::string stem = hubButton(s, lesson);
+    PageItem item;
+    item.button = stem + kindTag(rule.kind) + std::to_string(k);
+    item.kind = rule.kind;
+    item.moviePath = (rule.inLessonFolder ? lessonFolder(s, lesson) : s.folder) + "/" + item.button;
+    if (rule.kind == ItemKind::Exercise || rule.kind == ItemKind::Test)
+        item.testId = item.button;
+    if (rule.kind == ItemKind::Exercise)
+        item.starDisplay = stem + "_s" + std::to_string(k);
+    item.seekBar = rule.seekBar;
+    item.position = rule.position;
+    return item;
+}
+
+void addItems(Page& page, const Subject& s, int first, int last, const ItemRule& rule) {
+    for (int k = first; k <= last; ++k)
+        page.items.push_back(ruleItem(s, page.lesson, k, rule));
+}
+
+}  // namespace miraty::catalogue::rules

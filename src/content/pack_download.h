@@ -1,0 +1,58 @@
+#pragma once
+// Lesson pack downloads. startDownload probes the download server's root, streams the pack
+// while the lesson's progress marker follows the transfer, checks the pack's digest, writes the
+// archive beside the lesson's place, unpacks it into the subject folder and deletes it. A
+// failure (transfer error, digest mismatch, refused archive, storage failure) brings the
+// download marker back, shows the download error message and leaves nothing of the pack on
+// storage. Several downloads run at once, each with its own probe, stream, buffer and archive.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/context.h"
+
+namespace miraty::content {
+
+// How long the probe of the download server's root may take before it counts as unreachable.
+inline constexpr int kProbeTimeoutMs = 10000;
+
+class PackDownloads {
+public:
+    explicit PackDownloads(shell::Context& ctx);
+    // Aborts the downloads still running; none of their handlers runs afterwards.
+    ~PackDownloads();
+    PackDownloads(const PackDownloads&) = delete;
+    PackDownloads& operator=(const PackDownloads&) = delete;
+
+    // Returns at once. packAddress is the pack's full https address (a bare path such as
+    // "/kalvenor/miraty/olum/f2.zip" is taken on the deployment's download server); its path
+    // is the key of the expected digest. The archive is stored as storage root + subjectFolder
+    // + "/" + packName while it is unpacked into storage root + subjectFolder.
+    void startDownload(const std::string& packAddress, int lessonId,
+                       const std::string& subjectFolder, const std::string& packName);
+
+    // Downloads started and not yet finished (probing or transferring).
+    std::size_t running() const { return jobs_.size(); }
+
+private:
+    struct Job;
+    using JobKey = std::uint64_t;
+
+    void probeAnswered(JobKey key, bool reachable);
+    void transferCompleted(JobKey key, platform::Bytes bytes);
+    void transferFailed(JobKey key, const std::string& error);
+    // The completion steps after the transfer; returns the error text of a refused pack.
+    std::string install(const Job& job, platform::Bytes bytes);
+    void fail(const Job& job, const std::string& error);
+    // Releases the job once its last handler has returned.
+    void release(JobKey key);
+
+    shell::Context& ctx_;
+    JobKey nextKey_ = 1;
+    std::map<JobKey, std::unique_ptr<Job>> jobs_;
+    // Probe answers may arrive after this object is gone; they check this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace miraty::content

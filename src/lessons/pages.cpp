@@ -1,0 +1,100 @@
+#include "lessons/pages.h"
+
+#include "lessons/starframe.h"
+#include "platform/trace.h"
+
+namespace miraty::lessons {
+
+namespace {
+constexpr const char* kTag = "pages";
+}
+
+Pages::Pages(shell::Context& ctx) : ctx_(ctx) {}
+
+void Pages::setUp(const std::string& label, int position) {
+    const catalogue::Page* page = ctx_.catalogue.page(label);
+    if (page == nullptr || position < 1 || position > page->positions) {
+        trace(kTag, "no lesson page " + label + " position " + std::to_string(position));
+        return;
+    }
+    platform::Stage& stage = ctx_.platform.stage;
+
+    // 1. Item buttons. The catalogue outlives every screen, so the handlers hold its rows.
+    for (const catalogue::PageItem* item : page->itemsAt(position)) {
+        if (platform::ItemPtr button = stage.item(item->button)) {
+            button->onClick(item->button + "_Clicked",
+                            [this, item](const platform::PointerEvent&) { itemClicked(*item); });
+        }
+    }
+    // 2. Star displays, from the score variables as they are now.
+    for (const catalogue::PageItem* item : page->itemsAt(position)) {
+        if (item->starDisplay.empty())
+            continue;
+        if (platform::ItemPtr stars = stage.item(item->starDisplay)) {
+            stars->setState(starframe(ctx_.database.score(item->testId)));
+        }
+    }
+    // 3. Next and previous: one operation each, keyed by the button's operation name.
+    for (const catalogue::NavButton* nav : page->navButtonsAt(position)) {
+        platform::ItemPtr button = stage.item(nav->name);
+        if (!button)
+            continue;
+        if (nav->next) {
+            button->onClick(nav->operation,
+                            [this](const platform::PointerEvent&) { showNextPosition(); });
+        } else {
+            button->onClick(nav->operation,
+                            [this](const platform::PointerEvent&) { showPreviousPosition(); });
+        }
+    }
+    // 4. Back to the subject's hub, from whichever position.
+    if (platform::ItemPtr back = stage.item("back")) {
+        back->onClick("back_Clicked", [this](const platform::PointerEvent&) { back_Clicked(); });
+    }
+}
+
+void Pages::itemClicked(const catalogue::PageItem& item) {
+    if (!ctx_.ops.openLessonMovie) {
+        trace(kTag, "no player for " + item.button);
+        return;
+    }
+    ctx_.ops.openLessonMovie(ctx_.catalogue.fullMoviePath(item.moviePath), item.testId,
+                             item.seekBar);
+}
+
+int Pages::positionInPage(const catalogue::Page& page) const {
+    const platform::Stage& stage = ctx_.platform.stage;
+    if (stage.currentLabel() != page.label)
+        return 0;
+    std::optional<int> first = stage.positionOf(page.label);
+    if (!first)
+        return 0;
+    return stage.currentPosition() - *first + 1;
+}
+
+void Pages::showNextPosition() {
+    const catalogue::Page* page = ctx_.catalogue.page(ctx_.platform.stage.currentLabel());
+    if (page == nullptr)
+        return;
+    int at = positionInPage(*page);
+    if (at < 1 || at >= page->positions)
+        return;
+    ctx_.platform.stage.nextPosition();
+}
+
+void Pages::showPreviousPosition() {
+    const catalogue::Page* page = ctx_.catalogue.page(ctx_.platform.stage.currentLabel());
+    if (page == nullptr)
+        return;
+    int at = positionInPage(*page);
+    if (at <= 1 || at > page->positions)
+        return;
+    ctx_.platform.stage.previousPosition();
+}
+
+void Pages::back_Clicked() {
+    if (ctx_.ops.gotobacksatage)
+        ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+}
+
+}  // namespace miraty::lessons

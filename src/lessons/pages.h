@@ -1,0 +1,42 @@
+#pragma once
+// Lesson pages: the set-up of every position of the 107 lesson pages. A page shows its items
+// as buttons that open the item's movie in the player, a star display beside each exercise,
+// the next and previous buttons of the multi-position mathematics pages, and `back`, which
+// leads to the subject's hub. Everything a page shows comes from the catalogue rows and the
+// score variables at the moment of set-up; a page keeps no state of its own.
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "shell/context.h"
+
+namespace miraty::lessons {
+
+class Pages {
+  public:
+    explicit Pages(shell::Context& ctx);
+
+    // Set-up script of one position (from 1) of the page with this label: wires the position's
+    // item buttons (`r_f1_i1` to `r_f1_i1_Clicked`), sets its star displays from the score
+    // variables through starframe, wires its next and previous buttons (keys: the buttons'
+    // operation names, `f4next_r1`, ...) and `back`. Handlers are keyed, so running the
+    // set-up again on the same screen adds no second connection. An unknown label or a
+    // position the page does not have wires nothing.
+    void setUp(const std::string& label, int position);
+
+    // The press operation of an item: opens storage root + movie path + movie extension in
+    // the player with the item's test id and seek-bar flag. The movie file is not checked.
+    void itemClicked(const catalogue::PageItem& item);
+    // The one next and the one previous operation of all paged lessons: show the adjacent
+    // position of the same page. A step that would leave the page does nothing.
+    void showNextPosition();
+    void showPreviousPosition();
+
+  private:
+    // Position of the shown screen within its page (from 1), 0 when not on a page.
+    int positionInPage(const catalogue::Page& page) const;
+    void back_Clicked();
+
+    shell::Context& ctx_;
+};
+
+}  // namespace miraty::lessons

@@ -1,0 +1,33 @@
+#pragma once
+// The Persian display font: the on-screen message texts are stored in visual (left-to-right)
+// order, one character per shaped Persian glyph. The mapping from stored characters to glyph
+// code points is read from a table file ("fonts/persian-display-font.tsv" of the install
+// directory); characters not listed stand for themselves.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace miraty::platform {
+
+class PersianDisplayFont {
+public:
+    // Reads the table (lines "stored<TAB>U+XXXX<TAB>U+YYYY<TAB>name", '#' comments);
+    // nullopt when the file cannot be read.
+    static std::optional<PersianDisplayFont> load(const std::string& path);
+    static PersianDisplayFont parse(const std::string& table);
+
+    // The glyph of one stored character (code point), itself when not listed.
+    char32_t glyph(char32_t stored) const;
+    // The glyphs of a stored UTF-8 string, as UTF-8, in the same (visual) order.
+    std::string glyphs(const std::string& storedUtf8) const;
+    std::size_t size() const { return map_.size(); }
+
+private:
+    std::map<char32_t, char32_t> map_;
+};
+
+// UTF-8 helpers (invalid bytes decode to U+FFFD).
+std::u32string decodeUtf8(const std::string& text);
+std::string encodeUtf8(const std::u32string& text);
+
+}  // namespace miraty::platform

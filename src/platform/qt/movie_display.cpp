@@ -1,0 +1,118 @@
+#include "platform/qt/movie_display.h"
+
+#include <QQuickItem>
+
+#include "platform/event_loop.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::platform::qt {
+
+QtMovieDisplay::QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop,
+                               MovieHostBridge& host, std::function<QString()> roots)
+    : QtItemOf<platform::MovieDisplay>(holder, stage, true),
+      loop_(loop),
+      host_(host),
+      roots_(std::move(roots)) {}
+
+QtMovieDisplay::~QtMovieDisplay() {
+    *alive_ = false;
+    if (MovieItem* m = movie()) m->stopSounds();
+    session_.reset();
+}
+
+void QtMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
+    unload();
+    const std::uint64_t generation = ++generation_;
+    onLoaded_ = std::move(onLoaded);
+    session_ = std::make_shared<MovieSession>(std::move(bytes), roots_(), &host_);
+    std::weak_ptr<bool> alive = alive_;
+    session_->start([this, alive, generation](bool ok) {
+        if (!alive.expired()) shown(generation, ok);
+    });
+}
+
+void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
+    if (generation != generation_ || !session_) return;
+    if (!ok) {
+        // Dropped later: this may run inside the session's own start.
+        loop_.post([dead = std::move(session_)] {});
+        onLoaded_ = nullptr;
+        return;
+    }
+    MovieItem* m = session_->movie();
+    if (QQuickItem* holder = quickItem()) {
+        m->setParentItem(holder);
+    } else {
+        loop_.post([dead = std::move(session_)] {});
+        return;
+    }
+    ready_ = true;
+    m->begin();
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive, generation] {
+        if (alive.expired() || generation != generation_ || !ready_) return;
+        if (auto fn = std::move(onLoaded_)) fn();
+    });
+}
+
+void QtMovieDisplay::unload() {
+    ++generation_;
+    ready_ = false;
+    onLoaded_ = nullptr;
+    if (!session_) return;
+    if (MovieItem* m = session_->movie()) {
+        m->stopSounds();
+        m->stop();
+        m->setVisible(false);
+        m->setParentItem(nullptr);
+    }
+    // The movie's own script may be running (a movie that asks the host to leave the player):
+    // its engine goes once that call has returned.
+    loop_.post([dead = std::move(session_)] {});
+}
+
+bool QtMovieDisplay::loaded() const { return ready_ && movie(); }
+
+MovieItem* QtMovieDisplay::movie() const {
+    return ready_ && session_ ? session_->movie() : nullptr;
+}
+
+int QtMovieDisplay::currentFrame() const {
+    MovieItem* m = movie();
+    return m ? m->currentFrame() : 0;
+}
+
+int QtMovieDisplay::totalFrames() const {
+    MovieItem* m = movie();
+    return m ? m->totalFrames() : 0;
+}
+
+void QtMovieDisplay::play() {
+    if (MovieItem* m = movie()) m->play();
+}
+
+void QtMovieDisplay::stop() {
+    if (MovieItem* m = movie()) m->stop();
+}
+
+void QtMovieDisplay::gotoAndPlay(int frame) {
+    if (MovieItem* m = movie()) m->gotoAndPlay(frame);
+}
+
+void QtMovieDisplay::displayUpdate() {
+    if (MovieItem* m = movie()) m->displayUpdate(platform::kDisplayRate);
+}
+
+void QtMovieDisplay::stopSounds() {
+    if (MovieItem* m = movie()) m->stopSounds();
+}
+
+int QtMovieDisplay::playingSounds() const {
+    MovieItem* m = movie();
+    return m ? m->playingSounds() : 0;
+}
+
+}  // namespace miraty::platform::qt

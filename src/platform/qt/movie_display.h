@@ -1,0 +1,55 @@
+#pragma once
+// A movie display on Qt Quick: a holder item that can be stacked, placed and scaled like any
+// display object, and shows at most one movie (one MovieSession) inside.
+#include <functional>
+#include <memory>
+
+#include "platform/movie.h"
+#include "platform/qt/qt_item.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::platform::qt {
+
+class MovieHostBridge;
+class MovieItem;
+class MovieSession;
+class QtEventLoop;
+
+class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
+public:
+    // holder: a new run-time item, owned through this handle; roots gives a fresh resource
+    // root for every load.
+    QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop, MovieHostBridge& host,
+                   std::function<QString()> roots);
+    ~QtMovieDisplay() override;
+
+    void load(Bytes bytes, std::function<void()> onLoaded) override;
+    void unload() override;
+    bool loaded() const override;
+    int currentFrame() const override;
+    int totalFrames() const override;
+    void play() override;
+    void stop() override;
+    void gotoAndPlay(int frame) override;
+
+    // Runtime hooks: one display update for the movie, and its sounds.
+    void displayUpdate();
+    void stopSounds();
+    int playingSounds() const;
+    // The movie's root, for tests and tools (nullptr while none is shown).
+    MovieItem* movie() const;
+
+private:
+    void shown(std::uint64_t generation, bool ok);
+
+    QtEventLoop& loop_;
+    MovieHostBridge& host_;
+    std::function<QString()> roots_;
+    std::shared_ptr<MovieSession> session_;
+    bool ready_ = false;  // the movie is shown and onLoaded has run (or is due)
+    std::uint64_t generation_ = 0;
+    std::function<void()> onLoaded_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,78 @@
+#include "platform/qt/movie_item.h"
+
+#include <algorithm>
+
+#include "platform/qt/movie_sound.h"
+
+namespace miraty::platform::qt {
+
+MovieItem::MovieItem(QQuickItem* parent) : QQuickItem(parent) {}
+
+void MovieItem::setTotalFrames(int total) {
+    total = std::max(1, total);
+    if (total == total_) return;
+    total_ = total;
+    emit totalFramesChanged();
+    if (current_ > total_) enterFrame(total_);
+}
+
+void MovieItem::setFrameRate(double rate) {
+    if (!(rate > 0) || rate > 1000 || rate == frameRate_) return;
+    frameRate_ = rate;
+    emit frameRateChanged();
+}
+
+void MovieItem::setPlaying(bool playing) {
+    if (playing == playing_) return;
+    playing_ = playing;
+    accumulated_ = 0;
+    emit playingChanged();
+}
+
+void MovieItem::play() { setPlaying(true); }
+
+void MovieItem::stop() { setPlaying(false); }
+
+void MovieItem::gotoAndPlay(int frame) {
+    enterFrame(std::clamp(frame, 1, total_));
+    setPlaying(true);
+}
+
+void MovieItem::gotoAndStop(int frame) {
+    enterFrame(std::clamp(frame, 1, total_));
+    setPlaying(false);
+}
+
+void MovieItem::begin() { enterFrame(1); }
+
+void MovieItem::displayUpdate(int displayRate) {
+    if (!playing_ || displayRate <= 0) return;
+    accumulated_ += frameRate_;
+    while (playing_ && accumulated_ >= displayRate) {
+        accumulated_ -= displayRate;
+        enterFrame(current_ >= total_ ? 1 : current_ + 1);
+    }
+}
+
+void MovieItem::enterFrame(int frame) {
+    if (frame != current_) {
+        current_ = frame;
+        emit currentFrameChanged();
+    }
+    for (MovieSound* sound : sounds())
+        if (sound->frame() == current_) sound->play();
+}
+
+QList<MovieSound*> MovieItem::sounds() const { return findChildren<MovieSound*>(); }
+
+void MovieItem::stopSounds() {
+    for (MovieSound* sound : sounds()) sound->stop();
+}
+
+int MovieItem::playingSounds() const {
+    const auto all = sounds();
+    return static_cast<int>(
+        std::count_if(all.begin(), all.end(), [](MovieSound* s) { return s->playing(); }));
+}
+
+}  // namespace miraty::platform::qt

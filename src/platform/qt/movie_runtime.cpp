@@ -1,0 +1,75 @@
+#include "platform/qt/movie_runtime.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <algorithm>
+
+#include "platform/qt/movie_display.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_sound.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::platform::qt {
+
+namespace {
+const char* kFramesKey = "movies.frames";
+}
+
+void QtMovieRuntime::registerTypes() {
+    static const bool done = [] {
+        qmlRegisterType<MovieItem>("MiratyMovie", 1, 0, "Movie");
+        qmlRegisterType<MovieSound>("MiratyMovie", 1, 0, "MovieSound");
+        return true;
+    }();
+    (void)done;
+}
+
+QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop)
+    : stage_(stage), loop_(loop), host_(std::make_unique<MovieHostBridge>()) {
+    registerTypes();
+    loop_.attachPlatformUpdate(kFramesKey, [this] {
+        forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); });
+    });
+}
+
+QtMovieRuntime::~QtMovieRuntime() { loop_.detachPlatformUpdate(kFramesKey); }
+
+platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
+    auto* holder = new QQuickItem;
+    holder->setParent(stage_.offScreenPool());
+    holder->setObjectName(QStringLiteral("movie_display"));
+    auto display =
+        std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, *host_, [this] {
+            return QStringLiteral("/movie/%1").arg(nextRoot_++);
+        });
+    displays_.erase(std::remove_if(displays_.begin(), displays_.end(),
+                                   [](const auto& w) { return w.expired(); }),
+                    displays_.end());
+    displays_.push_back(display);
+    return display;
+}
+
+template <class Fn>
+void QtMovieRuntime::forEachDisplay(Fn fn) const {
+    // Copies first: a movie's frame may load or drop displays.
+    std::vector<std::shared_ptr<QtMovieDisplay>> live;
+    for (const auto& w : displays_)
+        if (auto d = w.lock()) live.push_back(std::move(d));
+    for (const auto& d : live) fn(*d);
+}
+
+void QtMovieRuntime::stopAllSounds() {
+    forEachDisplay([](QtMovieDisplay& d) { d.stopSounds(); });
+}
+
+void QtMovieRuntime::setHost(platform::MovieHost* host) { host_->setHost(host); }
+
+int QtMovieRuntime::playingSounds() const {
+    int n = 0;
+    forEachDisplay([&n](QtMovieDisplay& d) { n += d.playingSounds(); });
+    return n;
+}
+
+}  // namespace miraty::platform::qt

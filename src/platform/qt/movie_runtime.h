@@ -1,0 +1,43 @@
+#pragma once
+// The movie runtime on Qt Quick: makes movie displays, advances every loaded movie once per
+// display update (before the logic's handlers), and stops their sounds.
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/movie.h"
+
+namespace miraty::platform::qt {
+
+class MovieHostBridge;
+class QtEventLoop;
+class QtMovieDisplay;
+class QtStage;
+
+class QtMovieRuntime : public platform::MovieRuntime {
+public:
+    QtMovieRuntime(QtStage& stage, QtEventLoop& loop);
+    ~QtMovieRuntime() override;
+
+    platform::MovieDisplayPtr createDisplay() override;
+    void stopAllSounds() override;
+    void setHost(platform::MovieHost* host) override;
+
+    // Sounds of all loaded movies that are playing now.
+    int playingSounds() const;
+
+    // Registers the QML types of movies ("MiratyMovie" 1.0); safe to call more than once.
+    static void registerTypes();
+
+private:
+    template <class Fn>
+    void forEachDisplay(Fn fn) const;
+
+    QtStage& stage_;
+    QtEventLoop& loop_;
+    std::unique_ptr<MovieHostBridge> host_;
+    std::vector<std::weak_ptr<QtMovieDisplay>> displays_;
+    int nextRoot_ = 1;
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,173 @@
+#include "platform/qt/movie_sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+namespace {
+
+const char* kRootProperty = "miratyMovieRoot";
+
+// A reply that fails at once: every request of a movie ends here.
+class RefusedReply : public QNetworkReply {
+public:
+    RefusedReply(const QNetworkRequest& request, QNetworkAccessManager::Operation op,
+                 QObject* parent)
+        : QNetworkReply(parent) {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(op);
+        open(QIODevice::ReadOnly);
+        setError(QNetworkReply::ContentAccessDenied, QStringLiteral("refused for movies"));
+        QTimer::singleShot(0, this, [this] {
+            emit errorOccurred(QNetworkReply::ContentAccessDenied);
+            setFinished(true);
+            emit finished();
+        });
+    }
+    void abort() override {}
+    qint64 bytesAvailable() const override { return 0; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+};
+
+class RefusingAccessManager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
+                                 QIODevice*) override {
+        trace("movie", "network request refused: " + request.url().toString().toStdString());
+        return new RefusedReply(request, op, this);
+    }
+};
+
+// Directories of the allowed Qt modules, on disk and in Qt's own resources.
+const QStringList& moduleDirectories() {
+    static const QStringList dirs = [] {
+        const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+        QStringList out;
+        for (const QString& module :
+             {QStringLiteral("QtQml"), QStringLiteral("QtQml/Models"),
+              QStringLiteral("QtQml/WorkerScript"), QStringLiteral("QtQuick"),
+              QStringLiteral("QtQuick/Timeline"), QStringLiteral("QtQuick/Shapes")}) {
+            out << QDir::cleanPath(imports + '/' + module);
+            out << QStringLiteral(":/qt-project.org/imports/") + module;
+        }
+        return out;
+    }();
+    return dirs;
+}
+
+// Local file or resource path of a url ("" when it is neither).
+QString localPath(const QUrl& url) {
+    if (url.scheme() == QLatin1String("qrc")) return ':' + QDir::cleanPath(url.path());
+    if (url.isLocalFile()) return QDir::cleanPath(url.toLocalFile());
+    return {};
+}
+
+bool inModuleDirectory(const QUrl& url) {
+    const QString path = localPath(url);
+    if (path.isEmpty()) return false;
+    const QString dir = QFileInfo(path).path();
+    return moduleDirectories().contains(dir);
+}
+
+}  // namespace
+
+MovieSandbox::MovieSandbox(QString root) : root_(std::move(root)) {}
+
+void MovieSandbox::apply(QQmlEngine& engine) {
+    engine.setProperty(kRootProperty, root_);
+    engine.setImportPathList({QLibraryInfo::path(QLibraryInfo::QmlImportsPath),
+                              QStringLiteral("qrc:/qt-project.org/imports")});
+    engine.setPluginPathList({});
+    engine.setNetworkAccessManagerFactory(this);
+    engine.addUrlInterceptor(this);
+    engine.setOfflineStoragePath(QString());
+}
+
+const QStringList& MovieSandbox::allowedModules() {
+    static const QStringList modules = {
+        QStringLiteral("QtQuick"),        QStringLiteral("QtQuick.Timeline"),
+        QStringLiteral("QtQuick.Shapes"), QStringLiteral("QtQml"),
+        QStringLiteral("MiratyMovie"),
+    };
+    return modules;
+}
+
+bool MovieSandbox::inBundle(const QQmlEngine& engine, const QUrl& url) {
+    const QString root = engine.property(kRootProperty).toString();
+    if (root.isEmpty() || url.scheme() != QLatin1String("qrc")) return false;
+    const QString path = QDir::cleanPath(url.path());
+    return path.startsWith(root + '/');
+}
+
+bool MovieSandbox::inRoot(const QUrl& url) const {
+    return url.scheme() == QLatin1String("qrc") &&
+           QDir::cleanPath(url.path()).startsWith(root_ + '/');
+}
+
+QUrl MovieSandbox::refuse(const QUrl& url, const char* why) const {
+    trace("movie", std::string(why) + ": " + url.toString().toStdString());
+    // A resource that never exists: loading it fails, reading it gives nothing.
+    return QUrl(QStringLiteral("qrc:/miraty-refused") + root_ + QStringLiteral("/refused"));
+}
+
+bool MovieSandbox::importsAllowed(const QUrl& url, DataType type) const {
+    QFile file(localPath(url));
+    if (!file.open(QIODevice::ReadOnly)) return true;  // missing files fail on their own
+    const QString refused =
+        refusedImport(QString::fromUtf8(file.readAll()), type == JavaScriptFile);
+    if (refused.isEmpty()) return true;
+    trace("movie", "import refused: " + refused.toStdString() + " in " +
+                       url.toString().toStdString());
+    return false;
+}
+
+QUrl MovieSandbox::intercept(const QUrl& url, DataType type) {
+    if (inRoot(url)) {
+        if ((type == QmlFile || type == JavaScriptFile) && !importsAllowed(url, type))
+            return refuse(url, "file refused");
+        return url;
+    }
+    if (type != UrlString && inModuleDirectory(url)) return url;
+    return refuse(url, "address outside the movie refused");
+}
+
+QNetworkAccessManager* MovieSandbox::create(QObject* parent) {
+    return new RefusingAccessManager(parent);
+}
+
+QString refusedImport(const QString& text, bool javaScript) {
+    // Statement-leading imports: "import QtQuick 2.15", "import QtQuick.Timeline as T",
+    // "import \"parts\"", and in scripts ".import QtQuick 2.0 as Q" / ".import \"a.js\" as A".
+    static const QRegularExpression qml(
+        QStringLiteral(R"((?:^|[;\n])\s*import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
+    static const QRegularExpression js(
+        QStringLiteral(R"((?:^|\n)\s*\.import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
+    static const QRegularExpression created(QStringLiteral(R"(\bcreateQmlObject\b)"));
+    if (created.match(text).hasMatch()) return QStringLiteral("createQmlObject");
+    auto it = (javaScript ? js : qml).globalMatch(text);
+    while (it.hasNext()) {
+        const QString what = it.next().captured(1);
+        if (what.startsWith('"')) continue;  // resolved as a url, inside the bundle or refused
+        if (!MovieSandbox::allowedModules().contains(what)) return what;
+    }
+    return {};
+}
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,81 @@
+#include "platform/qt/movie_session.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QResource>
+
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_sandbox.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+MovieSession::MovieSession(Bytes bytes, QString root, MovieHostBridge* host)
+    : bytes_(std::move(bytes)), root_(std::move(root)), host_(host) {}
+
+MovieSession::~MovieSession() {
+    delete object_.data();
+    delete component_;
+    if (engine_) {
+        engine_->clearComponentCache();
+        delete engine_;
+    }
+    sandbox_.reset();
+    if (registered_) QResource::unregisterResource(bytes_.data(), root_);
+}
+
+MovieItem* MovieSession::movie() const { return qobject_cast<MovieItem*>(object_.data()); }
+
+void MovieSession::start(std::function<void(bool)> done) {
+    done_ = std::move(done);
+    registered_ = !bytes_.empty() && QResource::registerResource(bytes_.data(), root_);
+    if (!registered_) return fail("the movie file is not a movie bundle");
+    if (!QResource(root_ + QStringLiteral("/main.qml")).isValid())
+        return fail("the movie bundle has no main.qml");
+
+    sandbox_ = std::make_unique<MovieSandbox>(root_);
+    engine_ = new QQmlEngine;
+    sandbox_->apply(*engine_);
+    engine_->setOutputWarningsToStandardError(false);
+    QObject::connect(engine_, &QQmlEngine::warnings, engine_, [](const QList<QQmlError>& list) {
+        for (const QQmlError& e : list) trace("movie", e.toString().toStdString());
+    });
+    QQmlEngine::setObjectOwnership(host_, QQmlEngine::CppOwnership);
+    engine_->rootContext()->setContextProperty(QStringLiteral("host"), host_);
+
+    component_ = new QQmlComponent(engine_, QUrl(QStringLiteral("qrc:") + root_ + "/main.qml"),
+                                   QQmlComponent::PreferSynchronous);
+    if (component_->isLoading())
+        QObject::connect(component_, &QQmlComponent::statusChanged, component_,
+                         [this] { finish(); });
+    else
+        finish();
+}
+
+void MovieSession::finish() {
+    if (component_->isLoading()) return;
+    if (component_->isError()) {
+        for (const QQmlError& e : component_->errors()) trace("movie", e.toString().toStdString());
+        return fail("the movie's scene cannot be made");
+    }
+    object_ = component_->create();
+    if (!object_) {
+        for (const QQmlError& e : component_->errors()) trace("movie", e.toString().toStdString());
+        return fail("the movie's scene cannot be made");
+    }
+    if (!movie()) {
+        delete object_.data();
+        return fail("the movie's root is not a Movie");
+    }
+    if (done_) done_(true);
+}
+
+void MovieSession::fail(const std::string& why) {
+    trace("movie", "movie not loaded: " + why);
+    if (done_) done_(false);
+}
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,57 @@
+#pragma once
+// QML type PersianDisplayText (import Miraty 1.0): `text` holds the stored message string; the
+// item shows each stored character's glyph of the Persian display font, laid out left to
+// right without bidi reordering, in DejaVu Sans.
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <memory>
+
+namespace miraty::platform {
+class PersianDisplayFont;
+}
+
+namespace miraty::platform::qt {
+
+class PersianDisplayText : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QString displayText READ displayText NOTIFY textChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
+    // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight (default: right, as Persian text sits).
+    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment
+                   NOTIFY horizontalAlignmentChanged)
+public:
+    explicit PersianDisplayText(QQuickItem* parent = nullptr);
+
+    // Registers the QML type once (module "Miraty" 1.0) with the glyph mapping it uses.
+    static void registerType(std::shared_ptr<const PersianDisplayFont> font);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    // The glyphs shown, wrapped in LEFT-TO-RIGHT OVERRIDE ... POP DIRECTIONAL FORMATTING.
+    QString displayText() const;
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    qreal pixelSize() const { return pixelSize_; }
+    void setPixelSize(qreal size);
+    int horizontalAlignment() const { return alignment_; }
+    void setHorizontalAlignment(int alignment);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void textChanged();
+    void colorChanged();
+    void pixelSizeChanged();
+    void horizontalAlignmentChanged();
+
+private:
+    QString text_;
+    QColor color_ = Qt::black;
+    qreal pixelSize_ = 24;
+    int alignment_ = Qt::AlignRight;
+};
+
+}  // namespace miraty::platform::qt

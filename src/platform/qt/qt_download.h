@@ -1,0 +1,46 @@
+#pragma once
+// One streaming download on a QNetworkReply: bytes collected in memory, progress announced,
+// and exactly one of completed or failed (none after abort()).
+#include <QNetworkReply>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+#include "platform/event_loop.h"
+#include "platform/network.h"
+
+namespace miraty::platform::qt {
+
+class QtEventLoop;
+
+class QtDownload : public platform::Download, public std::enable_shared_from_this<QtDownload> {
+public:
+    QtDownload(QtEventLoop& loop, DownloadHandlers handlers);
+    ~QtDownload() override;
+
+    // Follows reply until it ends; a positive timeoutMs fails the transfer after that long.
+    void start(QNetworkReply* reply, int timeoutMs);
+
+    std::int64_t bytesReceived() const override { return received_; }
+    std::int64_t bytesTotal() const override { return total_; }
+    void abort() override;
+
+private:
+    void onReadyRead();
+    void onProgress(qint64 received, qint64 total);
+    void onFinished();
+    void fail(const std::string& error);
+    void finish();
+
+    QtEventLoop& loop_;
+    DownloadHandlers handlers_;
+    QPointer<QNetworkReply> reply_;
+    Bytes bytes_;
+    std::int64_t received_ = 0;
+    std::int64_t total_ = 0;
+    bool done_ = false;
+    TimerId timer_ = 0;
+    std::shared_ptr<QtDownload> self_;  // keeps the transfer alive until it ends
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,63 @@
+#pragma once
+// The network on QNetworkAccessManager. TLS certificates are always verified; the deployment's
+// own certificate authority (a PEM file) is trusted beside the system's ones. Time limits run
+// on the event loop's clock, so a manual clock decides them in tests.
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSslConfiguration>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/network.h"
+
+namespace miraty::platform::qt {
+
+class QtEventLoop;
+
+class QtNetwork : public QObject, public platform::Network {
+    Q_OBJECT
+public:
+    // caCertificate: PEM file of an extra trusted authority, or empty.
+    QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObject* parent = nullptr);
+    ~QtNetwork() override;
+
+    void probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) override;
+    std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
+                                       int timeoutMs = 0) override;
+    void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
+                  std::function<void(const PostResult&)> done) override;
+    void openInBrowser(const std::string& url) override;
+    void onNetworkChange(const std::string& key, std::function<void()> handler) override;
+
+    // --- tests ---
+    // Runs the network-change handlers as a real change would.
+    void notifyNetworkChange();
+    const std::vector<std::string>& openedUrls() const { return opened_; }
+    // Trusts one more authority (PEM file); false when it cannot be read.
+    bool addCaCertificate(const std::string& pemFile);
+
+    QNetworkAccessManager& manager() { return manager_; }
+    QNetworkRequest request(const std::string& url) const;
+
+private:
+    void watchSystemChanges();
+
+    QtEventLoop& loop_;
+    QNetworkAccessManager manager_;
+    QSslConfiguration tls_;
+    std::vector<std::string> opened_;
+    struct Keyed {
+        std::string key;
+        std::function<void()> handler;
+    };
+    std::vector<Keyed> changeHandlers_;
+    bool watching_ = false;
+};
+
+// application/x-www-form-urlencoded body: every byte outside A-Z a-z 0-9 - . _ ~ is
+// percent-encoded (so '+', '&', '=' and spaces in values arrive as sent).
+std::string encodeForm(const FormFields& fields);
+
+}  // namespace miraty::platform::qt

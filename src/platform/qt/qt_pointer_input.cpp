@@ -1,0 +1,171 @@
+#include "platform/qt/qt_pointer_input.h"
+
+#include <QMouseEvent>
+#include <QTouchEvent>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/qt/qt_item_registry.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+bool insideOwnBounds(QQuickItem* item, QPointF local) {
+    return item->width() > 0 && item->height() > 0 && local.x() >= 0 && local.y() >= 0 &&
+           local.x() < item->width() && local.y() < item->height();
+}
+
+// Children from the topmost down (higher z first, later siblings first among equal z).
+std::vector<QQuickItem*> topmostFirst(QQuickItem* item) {
+    std::vector<QQuickItem*> children;
+    const QList<QQuickItem*> list = item->childItems();
+    children.assign(list.begin(), list.end());
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    std::reverse(children.begin(), children.end());
+    return children;
+}
+
+// Whether the point lies on the item or on anything drawn inside it.
+bool covers(QQuickItem* item, QQuickItem* root, QPointF stagePoint) {
+    if (!item->isVisible()) return false;
+    const QPointF local = item->mapFromItem(root, stagePoint);
+    const bool inside = insideOwnBounds(item, local);
+    if (inside) return true;
+    if (item->clip()) return false;
+    for (QQuickItem* child : item->childItems())
+        if (covers(child, root, stagePoint)) return true;
+    return false;
+}
+
+QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
+                const QtItemRegistry& registry) {
+    if (!item->isVisible()) return nullptr;
+    const QPointF local = item->mapFromItem(root, stagePoint);
+    if (item->clip() && !insideOwnBounds(item, local)) return nullptr;
+    for (QQuickItem* child : topmostFirst(item))
+        if (QQuickItem* found = hit(child, root, stagePoint, registry)) return found;
+    if (registry.hasHandlers(item) && covers(item, root, stagePoint)) return item;
+    return nullptr;
+}
+
+}  // namespace
+
+QtPointerInput::QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
+                               std::function<QPointF(QPointF)> windowToStage)
+    : registry_(registry), stageRoot_(std::move(stageRoot)),
+      windowToStage_(std::move(windowToStage)) {}
+
+QQuickItem* QtPointerInput::hitTest(QPointF stagePoint) const {
+    QQuickItem* root = stageRoot_();
+    if (!root) return nullptr;
+    return hit(root, root, stagePoint, registry_);
+}
+
+int QtPointerInput::swipeDirection(QPointF from, QPointF to, bool* isSwipe) {
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    *isSwipe = std::abs(dx) > kSwipeThreshold || std::abs(dy) > kSwipeThreshold;
+    if (!*isSwipe || std::abs(dx) <= std::abs(dy)) return 0;
+    return dx > 0 ? 1 : -1;
+}
+
+bool QtPointerInput::handle(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            // Mouse events made up from touches were handled as touches already.
+            if (e->pointingDevice() &&
+                e->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
+                return false;
+            const QPointF p = windowToStage_(e->position());
+            if (event->type() == QEvent::MouseButtonPress) {
+                if (e->button() == Qt::LeftButton) press(p);
+            } else if (event->type() == QEvent::MouseMove) {
+                move(p);
+            } else if (e->button() == Qt::LeftButton) {
+                release(p);
+            }
+            return false;
+        }
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: {
+            auto* e = static_cast<QTouchEvent*>(event);
+            if (e->points().isEmpty()) return false;
+            const QPointF p = windowToStage_(e->points().first().position());
+            if (event->type() == QEvent::TouchBegin) {
+                press(p);
+            } else if (event->type() == QEvent::TouchUpdate) {
+                move(p);
+            } else {
+                release(p);
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void QtPointerInput::press(QPointF p) {
+    down_ = true;
+    pressPoint_ = p;
+    last_ = p;
+    pressTarget_ = hitTest(p);
+    if (pressTarget_) registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
+}
+
+void QtPointerInput::move(QPointF p) {
+    last_ = p;
+    if (down_ && registry_.dragging()) registry_.dragTo(p, stageRoot_());
+}
+
+void QtPointerInput::release(QPointF p) {
+    if (!down_) return;
+    down_ = false;
+    last_ = p;
+    if (registry_.dragging()) {
+        registry_.dragTo(p, stageRoot_());
+        registry_.stopDrag(nullptr);
+    }
+    QPointer<QQuickItem> target = hitTest(p);
+    const PointerEvent event{p.x(), p.y()};
+    if (target) registry_.dispatch(target, PointerKind::Release, event);
+    if (target && target == pressTarget_) registry_.dispatch(target, PointerKind::Click, event);
+    pressTarget_ = nullptr;
+
+    bool isSwipe = false;
+    const int direction = swipeDirection(pressPoint_, p, &isSwipe);
+    if (!isSwipe) return;
+    std::vector<std::function<void(int)>> run;
+    for (const Swipe& s : swipes_) run.push_back(s.handler);
+    for (const auto& h : run) {
+        try {
+            if (h) h(direction);
+        } catch (const std::exception& e) {
+            trace("input", std::string("swipe handler failed: ") + e.what());
+        } catch (...) {
+            trace("input", "swipe handler failed");
+        }
+    }
+}
+
+void QtPointerInput::onSwipe(const std::string& key, std::function<void(int)> handler) {
+    for (const Swipe& s : swipes_)
+        if (s.key == key) return;
+    swipes_.push_back({key, std::move(handler)});
+}
+
+void QtPointerInput::detachSwipe(const std::string& key) {
+    swipes_.erase(std::remove_if(swipes_.begin(), swipes_.end(),
+                                 [&](const Swipe& s) { return s.key == key; }),
+                  swipes_.end());
+}
+
+}  // namespace miraty::platform::qt

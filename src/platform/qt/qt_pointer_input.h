@@ -1,0 +1,58 @@
+#pragma once
+// Pointer input of the stage window: mouse and touch press-move-release, turned into item
+// presses, releases and clicks (topmost visible object with handlers under the point), drags
+// and horizontal swipes.
+#include <QEvent>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace miraty::platform::qt {
+
+class QtItemRegistry;
+
+class QtPointerInput {
+public:
+    // Movement (stage units) beyond which a press-move-release is a swipe.
+    static constexpr double kSwipeThreshold = 40;
+
+    QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
+                   std::function<QPointF(QPointF)> windowToStage);
+
+    // Handles a window event; true when it was a pointer event that the stage consumed.
+    bool handle(QEvent* event);
+
+    void onSwipe(const std::string& key, std::function<void(int)> handler);
+    void detachSwipe(const std::string& key);
+    QPointF lastPointer() const { return last_; }
+
+    // Topmost visible object with handlers under a stage point.
+    QQuickItem* hitTest(QPointF stagePoint) const;
+
+    // Swipe direction of a press-release movement, or nullopt-like 2 when it was no swipe.
+    static int swipeDirection(QPointF from, QPointF to, bool* isSwipe);
+
+private:
+    void press(QPointF stagePoint);
+    void move(QPointF stagePoint);
+    void release(QPointF stagePoint);
+
+    QtItemRegistry& registry_;
+    std::function<QQuickItem*()> stageRoot_;
+    std::function<QPointF(QPointF)> windowToStage_;
+    struct Swipe {
+        std::string key;
+        std::function<void(int)> handler;
+    };
+    std::vector<Swipe> swipes_;
+    bool down_ = false;
+    QPointF pressPoint_;
+    QPointF last_;
+    QPointer<QQuickItem> pressTarget_;
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,59 @@
+#pragma once
+// Builds every platform service on Qt for one run of the app and gathers them as a Platform.
+// A QGuiApplication must exist first.
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace miraty::platform::qt {
+
+class QtEventLoop;
+class QtStage;
+class QtNetwork;
+class QtSystem;
+class QtPictureLoader;
+class QtScreenshotWriter;
+
+struct QtRuntimeOptions {
+    bool manualClock = false;      // tests: time moves only through QtEventLoop::advance
+    std::string screenshotDir;     // empty: $MIRATY_SCREENSHOT_DIR, if set
+    std::string caCertificate;     // PEM file of the deployment's certificate authority
+};
+
+class QtRuntime {
+public:
+    QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& options);
+    ~QtRuntime();
+    QtRuntime(const QtRuntime&) = delete;
+    QtRuntime& operator=(const QtRuntime&) = delete;
+
+    platform::Platform& platform() { return *platform_; }
+
+    QtEventLoop& loop() { return *loop_; }
+    QtStage& stage() { return *stage_; }
+    QtNetwork& network() { return *network_; }
+    QtSystem& system() { return *system_; }
+    QtPictureLoader& pictures() { return *pictures_; }
+    platform::Files& files() { return *files_; }
+    platform::MovieRuntime& movies() { return *movies_; }
+    // Trusts one more authority after construction (e.g. once the deployment is read).
+    bool addCaCertificate(const std::string& pemFile);
+
+private:
+    std::unique_ptr<QtEventLoop> loop_;
+    std::unique_ptr<platform::Files> files_;
+    std::unique_ptr<QtStage> stage_;
+    std::unique_ptr<QtNetwork> network_;
+    std::unique_ptr<QtSystem> system_;
+    std::unique_ptr<QtPictureLoader> pictures_;
+    std::unique_ptr<platform::MovieRuntime> movies_;
+    std::unique_ptr<QtScreenshotWriter> screenshots_;
+    std::unique_ptr<platform::Platform> platform_;
+};
+
+// Loads the fonts shipped in <install>/fonts and registers the app's QML types (once).
+void prepareQtEnvironment(const std::string& installDir);
+
+}  // namespace miraty::platform::qt

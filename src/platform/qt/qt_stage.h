@@ -1,0 +1,142 @@
+#pragma once
+// The stage on Qt Quick: a 1280 x 720 stage in a window (scaled to fit), a screen layer that
+// holds the QML screen of the current timeline position, and an overlay layer above it for the
+// objects put on top, which stay across screen changes until they are removed.
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSoundEffect>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_item_registry.h"
+#include "platform/qt/qt_pointer_input.h"
+#include "platform/qt/qt_timeline.h"
+#include "platform/stage.h"
+
+namespace miraty::platform::qt {
+
+class QtEventLoop;
+
+class QtStage : public QObject, public platform::Stage {
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 1280;
+    static constexpr double kHeight = 720;
+
+    // installDir holds screens/ (timeline.txt, the screen files, library/) and sounds/.
+    QtStage(const std::string& installDir, QtEventLoop& loop, QObject* parent = nullptr);
+    ~QtStage() override;
+
+    // --- platform::Stage ---
+    int positionCount() const override;
+    std::optional<int> positionOf(const std::string& label) const override;
+    int currentPosition() const override { return position_; }
+    std::string currentLabel() const override;
+    void setScript(int position, std::function<void()> script) override;
+    void gotoAndStop(const std::string& label) override;
+    void gotoPositionAndStop(int position) override;
+    void play() override { playing_ = true; }
+    void stop() override { playing_ = false; }
+    bool playing() const override { return playing_; }
+    void nextPosition() override;
+    void previousPosition() override;
+    ItemPtr item(const std::string& name) override;
+    ItemPtr createLibraryClip(const std::string& className) override;
+    ContainerPtr createContainer() override;
+    void playLibrarySound(const std::string& name) override;
+    double width() const override { return kWidth; }
+    double height() const override { return kHeight; }
+    std::int64_t contentBytesLoaded() const override { return bytesLoaded_; }
+    std::int64_t contentBytesTotal() const override { return bytesTotal_; }
+    void onKey(const std::string& key, KeyHandler handler) override;
+    void onSwipe(const std::string& key, std::function<void(int direction)> handler) override;
+    void detachSwipe(const std::string& key) override;
+
+    // --- Qt side, for the other parts of this platform and for tests ---
+    QQuickWindow* window() const { return window_.get(); }
+    QQmlEngine& engine() { return *engine_; }
+    QQuickItem* stageRoot() const { return stageRoot_; }      // stage coordinates
+    QQuickItem* screenLayer() const { return screenLayer_; }
+    QQuickItem* overlayLayer() const { return overlay_; }
+    QQuickItem* currentScreen() const { return screen_.data(); }
+    QtItemRegistry& registry() { return registry_; }
+    QtPointerInput& pointerInput() { return input_; }
+    QtEventLoop& loop() { return loop_; }
+    const std::string& installDir() const { return installDir_; }
+
+    // A handle of this stage for item (authored: owned = false).
+    ItemPtr wrap(QQuickItem* item, bool owned = false);
+    // Puts item into the overlay above everything (keeping its place on screen).
+    void putOnTop(QQuickItem* item);
+    // Takes item off the display. Authored items are destroyed; run-time objects stay for
+    // their handles.
+    void takeOff(QQuickItem* item, bool owned);
+    bool isOnStage(const QQuickItem* item) const;
+    // Holds run-time objects that are off screen (their handles decide their lifetime).
+    QObject* offScreenPool() { return &pool_; }
+
+    QPointF windowToStage(QPointF windowPoint) const;
+    QPointF stageToWindow(QPointF stagePoint) const;
+    // Centre of an item's bounds (or of its children, for an empty clip) in stage coordinates.
+    QPointF stageCentreOf(QQuickItem* item) const;
+    // Finds a named object below root, nested names separated by dots.
+    static QQuickItem* findNamed(QQuickItem* root, const std::string& dottedName);
+
+    // What the back key does when no key handler suppresses it (default: nothing but a trace).
+    void setDefaultBackAction(std::function<void()> action) { backDefault_ = std::move(action); }
+    // Keys and pointer events of the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The current label changed (emitted after the new screen's set-up script ran).
+    void labelChanged(const QString& label);
+
+private:
+    void showPosition(int position);
+    QQmlComponent* component(const std::string& relativeFile);
+    QQuickItem* instantiate(QQmlComponent* component, int indexInGroup);
+    void runScript(int position);
+    void onDisplayUpdate();
+    void handleKey(int qtKey);
+    void relayout();
+    void readContentSizes();
+
+    std::string installDir_;
+    std::string screensDir_;
+    QtEventLoop& loop_;
+    QtTimeline timeline_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    QQuickItem* stageRoot_ = nullptr;
+    QQuickItem* screenLayer_ = nullptr;
+    QQuickItem* overlay_ = nullptr;
+    QPointer<QQuickItem> screen_;
+    QObject pool_;
+    QtItemRegistry registry_;
+    QtPointerInput input_;
+    std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
+    std::map<int, std::function<void()>> scripts_;
+    std::map<std::string, std::unique_ptr<QSoundEffect>> sounds_;
+    struct KeyedHandler {
+        std::string key;
+        KeyHandler handler;
+    };
+    std::vector<KeyedHandler> keyHandlers_;
+    std::function<void()> backDefault_;
+    int position_ = 0;
+    bool playing_ = false;
+    std::string shownLabel_;
+    double overlayZ_ = 0;
+    std::int64_t bytesLoaded_ = 0;
+    std::int64_t bytesTotal_ = 0;
+};
+
+}  // namespace miraty::platform::qt

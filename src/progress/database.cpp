@@ -1,0 +1,168 @@
+#include "progress/database.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "platform/files.h"
+#include "platform/trace.h"
+
+namespace miraty::progress {
+namespace {
+
+constexpr const char* kTag = "progress";
+constexpr const char* kErrorLine = "An error occured while executing the statement.";
+constexpr const char* kDefaultBanner = "default.jpg";
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* conn, const char* sql) {
+        if (conn == nullptr || sqlite3_prepare_v2(conn, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ready() const { return stmt_ != nullptr; }
+    bool bindText(int index, const std::string& text) {
+        return sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    int step() { return sqlite3_step(stmt_); }
+    // The column as text; nullopt for NULL.
+    std::optional<std::string> text(int column) {
+        const unsigned char* value = sqlite3_column_text(stmt_, column);
+        if (value == nullptr) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(value),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The first row's first column of a one-column query; nullopt when there is no row or the
+// statement failed (failed reports false).
+std::optional<std::string> firstValue(sqlite3* conn, const char* sql, bool& failed) {
+    Statement st(conn, sql);
+    failed = !st.ready();
+    if (failed) return std::nullopt;
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) return st.text(0);
+    failed = rc != SQLITE_DONE;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Database::Database(std::string templatePath, std::string workingPath)
+    : template_(std::move(templatePath)),
+      working_(std::move(workingPath)),
+      date_(progress::dateText(std::time(nullptr))) {}
+
+Database::~Database() { sqlite3_close(conn_); }
+
+void Database::initdb() {
+    sqlite3_close(conn_);
+    conn_ = nullptr;
+    // The working copy is made once; an existing one is never replaced, whatever the template.
+    if (!platform::Files::exists(working_)) {
+        if (!platform::Files::exists(template_)) {
+            trace(kTag, "The database template is missing: " + template_);
+            return;
+        }
+        if (!platform::Files::copy(template_, working_)) {
+            trace(kTag, "The database template could not be copied to " + working_);
+            return;
+        }
+    }
+    // Opened without the create flag: a working copy that vanished is not recreated empty.
+    if (sqlite3_open_v2(working_.c_str(), &conn_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn_);
+        conn_ = nullptr;
+        errorHandler();
+        return;
+    }
+    connOpenHandler();
+}
+
+void Database::connOpenHandler() {
+    readScore();
+    readUser();
+}
+
+void Database::readScore() {
+    if (conn_ == nullptr) return;
+    // One score per test id: the most recently inserted row.
+    Statement st(conn_,
+                 "SELECT TestID, Score FROM TESTS WHERE rowid IN "
+                 "(SELECT MAX(rowid) FROM TESTS GROUP BY TestID)");
+    if (!st.ready()) return errorHandler();
+    std::map<std::string, std::string> loaded;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        const std::optional<std::string> testId = st.text(0);
+        if (testId) loaded[*testId] = st.text(1).value_or("");
+    }
+    if (rc != SQLITE_DONE) return errorHandler();
+    for (auto& [testId, score] : loaded) scores_[testId] = std::move(score);
+}
+
+void Database::readUser() {
+    if (conn_ == nullptr) return;
+    bool failed = false;
+    std::optional<std::string> id = firstValue(conn_, "SELECT id FROM USERS LIMIT 1", failed);
+    if (failed) return errorHandler();
+    if (id) learner_ = std::move(id);
+}
+
+void Database::WriteScore(const std::string& testId, const std::string& score) {
+    Statement st(conn_, "INSERT INTO TESTS (TestID, ID, Score, Date) VALUES (?1, ?2, ?3, ?4)");
+    if (!st.ready() || !st.bindText(1, testId) || !st.bindText(2, learnerIdText()) ||
+        !st.bindText(3, score) || !st.bindText(4, date_) || st.step() != SQLITE_DONE) {
+        errorHandler();
+    }
+}
+
+std::string Database::bannerName() {
+    if (conn_ == nullptr) return kDefaultBanner;
+    bool failed = false;
+    const std::optional<std::string> banner =
+        firstValue(conn_, "SELECT banner FROM USERS LIMIT 1", failed);
+    if (failed) errorHandler();
+    return banner && !banner->empty() ? *banner : kDefaultBanner;
+}
+
+std::optional<std::string> Database::score(const std::string& testId) const {
+    const auto it = scores_.find(testId);
+    if (it == scores_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Database::errorHandler() { trace(kTag, kErrorLine); }
+
+std::string dateText(std::time_t when) {
+    static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
+                                                         "Thu", "Fri", "Sat"};
+    static constexpr std::array<const char*, 12> kMonths = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm local{};
+    localtime_r(&when, &local);
+    const long offsetMinutes = local.tm_gmtoff / 60;
+    const long absMinutes = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %d %02d:%02d:%02d GMT%c%02ld%02ld %d",
+                  kDays[static_cast<std::size_t>(local.tm_wday)],
+                  kMonths[static_cast<std::size_t>(local.tm_mon)], local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec, offsetMinutes < 0 ? '-' : '+', absMinutes / 60,
+                  absMinutes % 60, local.tm_year + 1900);
+    return text;
+}
+
+}  // namespace miraty::progress

@@ -1,0 +1,168 @@
+#include "progress/report_card.h"
+
+#include "platform/trace.h"
+
+namespace miraty::progress {
+
+namespace {
+constexpr const char* kTag = "report";
+
+int scoreNumber(const std::optional<std::string>& score) {
+    if (score && score->size() == 1 && (*score)[0] >= '1' && (*score)[0] <= '4') {
+        return (*score)[0] - '0';
+    }
+    return 0;
+}
+}  // namespace
+
+ReportCard::ReportCard(shell::Context& ctx) : ctx_(ctx), upload_(ctx) {
+    std::size_t count = 0;
+    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+        count += subject.rows.size();
+    }
+    values_.assign(count, 0);
+}
+
+void ReportCard::karnameh_Clicked() {
+    calkarnameh();
+}
+
+void ReportCard::calkarnameh() {
+    ctx_.database.readScore();
+    values_.clear();
+    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+        for (const catalogue::ReportRow& row : subject.rows) {
+            std::vector<std::optional<std::string>> scores;
+            scores.reserve(row.testIds.size());
+            for (const std::string& testId : row.testIds) {
+                scores.push_back(ctx_.database.score(testId));
+            }
+            values_.push_back(mid(scores));
+        }
+    }
+    if (!ctx_.ops.readinessGate || !ctx_.ops.readinessGate())
+        return;
+    if (ctx_.ops.takeDownCarousel)
+        ctx_.ops.takeDownCarousel();
+    if (ctx_.ops.tarnsationfxto)
+        ctx_.ops.tarnsationfxto("karnameh");
+}
+
+int ReportCard::mid(const std::vector<std::optional<std::string>>& scores) {
+    if (scores.empty())
+        return 0;
+    int sum = 0;
+    for (const std::optional<std::string>& score : scores)
+        sum += scoreNumber(score);
+    return sum / static_cast<int>(scores.size());
+}
+
+void ReportCard::setvalue(platform::Item& row, int reportValue) {
+    const char* slot = nullptr;
+    switch (reportValue) {
+        case 4:
+            slot = "a";
+            break;
+        case 3:
+            slot = "b";
+            break;
+        case 2:
+            slot = "c";
+            break;
+        case 1:
+            slot = "d";
+            break;
+        default:
+            return;
+    }
+    if (platform::ItemPtr marked = row.child(slot))
+        marked->setState(2);
+}
+
+std::optional<int> ReportCard::value(const std::string& name) const {
+    std::size_t i = 0;
+    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+        for (const catalogue::ReportRow& row : subject.rows) {
+            if (row.value == name)
+                return i < values_.size() ? values_[i] : 0;
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+const catalogue::ReportSubject* ReportCard::reportSubject(const std::string& page) const {
+    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+        if (subject.page == page)
+            return &subject;
+    }
+    return nullptr;
+}
+
+void ReportCard::setUpKarnameh() {
+    platform::Stage& stage = ctx_.platform.stage;
+    if (platform::ItemPtr back = stage.item("back")) {
+        back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
+            if (ctx_.ops.gotobacksatage) {
+                ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+            }
+        });
+    }
+    for (const char* marker : {"sendcomp", "errorsend"}) {
+        if (platform::ItemPtr item = stage.item(marker))
+            item->setVisible(false);
+    }
+    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+        const std::string button = subject.page + "_bt";
+        if (platform::ItemPtr item = stage.item(button)) {
+            item->onClick(button + "_Clicked",
+                          [this, page = subject.page](const platform::PointerEvent&) {
+                              if (ctx_.ops.tarnsationfxto)
+                                  ctx_.ops.tarnsationfxto(page);
+                          });
+        }
+    }
+    if (platform::ItemPtr send = stage.item("sendscore_bt")) {
+        send->onClick("sendscore_bt_Clicked", [this](const platform::PointerEvent&) {
+            upload_.sendscore_bt_Clicked(values_);
+        });
+    }
+}
+
+void ReportCard::setUpReportPage(const std::string& label) {
+    const catalogue::ReportSubject* subject = reportSubject(label);
+    if (subject == nullptr) {
+        trace(kTag, "no report page " + label);
+        return;
+    }
+    if (subject->scrollRange > 0)
+        makeScrollable(*subject);
+    platform::Stage& stage = ctx_.platform.stage;
+    for (const catalogue::ReportRow& row : subject->rows) {
+        platform::ItemPtr clip = stage.item("kar." + row.rowClip);
+        if (!clip)
+            clip = stage.item(row.rowClip);
+        if (clip)
+            setvalue(*clip, value(row.value).value_or(0));
+    }
+}
+
+// The list can be pulled up by at most the page's range and never below where it was placed.
+// The item is looked up at each press: handles are not kept beyond the screen they belong to.
+void ReportCard::makeScrollable(const catalogue::ReportSubject& subject) {
+    platform::ItemPtr kar = ctx_.platform.stage.item("kar");
+    if (!kar)
+        return;
+    const platform::Rect bounds{kar->x(), kar->y() - subject.scrollRange, 0,
+                                static_cast<double>(subject.scrollRange)};
+    kar->onPress(subject.moveHandler, [this, bounds](const platform::PointerEvent&) {
+        if (platform::ItemPtr list = ctx_.platform.stage.item("kar"))
+            list->startDrag(bounds);
+    });
+    kar->onRelease(subject.stopHandler, [this](const platform::PointerEvent&) {
+        if (platform::ItemPtr list = ctx_.platform.stage.item("kar"))
+            list->stopDrag();
+    });
+}
+
+}  // namespace miraty::progress

@@ -1,0 +1,125 @@
+#include "shell/main_menu.h"
+
+#include <cmath>
+
+#include "platform/trace.h"
+
+namespace miraty::shell {
+
+namespace {
+constexpr const char* kTag = "shell";
+constexpr const char* kLoop = "loop";
+constexpr const char* kSwipe = "onSwipe";
+}  // namespace
+
+MainMenu::MainMenu(Context& ctx) : ctx_(ctx) {}
+
+void MainMenu::setUp() {
+    auto& p = ctx_.platform;
+    if (ctx_.ops.removeBgLoader) p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader);
+    p.stage.stop();
+    currentX_ = 0;
+
+    wireButton("karnameh", &MainMenu::karnameh_Clicked);
+    wireButton("friendbt", &MainMenu::friendbt_Clicked);
+    wireButton("helpbt", &MainMenu::helpbt_Clicked);
+    wireButton("sokhanbt", &MainMenu::sokhanbt_Clicked);
+    wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
+    if (auto exit = p.stage.item("exit_app")) {
+        exit->onClick("exitApp", [this](const platform::PointerEvent&) {
+            if (ctx_.ops.exitApp) ctx_.ops.exitApp();
+        });
+    }
+
+    ctx_.database.initdb();
+
+    // A main menu shown again while its carousel is still up (shown from itself) gets one
+    // carousel, not two stacked.
+    if (holder_ && holder_->onScreen()) holder_->remove();
+    holder_ = p.stage.createContainer();
+
+    if (ctx_.ops.onNetworkChange) p.network.onNetworkChange("onNetworkChange", ctx_.ops.onNetworkChange);
+    if (ctx_.ops.applySharedPackRule) ctx_.ops.applySharedPackRule();
+    if (ctx_.ops.finishLeftoverArchive) ctx_.ops.finishLeftoverArchive();
+
+    const double w = p.stage.width();
+    const double h = p.stage.height();
+    for (int n = 1; n <= kPlanetCount; ++n) {
+        auto planet = p.stage.createLibraryClip("PLANET" + std::to_string(n));
+        if (!planet) continue;
+        holder_->addChild(planet, w * (n - 1) + w / 2, h / 2);
+        planet->onPress("planetdown", [this](const platform::PointerEvent& e) { planetdown(e); });
+        planet->onRelease("planetclicked",
+                          [this, n](const platform::PointerEvent& e) { planetclicked(n, e); });
+    }
+
+    p.loop.attachDisplayUpdate(kLoop, [this] { loop(); });
+    p.stage.onSwipe(kSwipe, [this](int direction) { onSwipe(direction); });
+}
+
+void MainMenu::wireButton(const std::string& name, void (MainMenu::*handler)()) {
+    if (auto button = ctx_.platform.stage.item(name)) {
+        button->onClick(name + "_Clicked",
+                        [this, handler](const platform::PointerEvent&) { (this->*handler)(); });
+    }
+}
+
+void MainMenu::takeDownCarousel() {
+    ctx_.platform.loop.detachDisplayUpdate(kLoop);
+    ctx_.platform.stage.detachSwipe(kSwipe);
+    if (holder_) holder_->remove();
+    holder_.reset();
+}
+
+bool MainMenu::gateOpen() const { return ctx_.ops.readinessGate && ctx_.ops.readinessGate(); }
+
+// --- carousel ---
+
+void MainMenu::loop() {
+    const double w = ctx_.platform.stage.width();
+    const double h = ctx_.platform.stage.height();
+    currentX_ = currentX_ + (ctx_.state.index * w - currentX_) * kEasing;
+    if (holder_) holder_->setWindow({currentX_, 0, w, h});
+}
+
+void MainMenu::onSwipe(int direction) {
+    auto& index = ctx_.state.index;
+    if (direction == 1 && index > 0) {
+        --index;
+    } else if (direction == -1 && index < kPlanetCount - 1) {
+        ++index;
+    }
+    ctx_.platform.stage.playLibrarySound("vp" + std::to_string(index + 1));
+}
+
+void MainMenu::planetdown(const platform::PointerEvent& event) { xmouse_ = event.stageX; }
+
+void MainMenu::planetclicked(int planet, const platform::PointerEvent& event) {
+    if (!gateOpen() || std::abs(event.stageX - xmouse_) >= kTapSlopPx) return;
+    const std::string label = "PLANET" + std::to_string(planet);
+    takeDownCarousel();
+    trace(kTag, label);
+    ctx_.platform.stage.gotoAndStop(label);
+}
+
+// --- buttons ---
+
+void MainMenu::karnameh_Clicked() {
+    if (ctx_.ops.calkarnameh) {
+        ctx_.ops.calkarnameh();
+    } else {
+        ctx_.database.readScore();
+    }
+}
+
+void MainMenu::openPage(const std::string& path) {
+    if (!gateOpen() || ctx_.deployment.contentServer.empty()) return;
+    ctx_.platform.network.openInBrowser(ctx_.deployment.contentServer + path);
+}
+
+void MainMenu::friendbt_Clicked() { openPage("/panel/friend"); }
+void MainMenu::helpbt_Clicked() { openPage("/panel/help"); }
+void MainMenu::sokhanbt_Clicked() { openPage("/panel/sokhan"); }
+void MainMenu::aboutbt_Clicked() { openPage("/panel/about"); }
+
+}  // namespace miraty::shell

@@ -1,0 +1,54 @@
+#pragma once
+// The main menu "maina": the carousel of the eight planets (one per screen width, moved by
+// swipes and eased towards the carousel index), the report card button, four links to the
+// content server's information pages and the exit button. Planets, report card and links do
+// nothing while the readiness gate is closed.
+#include <string>
+
+#include "shell/context.h"
+
+namespace miraty::shell {
+
+inline constexpr int kPlanetCount = 8;
+// A release this far or farther to the side of its press is a drag, not a tap.
+inline constexpr double kTapSlopPx = 10.0;
+// Each display update covers this part of the remaining distance to the carousel index.
+inline constexpr double kEasing = 0.2;
+
+class MainMenu {
+public:
+    explicit MainMenu(Context& ctx);
+
+    // Set-up script of "maina", each time it is shown.
+    void setUp();
+    // Takes the carousel down: removes the holder, detaches the easing and the swipes.
+    void takeDownCarousel();
+
+    void karnameh_Clicked();
+    void friendbt_Clicked();
+    void helpbt_Clicked();
+    void sokhanbt_Clicked();
+    void aboutbt_Clicked();
+
+    // Per display update: moves the strip one fifth of the way towards the carousel index.
+    void loop();
+    // Swipe with horizontal direction +1 (towards the right), -1 or 0.
+    void onSwipe(int direction);
+    void planetdown(const platform::PointerEvent& event);
+    void planetclicked(int planet, const platform::PointerEvent& event);
+
+    // The strip's horizontal scroll offset.
+    double currentX() const { return currentX_; }
+
+private:
+    void wireButton(const std::string& name, void (MainMenu::*handler)());
+    void openPage(const std::string& path);
+    bool gateOpen() const;
+
+    Context& ctx_;
+    platform::ContainerPtr holder_;
+    double currentX_ = 0;
+    double xmouse_ = 0;
+};
+
+}  // namespace miraty::shell

@@ -1,0 +1,86 @@
+#include "shell/navigation.h"
+
+#include "platform/trace.h"
+
+namespace miraty::shell {
+
+namespace {
+
+constexpr const char* kTag = "shell";
+constexpr int kPlanets = 8;
+
+// The planet digit at position `at` of a label, or 0 when there is none in 1..8.
+int planetDigit(const std::string& label, std::size_t at) {
+    if (label.size() <= at) return 0;
+    const int digit = label[at] - '0';
+    return digit >= 1 && digit <= kPlanets ? digit : 0;
+}
+
+}  // namespace
+
+Navigation::Navigation(Context& ctx) : ctx_(ctx) {}
+
+void Navigation::tarnsationfxto(const std::string& label) {
+    ctx_.platform.stage.gotoAndStop(label);
+}
+
+void Navigation::back_Clicked() { gotobacksatage(ctx_.platform.stage.currentLabel()); }
+
+void Navigation::onKey(platform::KeyEvent& event) {
+    if (!event.isBack) return;
+    if (event.suppressDefault) event.suppressDefault();
+    gotobacksatage(ctx_.platform.stage.currentLabel());
+}
+
+// First two characters of the label:
+//   "ma"        "maina"          end the app
+//   "PL"        "PLANET1".."8"   carousel index = planet digit - 1, then "maina"
+//   "ka"        "karnameh"       "maina"
+//   "p1".."p8"  lesson pages     the hub of that planet, "PLANET" + digit
+//   "k_"        report pages     "karnameh"
+//   "lo"        "loader"         leave the player, then the back target
+//   anything else, or no label: nothing happens.
+void Navigation::gotobacksatage(const std::string& label) {
+    ctx_.platform.system.collectGarbage();
+    const std::string head = label.substr(0, 2);
+    if (head == "ma") {
+        ctx_.platform.system.exitApp();
+    } else if (head == "PL") {
+        const int planet = planetDigit(label, 6);
+        if (planet == 0) return;
+        ctx_.state.index = planet - 1;
+        trace(kTag, std::to_string(ctx_.state.index));
+        tarnsationfxto("maina");
+    } else if (head == "ka") {
+        tarnsationfxto("maina");
+    } else if (head.size() == 2 && head[0] == 'p' && planetDigit(head, 1) != 0) {
+        tarnsationfxto("PLANET" + head.substr(1, 1));
+    } else if (head == "k_") {
+        tarnsationfxto("karnameh");
+    } else if (head == "lo") {
+        leavePlayerAndReturn();
+    }
+}
+
+void Navigation::leavePlayerAndReturn() {
+    if (ctx_.ops.leavePlayerForBack) {
+        ctx_.ops.leavePlayerForBack();
+    } else if (ctx_.state.myTimer) {
+        ctx_.state.myTimer->stop();
+    }
+    if (!ctx_.state.backmenu.empty()) tarnsationfxto(ctx_.state.backmenu);
+}
+
+void Navigation::home_Clicked() {
+    trace(kTag, "home clicked");
+    if (ctx_.platform.stage.currentLabel() == "loader") {
+        if (ctx_.ops.leavePlayerForHome) {
+            ctx_.ops.leavePlayerForHome();
+        } else if (ctx_.state.myTimer) {
+            ctx_.state.myTimer->stop();
+        }
+    }
+    tarnsationfxto("maina");
+}
+
+}  // namespace miraty::shell

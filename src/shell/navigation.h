@@ -1,0 +1,34 @@
+#pragma once
+// Screen navigation: showing a screen by its label and the back step, the one rule that every
+// back button, the hardware back key and the delayed return after an exercise use to go one
+// level up (lesson page -> hub -> main menu -> end of the app; report page -> report overview
+// -> main menu; player -> the screen it was opened from).
+#include <string>
+
+#include "shell/context.h"
+
+namespace miraty::shell {
+
+class Navigation {
+public:
+    explicit Navigation(Context& ctx);
+
+    // Shows the screen with that label and stays on it; its set-up script runs.
+    void tarnsationfxto(const std::string& label);
+    // Handler of every screen's `back` button: the back step with the current label.
+    void back_Clicked();
+    // Application-wide key handler: the hardware back key is kept from the platform and runs
+    // the back step with the current label; other keys are ignored.
+    void onKey(platform::KeyEvent& event);
+    // The back step for a label (see the table in navigation.cpp).
+    void gotobacksatage(const std::string& label);
+    // Leaves the player if it is shown, then shows "maina".
+    void home_Clicked();
+
+private:
+    void leavePlayerAndReturn();
+
+    Context& ctx_;
+};
+
+}  // namespace miraty::shell

@@ -1,0 +1,68 @@
+#pragma once
+// Start-up: from launch to the main menu "maina". The first screen obtains the storage
+// permission and runs the banner step (banner name from the database, the current banner
+// picture from the content server while the download server is reachable). The second screen
+// creates the shell's long-lived objects, shows the stored banner (or the install directory's
+// "banner/default.jpg") as the splash picture with the loading percentage `loader_txt` on
+// top, and lets the timeline play through the splash positions to "maina".
+#include <memory>
+#include <string>
+
+#include "shell/context.h"
+
+namespace miraty::shell {
+
+inline constexpr int kProbeTimeLimitMs = 5000;    // reachability probe of the download server
+inline constexpr int kBannerTimeLimitMs = 20000;  // banner download from the content server
+
+class Startup {
+public:
+    explicit Startup(Context& ctx);
+    ~Startup();
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+
+    // Set-up script of the first screen: permission test or request, then the banner step.
+    void setUpFirstScreen();
+    // Set-up script of the second screen: long-lived objects, splash picture, loading text.
+    void setUpSecondScreen();
+    // Run at every display update from the first main menu on: takes the splash picture,
+    // `loader_txt` and `loadprogress` off the screen, each if shown.
+    void removeBgLoader();
+    // Ends the app at once.
+    void exitApp();
+
+    // The banner name and the stored banner's path relative to app-private storage.
+    const std::string& banner() const { return banner_; }
+    const std::string& imageFile() const { return imageFile_; }
+
+private:
+    void onPerm(const std::string& status);
+    void bannerStep();
+    void fetchBanner();
+    void downloadBanner(const std::string& address);
+    void storeBanner(const platform::Bytes& bytes);
+    void continueStartup();
+    void loading();
+    void onCompleteHandler(platform::ItemPtr picture);
+    void timerListener();
+    platform::ItemPtr splashItem(const char* name, platform::ItemPtr& kept);
+
+    Context& ctx_;
+    std::string banner_;
+    std::string imageFile_;
+    std::shared_ptr<platform::Download> bannerDownload_;
+    bool continued_ = false;
+    bool pictureLoading_ = false;
+    platform::ItemPtr background_;
+    platform::ItemPtr loaderTxt_;
+    platform::ItemPtr loadProgress_;
+};
+
+// The banner name as a single file name: the stored name when it is a plain file name,
+// "default.jpg" when it is empty or could reach another folder ("/", "\", "..").
+std::string safeBannerName(const std::string& stored);
+// The banner's address on the content server, the name percent-encoded as a path segment.
+std::string bannerAddress(const std::string& contentServer, const std::string& banner);
+
+}  // namespace miraty::shell

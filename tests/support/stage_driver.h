@@ -1,0 +1,83 @@
+#pragma once
+// Drives the Qt platform offscreen in tests: one QGuiApplication per process, a QtRuntime on the
+// manual clock with temporary app-private storage and removable roots, and input sent through
+// the window's real event path.
+//
+//   miraty::test::StageDriver d;                       // the built install directory
+//   d.stage().gotoAndStop("maina");
+//   d.tap("karnameh");                                 // press + release at the item's centre
+//   d.advance(3000);                                   // timers and 180 display updates
+//   d.processUntil([&] { return done; }, 5000);         // real network replies
+#include <QPointF>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_network.h"
+#include "platform/qt/qt_runtime.h"
+#include "platform/qt/qt_stage.h"
+#include "platform/qt/qt_system.h"
+
+namespace miraty::test {
+
+// Makes the offscreen QGuiApplication of this process (once) and returns it.
+void ensureGuiApplication();
+
+class StageDriver {
+public:
+    struct Options {
+        std::string installDir;     // empty: the built install directory (MIRATY_SHARE_DIR)
+        std::string caCertificate;  // trusted authority for the loopback servers
+        std::string screenshotDir;
+    };
+    StageDriver();
+    explicit StageDriver(Options options);
+    ~StageDriver();
+    StageDriver(const StageDriver&) = delete;
+    StageDriver& operator=(const StageDriver&) = delete;
+
+    platform::qt::QtRuntime& runtime() { return *runtime_; }
+    platform::Platform& platform() { return runtime_->platform(); }
+    platform::qt::QtStage& stage() { return runtime_->stage(); }
+    platform::qt::QtEventLoop& loop() { return runtime_->loop(); }
+    platform::qt::QtNetwork& network() { return runtime_->network(); }
+    platform::qt::QtSystem& system() { return runtime_->system(); }
+    const platform::Directories& dirs() const { return dirs_; }
+
+    // Manual clock: ms of virtual time (timers, display updates, pending events).
+    void advance(int ms);
+    // n display updates now, without moving the clock.
+    void displayUpdates(int n);
+    // Delivers pending events until pred() holds or realTimeoutMs of wall time have passed;
+    // answers pred().
+    bool processUntil(const std::function<bool()>& pred, int realTimeoutMs);
+
+    // Pointer input at a named item (dotted names as Stage::item), offset in stage units from
+    // the item's centre. False when there is no such item on screen.
+    bool tap(const std::string& name, double dx = 0, double dy = 0);
+    bool press(const std::string& name, double dx = 0, double dy = 0);
+    bool release(const std::string& name, double dx = 0, double dy = 0);
+    // Pointer input at stage coordinates.
+    void pressAt(QPointF stagePoint);
+    void moveTo(QPointF stagePoint);
+    void releaseAt(QPointF stagePoint);
+    // The hardware back key (Escape) through the window.
+    void backKey();
+    // A horizontal finger movement across the screen: +1 towards the right, -1 towards the
+    // left, 0 a vertical movement.
+    void swipe(int direction);
+    // Stage position of a named item's centre.
+    std::optional<QPointF> centreOf(const std::string& name);
+
+private:
+    void sendMouse(int type, QPointF stagePoint);
+
+    Options options_;
+    std::string tempRoot_;
+    platform::Directories dirs_;
+    std::unique_ptr<platform::qt::QtRuntime> runtime_;
+};
+
+}  // namespace miraty::test

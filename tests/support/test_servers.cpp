@@ -1,0 +1,208 @@
+#include "test_servers.h"
+
+#include <zip.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "devserver/deployment_files.h"
+#include "devserver/dev_server.h"
+#include "devserver/digests.h"
+#include "devserver/static_files.h"
+
+namespace miraty::test {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sampleDigestsFile() { return std::string(MIRATY_SHARE_DIR) + "/deploy/digests.txt"; }
+
+[[noreturn]] void fail(const std::string& why) { throw std::runtime_error("TestServers: " + why); }
+
+}  // namespace
+
+std::string makeTemporaryDir(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    return pattern;
+}
+
+std::string sampleContentDir() { return MIRATY_SAMPLE_CONTENT_DIR; }
+
+TestServers::TestServers() : TestServers(Options{}) {}
+
+TestServers::TestServers(Options options) {
+    // A client that drops a connection mid-answer must not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+    stateDir_ = makeTemporaryDir("miraty-servers");
+    devserver::DevServerOptions o;
+    o.contentDir = options.contentDir.empty() ? sampleContentDir() : options.contentDir;
+    o.stateDir = stateDir_;
+    o.httpsPort = 0;
+    o.httpPort = 0;
+    o.openHttps = options.startHttps;
+    o.openHttp = options.startHttp;
+    server_ = std::make_unique<devserver::DevServer>(o);
+    std::string error;
+    if (!server_->start(&error)) fail(error);
+}
+
+TestServers::~TestServers() {
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(stateDir_, ec);
+}
+
+std::string TestServers::downloadServer() const { return server_->downloadServer(); }
+std::string TestServers::contentServer() const { return server_->downloadServer(); }
+std::string TestServers::reportServer() const { return server_->reportServer(); }
+int TestServers::httpsPort() const { return server_->httpsPort(); }
+int TestServers::httpPort() const { return server_->httpPort(); }
+std::string TestServers::caCertificate() const { return server_->certificates().caCertificate; }
+std::string TestServers::contentDir() const { return server_->options().contentDir; }
+devserver::DevServer& TestServers::server() { return *server_; }
+
+catalogue::Deployment TestServers::deployment() const {
+    catalogue::Deployment d;
+    d.downloadServer = downloadServer();
+    d.contentServer = contentServer();
+    d.reportServer = reportServer();
+    d.movieExtension = catalogue::kDefaultMovieExtension;
+    d.caCertificate = caCertificate();
+    const bool sample = contentDir() == sampleContentDir();
+    if (sample && fs::exists(sampleDigestsFile())) {
+        d.digests = devserver::parseDigests(
+            devserver::readWholeFile(sampleDigestsFile()).value_or(std::string()));
+    } else {
+        std::string error;
+        auto digests = devserver::contentDigests(contentDir(), &error);
+        if (!digests) fail(error);
+        d.digests = std::move(*digests);
+    }
+    return d;
+}
+
+void TestServers::writeDeployment(const std::string& installDir) const {
+    writeDeployment(installDir, deployment());
+}
+
+void TestServers::writeDeployment(const std::string& installDir,
+                                  const catalogue::Deployment& d) const {
+    const devserver::DeploymentValues values{d.downloadServer, d.contentServer, d.reportServer,
+                                             d.movieExtension, caCertificate()};
+    std::string error;
+    if (!devserver::writeDeploymentFiles(installDir, values, d.digests, &error)) fail(error);
+}
+
+void TestServers::setUnreachable(bool unreachable) {
+    std::string error;
+    if (!server_->setHttpsOpen(!unreachable, &error)) fail(error);
+}
+
+void TestServers::setReportUnreachable(bool unreachable) {
+    std::string error;
+    if (!server_->setHttpOpen(!unreachable, &error)) fail(error);
+}
+
+void TestServers::failPath(const std::string& path, int status) {
+    server_->faults().update(path, [status](devserver::PathFaults& f) { f.status = status; });
+}
+
+void TestServers::cutPath(const std::string& path) {
+    server_->faults().update(path, [](devserver::PathFaults& f) { f.cut = true; });
+}
+
+void TestServers::slowPath(const std::string& path, std::chrono::milliseconds before,
+                           std::chrono::milliseconds between) {
+    server_->faults().update(path, [&](devserver::PathFaults& f) {
+        f.before = before;
+        f.between = between;
+    });
+}
+
+void TestServers::holdPath(const std::string& path) {
+    server_->faults().update(path, [](devserver::PathFaults& f) { f.hold = true; });
+}
+
+void TestServers::releasePath(const std::string& path) { server_->faults().release(path); }
+
+void TestServers::corruptPath(const std::string& path) {
+    server_->faults().update(path, [](devserver::PathFaults& f) { f.corrupt = true; });
+}
+
+void TestServers::servePath(const std::string& path, std::string bytes) {
+    server_->faults().update(path, [&](devserver::PathFaults& f) { f.bytes = std::move(bytes); });
+}
+
+void TestServers::clearFaults() { server_->faults().clear(); }
+
+int TestServers::requestCount(const std::string& path) const {
+    return server_->requestCount(path);
+}
+
+std::vector<ReceivedReport> TestServers::reports() const {
+    std::vector<ReceivedReport> out;
+    for (const devserver::StoredReport& r : server_->reports())
+        out.push_back({r.received, r.id1, r.kar1, r.grade1});
+    return out;
+}
+
+// --- content folders ---
+
+ContentFolder::ContentFolder() : path_(makeTemporaryDir("miraty-content")) {}
+
+ContentFolder::~ContentFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void ContentFolder::addFile(const std::string& requestPath, const std::string& bytes) {
+    if (!devserver::writeFileAtomically(path_ + requestPath, bytes))
+        fail("cannot write " + path_ + requestPath);
+}
+
+void ContentFolder::addPack(const std::string& requestPath,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+    addFile(requestPath, zipArchive(entries));
+}
+
+void ContentFolder::copySample(const std::string& requestPath) {
+    auto bytes = devserver::readWholeFile(sampleContentDir() + requestPath);
+    if (!bytes) fail("no sample content at " + requestPath);
+    addFile(requestPath, *bytes);
+}
+
+// --- archives and digests ---
+
+std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
+    const std::string dir = makeTemporaryDir("miraty-zip");
+    const std::string file = dir + "/pack.zip";
+    int err = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!archive) fail("cannot make an archive");
+    for (const auto& [name, bytes] : entries) {
+        if (!name.empty() && name.back() == '/') {
+            zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            fail("cannot add " + name);
+        }
+    }
+    if (zip_close(archive) != 0) fail("cannot write the archive");
+    auto bytes = devserver::readWholeFile(file);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!bytes) fail("cannot read the archive back");
+    return *bytes;
+}
+
+std::string sha256Hex(const std::string& bytes) { return devserver::sha256Hex(bytes); }
+
+}  // namespace miraty::test

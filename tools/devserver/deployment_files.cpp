@@ -1,0 +1,52 @@
+#include "deployment_files.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "static_files.h"
+
+namespace miraty::devserver {
+namespace fs = std::filesystem;
+
+std::string confText(const DeploymentValues& v) {
+    return "download_server = " +
+           v.downloadServer + "\ncontent_server = " + v.contentServer +
+           "\nreport_server = " + v.reportServer + "\nmovie_extension = " + v.movieExtension +
+           "\nca_certificate = deploy/" + kCaFileName + "\n";
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) fs::remove(temporary, ec);
+    return !ec;
+}
+
+bool writeDeploymentFiles(const std::string& installDir, const DeploymentValues& values,
+                          const std::optional<Digests>& digests, std::string* error) {
+    const fs::path deploy = fs::path(installDir) / "deploy";
+    const auto ca = readWholeFile(values.caCertificateFile);
+    if (!ca) {
+        if (error) *error = "cannot read " + values.caCertificateFile;
+        return false;
+    }
+    bool ok = writeFileAtomically((deploy / kCaFileName).string(), *ca) &&
+              writeFileAtomically((deploy / "miraty.conf").string(), confText(values));
+    if (ok && digests)
+        ok = writeFileAtomically((deploy / "digests.txt").string(), digestsText(*digests));
+    if (!ok && error) *error = "cannot write into " + deploy.string();
+    return ok;
+}
+
+}  // namespace miraty::devserver

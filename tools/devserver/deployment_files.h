@@ -1,0 +1,34 @@
+#pragma once
+// Deployment data that points the app at a development server, written into its install
+// directory:
+//   deploy/miraty.conf        download_server, content_server, report_server, movie_extension,
+//                             ca_certificate=deploy/devserver-ca.pem
+//   deploy/devserver-ca.pem   copy of the server's certificate authority
+//   deploy/digests.txt        expected digests (digests.h), when given
+// Each file is written whole under a temporary name and then renamed into place.
+#include <optional>
+#include <string>
+
+#include "digests.h"
+
+namespace miraty::devserver {
+
+inline constexpr const char* kCaFileName = "devserver-ca.pem";
+
+struct DeploymentValues {
+    std::string downloadServer;  // "https://127.0.0.1:8443"
+    std::string contentServer;
+    std::string reportServer;  // "http://127.0.0.1:8080"
+    std::string movieExtension;
+    std::string caCertificateFile;  // PEM to copy next to miraty.conf
+};
+
+std::string confText(const DeploymentValues& values);
+
+bool writeDeploymentFiles(const std::string& installDir, const DeploymentValues& values,
+                          const std::optional<Digests>& digests, std::string* error);
+
+// Writes bytes as the whole file path (temporary file, then rename); creates parent folders.
+bool writeFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace miraty::devserver

@@ -1,0 +1,25 @@
+#pragma once
+// Expected digests of served content, in the form of deploy/digests.txt: one
+// "sha256-hex  key" line per file, sorted by key, as sha256sum writes them. Keys are pack
+// address paths ("/kalvenor/miraty/olum/f2.zip") and the storage paths that the packs' file
+// entries land on when the app unpacks them ("orvane/miraty/olum/f2/o_f2_a1.mmv").
+#include <map>
+#include <optional>
+#include <string>
+
+namespace miraty::devserver {
+
+using Digests = std::map<std::string, std::string>;
+
+std::string sha256Hex(const std::string& bytes);
+
+// Digests of every archive below <contentDir>/kalvenor/miraty and of its file entries. An
+// archive that cannot be read gets its pack digest only; entry names that climb out of their
+// folder get no key. nullopt with a reason when the folder cannot be listed.
+std::optional<Digests> contentDigests(const std::string& contentDir, std::string* error);
+
+std::string digestsText(const Digests& digests);
+// Parses sha256sum lines; malformed lines are skipped.
+Digests parseDigests(const std::string& text);
+
+}  // namespace miraty::devserver

@@ -1,0 +1,43 @@
+#pragma once
+// One HTTP(S) listener on its own thread that can be closed and opened again on the same port.
+// A closed listener refuses connections, so clients see the server as unreachable.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "http.h"
+
+namespace miraty::devserver {
+
+class Listener {
+public:
+    // Builds a fully configured server (routes, TLS) for each opening.
+    using Factory = std::function<std::unique_ptr<httplib::Server>()>;
+
+    Listener(std::string host, Factory factory, std::function<void()> beforeClose);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Binds port (0: a free port, remembered for later openings) and starts accepting.
+    // Opening an open listener changes nothing. False with a reason when the port is taken.
+    bool open(int port, std::string* error);
+    // Reopens on the remembered port.
+    bool reopen(std::string* error) { return open(port_, error); }
+    void close();
+    bool isOpen() const;
+    int port() const { return port_; }
+
+private:
+    std::string host_;
+    Factory factory_;
+    std::function<void()> beforeClose_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace miraty::devserver

@@ -1,0 +1,24 @@
+#pragma once
+// Answers of the development server, with the path's fault switches applied.
+#include <string>
+
+#include "faults.h"
+#include "http.h"
+
+namespace miraty::devserver {
+
+// Size of the body pieces a slowed answer sends between its delays.
+inline constexpr std::size_t kSlowPieceBytes = 16 * 1024;
+
+// Runs ahead of routing: holds and delays the answer, answers a switched status or replacement
+// bytes. True when the request has been answered here.
+bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Response& res);
+
+// Sets the body, corrupted, cut or slowed when the path's switches say so.
+void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
+              std::string bytes, const std::string& contentType);
+
+// A short plain-text answer with this status.
+void sendStatus(httplib::Response& res, int status);
+
+}  // namespace miraty::devserver
