@@ -1,2 +1,53 @@
-// Entry point; the wiring in src/app builds the app.
-int main() { return 0; }
+// Entry point: finds the install directory and app-private storage, prepares Qt and runs the
+// app until it ends itself.
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <string>
+
+#include "app/app.h"
+#include "platform/qt/qt_runtime.h"
+#include "platform/qt/qt_system.h"
+
+namespace {
+
+std::string fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// <exe dir>/../share/miraty, or $MIRATY_INSTALL_DIR.
+std::string installDir() {
+    if (auto dir = fromEnvironment("MIRATY_INSTALL_DIR"); !dir.empty()) return dir;
+    const QDir exeDir(QCoreApplication::applicationDirPath());
+    return QDir::cleanPath(exeDir.filePath("../share/miraty")).toStdString();
+}
+
+// The app-private storage directory, or $MIRATY_STORAGE_DIR.
+std::string storageDir() {
+    if (auto dir = fromEnvironment("MIRATY_STORAGE_DIR"); !dir.empty()) return dir;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("pellucor");
+    QCoreApplication::setApplicationName("miraty");
+
+    miraty::app::AppOptions options;
+    options.dirs.install = installDir();
+    options.dirs.appStorage = storageDir();
+    QDir().mkpath(QString::fromStdString(options.dirs.appStorage));
+    options.screenshotDir = fromEnvironment("MIRATY_SCREENSHOT_DIR");
+    miraty::platform::qt::prepareQtEnvironment(options.dirs.install);
+
+    miraty::app::App app(std::move(options));
+    app.start();
+    // An end asked for before the event loop runs (QCoreApplication::exit does nothing then).
+    if (app.runtime().system().exited()) return 0;
+    return application.exec();
+}

@@ -15,23 +15,28 @@ constexpr const char* kConfFile = "deploy/miraty.conf";
 constexpr const char* kDigestFile = "deploy/digests.txt";
 
 std::string join(const std::string& dir, const std::string& relative) {
-    if (dir.empty() || dir.back() == '/') return dir + relative;
+    if (dir.empty() || dir.back() == '/')
+        return dir + relative;
     return dir + "/" + relative;
 }
 
 std::string trim(const std::string& text) {
     std::size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
     return text.substr(begin, end - begin);
 }
 
 std::optional<std::vector<std::string>> readLines(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -42,26 +47,31 @@ bool isServerAddress(const std::string& value) {
 }
 
 bool isMovieExtension(const std::string& value) {
-    if (value.size() < 2 || value[0] != '.') return false;
+    if (value.size() < 2 || value[0] != '.')
+        return false;
     for (char c : value.substr(1)) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
     }
     return true;
 }
 
 std::string withoutTrailingSlash(std::string value) {
-    while (!value.empty() && value.back() == '/') value.pop_back();
+    while (!value.empty() && value.back() == '/')
+        value.pop_back();
     return value;
 }
 
 // Applies one "key = value" line; false when the line is not one.
 bool applySetting(Deployment& d, const std::string& installDir, const std::string& line) {
     const auto eq = line.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     const std::string key = trim(line.substr(0, eq));
     const std::string value = trim(line.substr(eq + 1));
     if (key == "download_server" || key == "content_server" || key == "report_server") {
-        if (!isServerAddress(value)) return false;
+        if (!isServerAddress(value))
+            return false;
         std::string& field = key == "download_server"  ? d.downloadServer
                              : key == "content_server" ? d.contentServer
                                                        : d.reportServer;
@@ -69,12 +79,14 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
         return true;
     }
     if (key == "movie_extension") {
-        if (!isMovieExtension(value)) return false;
+        if (!isMovieExtension(value))
+            return false;
         d.movieExtension = value;
         return true;
     }
     if (key == "ca_certificate") {
-        if (value.empty()) return false;
+        if (value.empty())
+            return false;
         d.caCertificate = value[0] == '/' ? value : join(installDir, value);
         return true;
     }
@@ -92,10 +104,11 @@ void loadSettings(Deployment& d, const std::string& installDir) {
     Deployment parsed;
     for (std::size_t i = 0; i < lines->size(); ++i) {
         const std::string line = trim((*lines)[i]);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         if (!applySetting(parsed, installDir, line)) {
-            trace(kTag, "deployment settings malformed at line " + std::to_string(i + 1) + ": " +
-                            path);
+            trace(kTag,
+                  "deployment settings malformed at line " + std::to_string(i + 1) + ": " + path);
             return;
         }
     }
@@ -107,9 +120,11 @@ void loadSettings(Deployment& d, const std::string& installDir) {
 }
 
 bool isHexDigest(const std::string& text) {
-    if (text.size() != 64) return false;
+    if (text.size() != 64)
+        return false;
     for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
     }
     return true;
 }
@@ -120,8 +135,10 @@ bool parseDigestLine(const std::string& line, std::map<std::string, std::string>
         return false;
     }
     std::string hex = line.substr(0, 64);
-    if (!isHexDigest(hex)) return false;
-    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!isHexDigest(hex))
+        return false;
+    for (char& c : hex)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string key = line.substr(66);
     const auto [it, inserted] = digests.emplace(key, hex);
     return inserted || it->second == hex;
@@ -137,7 +154,8 @@ void loadDigests(Deployment& d, const std::string& installDir) {
     std::map<std::string, std::string> digests;
     for (std::size_t i = 0; i < lines->size(); ++i) {
         const std::string& line = (*lines)[i];
-        if (trim(line).empty()) continue;
+        if (trim(line).empty())
+            continue;
         if (!parseDigestLine(line, digests)) {
             trace(kTag, "pack digests malformed at line " + std::to_string(i + 1) + ": " + path);
             return;
@@ -150,7 +168,8 @@ void loadDigests(Deployment& d, const std::string& installDir) {
 
 std::optional<std::string> Deployment::digest(const std::string& key) const {
     const auto it = digests.find(key);
-    if (it == digests.end()) return std::nullopt;
+    if (it == digests.end())
+        return std::nullopt;
     return it->second;
 }
 

@@ -19,9 +19,9 @@ inline constexpr const char* kDefaultMovieExtension = ".mmv";
 struct Deployment {
     std::string downloadServer;  // "https://127.0.0.1:8443"
     std::string contentServer;
-    std::string reportServer;    // "http://127.0.0.1:8080"
+    std::string reportServer;  // "http://127.0.0.1:8080"
     std::string movieExtension = kDefaultMovieExtension;
-    std::string caCertificate;   // absolute path, empty when none
+    std::string caCertificate;  // absolute path, empty when none
     std::map<std::string, std::string> digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }

@@ -18,7 +18,8 @@ using platform::ZipReader;
 constexpr const char* kTag = "content";
 
 std::string joinPath(const std::string& folder, const std::string& relative) {
-    if (folder.empty() || folder.back() == '/') return folder + relative;
+    if (folder.empty() || folder.back() == '/')
+        return folder + relative;
     return folder + "/" + relative;
 }
 
@@ -28,34 +29,43 @@ std::optional<std::string> resolveEntryName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) {
         return std::nullopt;
     }
-    if (name.find(':') != std::string::npos) return std::nullopt;  // "C:..." and the like
+    if (name.find(':') != std::string::npos)
+        return std::nullopt;  // "C:..." and the like
     std::vector<std::string> parts;
     std::size_t begin = 0;
     while (begin <= name.size()) {
         const std::size_t end = std::min(name.find('/', begin), name.size());
         const std::string part = name.substr(begin, end - begin);
         if (part == "..") {
-            if (parts.empty()) return std::nullopt;
+            if (parts.empty())
+                return std::nullopt;
             parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
         begin = end + 1;
     }
-    if (parts.empty()) return std::nullopt;
+    if (parts.empty())
+        return std::nullopt;
     std::string path = parts[0];
-    for (std::size_t i = 1; i < parts.size(); ++i) path += "/" + parts[i];
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        path += "/" + parts[i];
     return path;
 }
 
 // Why the entry refuses the archive, or the empty text.
 std::string entryProblem(const ZipEntry& entry, const std::optional<std::string>& resolved,
                          const ExtractionLimits& limits, std::optional<std::uint64_t> freeBytes) {
-    if (!resolved) return "entry leaves the target folder: " + entry.name;
-    if (entry.isSymlink) return "entry is a symbolic link: " + entry.name;
-    if (entry.isDirectory) return {};
-    if (entry.size > limits.maxEntryBytes) return "entry too large: " + entry.name;
-    if (freeBytes && entry.size > *freeBytes) return "not enough free storage for " + entry.name;
+    if (!resolved)
+        return "entry leaves the target folder: " + entry.name;
+    if (entry.isSymlink)
+        return "entry is a symbolic link: " + entry.name;
+    if (entry.isDirectory)
+        return {};
+    if (entry.size > limits.maxEntryBytes)
+        return "entry too large: " + entry.name;
+    if (freeBytes && entry.size > *freeBytes)
+        return "not enough free storage for " + entry.name;
     return {};
 }
 
@@ -76,7 +86,8 @@ ExtractionResult extractArchive(const std::string& archivePath, const std::strin
                                 const ExtractionLimits& limits) {
     std::string error;
     std::unique_ptr<ZipReader> reader = ZipReader::open(archivePath, &error);
-    if (!reader) return refuse(archivePath, "unreadable archive: " + error);
+    if (!reader)
+        return refuse(archivePath, "unreadable archive: " + error);
     const std::vector<ZipEntry>& entries = reader->entries();
     if (entries.empty()) {
         reader->close();
@@ -106,8 +117,10 @@ ExtractionResult extractArchive(const std::string& archivePath, const std::strin
         }
         trace(kTag, "FILE --->" + entry.name + "(" + std::to_string(entry.compressionRate()) + ")");
         std::optional<platform::Bytes> bytes = reader->inflate(i, &error);
-        if (!bytes) return writeFailed("cannot inflate " + entry.name + ": " + error);
-        if (!Files::write(targets[i], *bytes)) return writeFailed("cannot write " + targets[i]);
+        if (!bytes)
+            return writeFailed("cannot inflate " + entry.name + ": " + error);
+        if (!Files::write(targets[i], *bytes))
+            return writeFailed("cannot write " + targets[i]);
     }
     reader->close();
     Files::remove(archivePath);
@@ -117,8 +130,10 @@ ExtractionResult extractArchive(const std::string& archivePath, const std::strin
 std::string verifyDigest(const catalogue::Deployment& deployment, const std::string& key,
                          const platform::Bytes& bytes) {
     const std::optional<std::string> expected = deployment.digest(key);
-    if (!expected) return "no expected digest for " + key;
-    if (platform::sha256Hex(bytes) != *expected) return "digest mismatch for " + key;
+    if (!expected)
+        return "no expected digest for " + key;
+    if (platform::sha256Hex(bytes) != *expected)
+        return "digest mismatch for " + key;
     return {};
 }
 

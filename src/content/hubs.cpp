@@ -7,11 +7,12 @@
 namespace miraty::content {
 namespace {
 
-constexpr const char* kTag = "hubs";
+constexpr const char* kTag = "content";
 
 std::string lastName(const std::string& path) {
     std::string p = path;
-    while (!p.empty() && p.back() == '/') p.pop_back();
+    while (!p.empty() && p.back() == '/')
+        p.pop_back();
     const auto slash = p.rfind('/');
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
@@ -32,7 +33,8 @@ const std::vector<int>& Hubs::lessonList(const std::string& prefix) const {
 
 bool Hubs::ownsMarker(const catalogue::Subject& s, int lessonId) const {
     const std::vector<int>& list = lessonList(s.statePrefix);
-    if (std::find(list.begin(), list.end(), lessonId) != list.end()) return true;
+    if (std::find(list.begin(), list.end(), lessonId) != list.end())
+        return true;
     return std::any_of(s.extras.begin(), s.extras.end(),
                        [lessonId](const catalogue::Lesson& l) { return l.id == lessonId; });
 }
@@ -46,16 +48,19 @@ bool Hubs::present(const catalogue::Lesson& lesson) const {
 
 void Hubs::setUp(const std::string& hubLabel) {
     const catalogue::Subject* s = ctx_.catalogue.subjectByHubLabel(hubLabel);
-    if (s == nullptr) return;
+    if (s == nullptr)
+        return;
     platform::Stage& stage = ctx_.platform.stage;
 
     std::vector<int>& list = lists_[s->statePrefix];
     list.clear();
-    for (const catalogue::Lesson& l : s->lessons) list.push_back(l.id);
+    for (const catalogue::Lesson& l : s->lessons)
+        list.push_back(l.id);
 
     if (auto back = stage.item("back")) {
         back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.gotobacksatage) ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+            if (ctx_.ops.gotobacksatage)
+                ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
         });
     }
 
@@ -73,23 +78,29 @@ void Hubs::setUp(const std::string& hubLabel) {
 
 void Hubs::load(const std::string& prefix) {
     const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr || s->lessons.empty()) return;
+    if (s == nullptr || s->lessons.empty())
+        return;
     platform::Stage& stage = ctx_.platform.stage;
 
     const catalogue::Lesson& first = s->lessons.front();
     if (!present(first)) {
-        if (auto marker = stage.item(first.downloadMarker())) marker->setVisible(true);
+        if (auto marker = stage.item(first.downloadMarker()))
+            marker->setVisible(true);
     }
     for (const catalogue::Lesson& poem : s->extras) {
-        if (present(poem)) continue;
-        if (auto marker = stage.item(poem.downloadMarker())) marker->setVisible(true);
+        if (present(poem))
+            continue;
+        if (auto marker = stage.item(poem.downloadMarker()))
+            marker->setVisible(true);
     }
-    for (int id : lessonList(prefix)) file_switch(prefix, id);
+    for (int id : lessonList(prefix))
+        file_switch(prefix, id);
 }
 
 void Hubs::file_switch(const std::string& prefix, int lessonId) {
     const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr) return;
+    if (s == nullptr)
+        return;
     // Lesson 1 is settled by load itself; the poems are not in the lesson list.
     for (std::size_t i = 1; i < s->lessons.size(); ++i) {
         const catalogue::Lesson& l = s->lessons[i];
@@ -101,7 +112,8 @@ void Hubs::file_switch(const std::string& prefix, int lessonId) {
 }
 
 void Hubs::checkFile(const std::string& prefix, const std::string& path, int lessonId) {
-    if (subject(prefix) == nullptr) return;
+    if (subject(prefix) == nullptr)
+        return;
     if (platform::Files::exists(ctx_.platform.files.inStorage(path))) {
         dl_switch(prefix, lessonId, false);
         trace(kTag, "fi: YES " + lastName(path));
@@ -115,7 +127,8 @@ void Hubs::checkFile(const std::string& prefix, const std::string& path, int les
 
 void Hubs::dl_switch(const std::string& prefix, int lessonId, bool visible) {
     const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr || !ownsMarker(*s, lessonId)) return;
+    if (s == nullptr || !ownsMarker(*s, lessonId))
+        return;
     if (auto marker = ctx_.platform.stage.item("dl_" + std::to_string(lessonId))) {
         marker->setVisible(visible);
     }
@@ -124,20 +137,25 @@ void Hubs::dl_switch(const std::string& prefix, int lessonId, bool visible) {
 void Hubs::prog_switch(const std::string& prefix, int lessonId, bool visible,
                        std::shared_ptr<const platform::ProgressSource> source) {
     const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr || !ownsMarker(*s, lessonId)) return;
+    if (s == nullptr || !ownsMarker(*s, lessonId))
+        return;
     auto marker = ctx_.platform.stage.item("prog_" + std::to_string(lessonId));
-    if (!marker) return;
+    if (!marker)
+        return;
     marker->setVisible(visible);
-    if (auto bar = marker->child("prog")) bar->setProgressSource(visible ? source : nullptr);
+    if (auto bar = marker->child("prog"))
+        bar->setProgressSource(visible ? source : nullptr);
 }
 
 void Hubs::dlSwitchAll(int lessonId, bool visible) {
-    for (const std::string& prefix : kMarkerOrder) dl_switch(prefix, lessonId, visible);
+    for (const std::string& prefix : kMarkerOrder)
+        dl_switch(prefix, lessonId, visible);
 }
 
 void Hubs::progSwitchAll(int lessonId, bool visible,
                          std::shared_ptr<const platform::ProgressSource> source) {
-    for (const std::string& prefix : kMarkerOrder) prog_switch(prefix, lessonId, visible, source);
+    for (const std::string& prefix : kMarkerOrder)
+        prog_switch(prefix, lessonId, visible, source);
 }
 
 // --- buttons ---
@@ -146,27 +164,32 @@ void Hubs::checkStatus(const platform::ItemPtr& downloadMarker,
                        const platform::ItemPtr& progressMarker, const std::string& pageLabel) {
     const bool downloadShown = downloadMarker && downloadMarker->visible();
     const bool progressShown = progressMarker && progressMarker->visible();
-    if (downloadShown || progressShown) return;
-    if (ctx_.ops.tarnsationfxto) ctx_.ops.tarnsationfxto(pageLabel);
+    if (downloadShown || progressShown)
+        return;
+    if (ctx_.ops.tarnsationfxto)
+        ctx_.ops.tarnsationfxto(pageLabel);
 }
 
 void Hubs::wireLessonButton(const catalogue::Lesson& lesson) {
     auto button = ctx_.platform.stage.item(lesson.hubButton);
-    if (!button) return;
+    if (!button)
+        return;
     button->onClick(lesson.hubButton + "_Clicked",
                     [this, &lesson](const platform::PointerEvent&) { lessonClicked(lesson); });
 }
 
 void Hubs::wireDownloadMarker(const catalogue::Lesson& lesson) {
     auto marker = ctx_.platform.stage.item(lesson.downloadMarker());
-    if (!marker) return;
+    if (!marker)
+        return;
     marker->onClick(lesson.downloadHandler,
                     [this, &lesson](const platform::PointerEvent&) { downloadClicked(lesson); });
 }
 
 void Hubs::wirePoemButton(const catalogue::Lesson& poem) {
     auto button = ctx_.platform.stage.item(poem.hubButton);
-    if (!button) return;
+    if (!button)
+        return;
     button->onClick(poem.hubButton + "_Clicked",
                     [this, &poem](const platform::PointerEvent&) { poemClicked(poem); });
 }
@@ -178,13 +201,15 @@ void Hubs::lessonClicked(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
-    if (!ctx_.ops.startDownload) return;
+    if (!ctx_.ops.startDownload)
+        return;
     ctx_.ops.startDownload(ctx_.deployment.downloadServer + lesson.packPath, lesson.id,
                            lesson.subjectFolder, lesson.packName);
 }
 
 void Hubs::poemClicked(const catalogue::Lesson& poem) {
-    if (!present(poem) || !ctx_.ops.openLessonMovie) return;
+    if (!present(poem) || !ctx_.ops.openLessonMovie)
+        return;
     ctx_.ops.openLessonMovie(ctx_.catalogue.fullMoviePath(poem.moviePath), "", false);
 }
 

@@ -20,7 +20,7 @@ inline const std::vector<std::string> kMarkerOrder = {"qu_", "o_",  "mo_", "ri_"
                                                       "di_", "fa_", "sh_", "gh_"};
 
 class Hubs {
-public:
+  public:
     explicit Hubs(shell::Context& ctx);
 
     // Set-up script of a hub screen: sets the hub's lesson list, wires `back`, runs P + load,
@@ -50,13 +50,13 @@ public:
 
     // Shows the page when both markers are hidden (a missing marker counts as hidden);
     // otherwise does nothing.
-    void checkStatus(const platform::ItemPtr& downloadMarker, const platform::ItemPtr& progressMarker,
-                     const std::string& pageLabel);
+    void checkStatus(const platform::ItemPtr& downloadMarker,
+                     const platform::ItemPtr& progressMarker, const std::string& pageLabel);
 
     // The lesson list (`o_id`, ...) the hub's set-up last set; empty before its first showing.
     const std::vector<int>& lessonList(const std::string& prefix) const;
 
-private:
+  private:
     const catalogue::Subject* subject(const std::string& prefix) const;
     bool ownsMarker(const catalogue::Subject& s, int lessonId) const;
     bool present(const catalogue::Lesson& lesson) const;

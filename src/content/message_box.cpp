@@ -5,7 +5,8 @@ namespace {
 
 // The text field sits inside the box; a screen may also place it beside the box.
 platform::ItemPtr messageText(platform::Stage& stage) {
-    if (auto field = stage.item("msg_box.msg_txt")) return field;
+    if (auto field = stage.item("msg_box.msg_txt"))
+        return field;
     return stage.item("msg_txt");
 }
 
@@ -16,7 +17,8 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible) {
         field->setText("");
         field->setText(text);
     }
-    if (auto box = stage.item("msg_box")) box->setVisible(visible);
+    if (auto box = stage.item("msg_box"))
+        box->setVisible(visible);
 }
 
 void flashMsg(shell::Context& ctx, const std::string& text) {

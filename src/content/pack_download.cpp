@@ -4,36 +4,40 @@
 
 #include "content/extraction.h"
 #include "content/message_box.h"
-#include "platform/digest.h"
+#include "content/partial_install.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
 namespace {
 
-constexpr const char* kTag = "download";
+constexpr const char* kTag = "content";
 
 // Splits an https address into its origin ("https://host:port") and path ("/kalvenor/...").
 // A bare path is taken on the deployment's download server.
 std::pair<std::string, std::string> splitAddress(const std::string& address,
                                                  const std::string& downloadServer) {
-    if (!address.empty() && address.front() == '/') return {downloadServer, address};
+    if (!address.empty() && address.front() == '/')
+        return {downloadServer, address};
     const auto scheme = address.find("://");
-    if (scheme == std::string::npos) return {"", address};
+    if (scheme == std::string::npos)
+        return {"", address};
     const auto path = address.find('/', scheme + 3);
-    if (path == std::string::npos) return {address, "/"};
+    if (path == std::string::npos)
+        return {address, "/"};
     return {address.substr(0, path), address.substr(path)};
 }
 
 }  // namespace
 
 struct PackDownloads::Job {
-    std::string address;        // full https address of the pack
-    std::string digestKey;      // the address's path
-    std::string origin;         // the download server
+    std::string address;    // full https address of the pack
+    std::string digestKey;  // the address's path
+    std::string origin;     // the download server
     int lessonId = 0;
     std::string subjectFolder;  // under the storage root
     std::string packName;
     std::shared_ptr<platform::Download> stream;
+    bool finished = false;  // its last handler has run
 };
 
 PackDownloads::PackDownloads(shell::Context& ctx) : ctx_(ctx) {}
@@ -41,7 +45,8 @@ PackDownloads::PackDownloads(shell::Context& ctx) : ctx_(ctx) {}
 PackDownloads::~PackDownloads() {
     *alive_ = false;
     for (auto& [key, job] : jobs_) {
-        if (job->stream) job->stream->abort();
+        if (job->stream)
+            job->stream->abort();
     }
 }
 
@@ -63,7 +68,8 @@ void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
     if (origin.empty()) {
         // No download server configured: the same as one that does not answer.
         ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
-            if (auto a = alive.lock(); a && *a) probeAnswered(key, false);
+            if (auto a = alive.lock(); a && *a)
+                probeAnswered(key, false);
         });
         return;
     }
@@ -77,7 +83,8 @@ void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
 
 void PackDownloads::probeAnswered(JobKey key, bool reachable) {
     const auto it = jobs_.find(key);
-    if (it == jobs_.end()) return;
+    if (it == jobs_.end())
+        return;
     Job& job = *it->second;
     if (!reachable) {
         flashMsg(ctx_, kNoConnectionMessage);
@@ -90,17 +97,21 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
     };
     handlers.failed = [this, key](const std::string& error) { transferFailed(key, error); };
     job.stream = ctx_.platform.network.download(job.address, std::move(handlers));
-    if (ctx_.ops.dl_switch) ctx_.ops.dl_switch(job.lessonId, false);
-    if (ctx_.ops.prog_switch) ctx_.ops.prog_switch(job.lessonId, true, job.stream);
+    if (ctx_.ops.dl_switch)
+        ctx_.ops.dl_switch(job.lessonId, false);
+    if (ctx_.ops.prog_switch)
+        ctx_.ops.prog_switch(job.lessonId, true, job.stream);
 }
 
 void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
     const auto it = jobs_.find(key);
-    if (it == jobs_.end()) return;
+    if (it == jobs_.end())
+        return;
     const Job& job = *it->second;
     const std::string error = install(job, std::move(bytes));
     if (error.empty()) {
-        if (ctx_.ops.prog_switch) ctx_.ops.prog_switch(job.lessonId, false, nullptr);
+        if (ctx_.ops.prog_switch)
+            ctx_.ops.prog_switch(job.lessonId, false, nullptr);
     } else {
         fail(job, error);
     }
@@ -109,43 +120,61 @@ void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
 
 void PackDownloads::transferFailed(JobKey key, const std::string& error) {
     const auto it = jobs_.find(key);
-    if (it == jobs_.end()) return;
+    if (it == jobs_.end())
+        return;
     fail(*it->second, error);
     release(key);
 }
 
 std::string PackDownloads::install(const Job& job, platform::Bytes bytes) {
     // The whole pack is in memory; nothing reaches storage unless its digest is the expected one.
-    const std::optional<std::string> expected = ctx_.deployment.digest(job.digestKey);
-    if (!expected) return "no digest is known for " + job.digestKey;
-    if (platform::sha256Hex(bytes) != *expected) return "digest mismatch for " + job.digestKey;
-
+    if (std::string error = verifyDigest(ctx_.deployment, job.digestKey, bytes); !error.empty()) {
+        return error;
+    }
     const std::string folder = catalogue::kStorageRoot + job.subjectFolder;
     const std::string archive = ctx_.platform.files.inStorage(folder + "/" + job.packName);
     if (!platform::Files::write(archive, bytes)) {
-        return "could not write " + folder + "/" + job.packName;
+        return "cannot write " + folder + "/" + job.packName;
     }
     trace(kTag, "The file is written.");
-    // Entries are inflated one by one; the downloaded copy is no longer needed.
+    // Entries are inflated one at a time from the archive file; the download is no longer needed.
     platform::Bytes().swap(bytes);
 
-    const ExtractionResult result =
-        extractArchive(archive, ctx_.platform.files.inStorage(folder));
-    platform::Files::remove(archive);
+    const std::string target = ctx_.platform.files.inStorage(folder);
+    const PartialInstall before(archive, target);
+    const ExtractionResult result = extractArchive(archive, target);
+    if (result.outcome == ExtractionOutcome::WriteFailed) {
+        // Storage gave out part-way: take back what this pack added, so the lesson does not
+        // count as ready with files missing.
+        platform::Files::remove(archive);
+        before.undo();
+    }
     return result.ok ? std::string() : result.error;
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {
-    if (ctx_.ops.dl_switch) ctx_.ops.dl_switch(job.lessonId, true);
-    if (ctx_.ops.prog_switch) ctx_.ops.prog_switch(job.lessonId, false, nullptr);
+    if (ctx_.ops.dl_switch)
+        ctx_.ops.dl_switch(job.lessonId, true);
+    if (ctx_.ops.prog_switch)
+        ctx_.ops.prog_switch(job.lessonId, false, nullptr);
     flashMsg(ctx_, kDownloadErrorMessage);
     trace(kTag, "An error occured: " + error);
 }
 
+std::size_t PackDownloads::running() const {
+    std::size_t n = 0;
+    for (const auto& [key, job] : jobs_)
+        n += job->finished ? 0 : 1;
+    return n;
+}
+
 void PackDownloads::release(JobKey key) {
+    if (const auto it = jobs_.find(key); it != jobs_.end())
+        it->second->finished = true;
     // The stream's own handler may be the caller: drop it on the next turn of the loop.
     ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
-        if (auto a = alive.lock(); a && *a) jobs_.erase(key);
+        if (auto a = alive.lock(); a && *a)
+            jobs_.erase(key);
     });
 }
 

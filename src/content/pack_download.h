@@ -18,7 +18,7 @@ namespace miraty::content {
 inline constexpr int kProbeTimeoutMs = 10000;
 
 class PackDownloads {
-public:
+  public:
     explicit PackDownloads(shell::Context& ctx);
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
@@ -33,9 +33,9 @@ public:
                        const std::string& subjectFolder, const std::string& packName);
 
     // Downloads started and not yet finished (probing or transferring).
-    std::size_t running() const { return jobs_.size(); }
+    std::size_t running() const;
 
-private:
+  private:
     struct Job;
     using JobKey = std::uint64_t;
 

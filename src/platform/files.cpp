@@ -9,14 +9,17 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string join(const std::string& dir, const std::string& relative) {
-    if (dir.empty()) return relative;
-    if (dir.back() == '/') return dir + relative;
+    if (dir.empty())
+        return relative;
+    if (dir.back() == '/')
+        return dir + relative;
     return dir + "/" + relative;
 }
 
 bool createParent(const fs::path& path) {
     const fs::path parent = path.parent_path();
-    if (parent.empty()) return true;
+    if (parent.empty())
+        return true;
     std::error_code ec;
     fs::create_directories(parent, ec);
     return !ec && fs::is_directory(parent, ec);
@@ -57,27 +60,33 @@ bool Files::createDirectories(const std::string& path) {
 
 std::optional<Bytes> Files::read(const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    if (!fs::is_regular_file(path, ec))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     Bytes bytes;
     const auto size = fs::file_size(path, ec);
-    if (!ec) bytes.reserve(static_cast<std::size_t>(size));
+    if (!ec)
+        bytes.reserve(static_cast<std::size_t>(size));
     char buffer[64 * 1024];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());
     }
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     return bytes;
 }
 
 bool Files::write(const std::string& path, const Bytes& bytes) {
     const fs::path target(path);
-    if (path.empty() || !createParent(target)) return false;
+    if (path.empty() || !createParent(target))
+        return false;
     const fs::path part = partPath(target);
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         out.close();
@@ -98,12 +107,15 @@ bool Files::write(const std::string& path, const Bytes& bytes) {
 
 bool Files::copy(const std::string& from, const std::string& to) {
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec) || to.empty()) return false;
+    if (!fs::is_regular_file(from, ec) || to.empty())
+        return false;
     const fs::path target(to);
-    if (!createParent(target)) return false;
+    if (!createParent(target))
+        return false;
     const fs::path part = partPath(target);
     fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(part, target, ec);
+    if (!ec)
+        fs::rename(part, target, ec);
     if (ec) {
         std::error_code ignored;
         fs::remove(part, ignored);
@@ -121,12 +133,15 @@ std::optional<std::uint64_t> Files::freeSpace(const std::string& path) {
     std::error_code ec;
     fs::path probe(path);
     while (!probe.empty() && !fs::exists(probe, ec)) {
-        if (probe == probe.parent_path()) break;
+        if (probe == probe.parent_path())
+            break;
         probe = probe.parent_path();
     }
-    if (probe.empty()) probe = fs::current_path(ec);
+    if (probe.empty())
+        probe = fs::current_path(ec);
     const fs::space_info info = fs::space(probe, ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     return static_cast<std::uint64_t>(info.available);
 }
 

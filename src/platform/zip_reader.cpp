@@ -15,7 +15,8 @@ std::string zipErrorText(int code) {
 }
 
 void setError(std::string* error, const std::string& text) {
-    if (error != nullptr) *error = text;
+    if (error != nullptr)
+        *error = text;
 }
 
 // A symbolic link is recorded only in the Unix mode bits of the external attributes.
@@ -31,12 +32,15 @@ bool isSymlinkEntry(zip_t* archive, zip_uint64_t index) {
 }  // namespace
 
 int ZipEntry::compressionRate() const {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const double saved = static_cast<double>(size) - static_cast<double>(compressedSize);
     return static_cast<int>(saved * 100.0 / static_cast<double>(size));
 }
 
-ZipReader::~ZipReader() { close(); }
+ZipReader::~ZipReader() {
+    close();
+}
 
 std::unique_ptr<ZipReader> ZipReader::open(const std::string& path, std::string* error) {
     int code = 0;
@@ -91,7 +95,8 @@ std::optional<Bytes> ZipReader::inflate(std::size_t index, std::string* error) {
             failed = true;
             break;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (bytes.size() + static_cast<std::uint64_t>(n) > expected) {
             setError(error, "entry is longer than recorded");
             failed = true;
@@ -104,7 +109,8 @@ std::optional<Bytes> ZipReader::inflate(std::size_t index, std::string* error) {
         setError(error, "entry is shorter than recorded");
         failed = true;
     }
-    if (failed) return std::nullopt;
+    if (failed)
+        return std::nullopt;
     return bytes;
 }
 

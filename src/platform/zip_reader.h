@@ -16,14 +16,14 @@ struct ZipEntry {
     std::string name;
     bool isDirectory = false;
     bool isSymlink = false;
-    std::uint64_t size = 0;            // uncompressed
+    std::uint64_t size = 0;  // uncompressed
     std::uint64_t compressedSize = 0;
     // Compression rate in percent: how much smaller the stored entry is than its content.
     int compressionRate() const;
 };
 
 class ZipReader {
-public:
+  public:
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
@@ -36,7 +36,7 @@ public:
     std::optional<Bytes> inflate(std::size_t index, std::string* error = nullptr);
     void close();
 
-private:
+  private:
     ZipReader() = default;
     ::zip* archive_ = nullptr;
     std::vector<ZipEntry> entries_;

@@ -18,7 +18,7 @@ constexpr const char* kDefaultBanner = "default.jpg";
 
 // One prepared statement, finalized when it goes out of scope.
 class Statement {
-public:
+  public:
     Statement(sqlite3* conn, const char* sql) {
         if (conn == nullptr || sqlite3_prepare_v2(conn, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt_);
@@ -38,12 +38,13 @@ public:
     // The column as text; nullopt for NULL.
     std::optional<std::string> text(int column) {
         const unsigned char* value = sqlite3_column_text(stmt_, column);
-        if (value == nullptr) return std::nullopt;
+        if (value == nullptr)
+            return std::nullopt;
         return std::string(reinterpret_cast<const char*>(value),
                            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -52,9 +53,11 @@ private:
 std::optional<std::string> firstValue(sqlite3* conn, const char* sql, bool& failed) {
     Statement st(conn, sql);
     failed = !st.ready();
-    if (failed) return std::nullopt;
+    if (failed)
+        return std::nullopt;
     const int rc = st.step();
-    if (rc == SQLITE_ROW) return st.text(0);
+    if (rc == SQLITE_ROW)
+        return st.text(0);
     failed = rc != SQLITE_DONE;
     return std::nullopt;
 }
@@ -66,7 +69,9 @@ Database::Database(std::string templatePath, std::string workingPath)
       working_(std::move(workingPath)),
       date_(progress::dateText(std::time(nullptr))) {}
 
-Database::~Database() { sqlite3_close(conn_); }
+Database::~Database() {
+    sqlite3_close(conn_);
+}
 
 void Database::initdb() {
     sqlite3_close(conn_);
@@ -98,28 +103,36 @@ void Database::connOpenHandler() {
 }
 
 void Database::readScore() {
-    if (conn_ == nullptr) return;
+    if (conn_ == nullptr)
+        return;
     // One score per test id: the most recently inserted row.
     Statement st(conn_,
                  "SELECT TestID, Score FROM TESTS WHERE rowid IN "
                  "(SELECT MAX(rowid) FROM TESTS GROUP BY TestID)");
-    if (!st.ready()) return errorHandler();
+    if (!st.ready())
+        return errorHandler();
     std::map<std::string, std::string> loaded;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
         const std::optional<std::string> testId = st.text(0);
-        if (testId) loaded[*testId] = st.text(1).value_or("");
+        if (testId)
+            loaded[*testId] = st.text(1).value_or("");
     }
-    if (rc != SQLITE_DONE) return errorHandler();
-    for (auto& [testId, score] : loaded) scores_[testId] = std::move(score);
+    if (rc != SQLITE_DONE)
+        return errorHandler();
+    for (auto& [testId, score] : loaded)
+        scores_[testId] = std::move(score);
 }
 
 void Database::readUser() {
-    if (conn_ == nullptr) return;
+    if (conn_ == nullptr)
+        return;
     bool failed = false;
     std::optional<std::string> id = firstValue(conn_, "SELECT id FROM USERS LIMIT 1", failed);
-    if (failed) return errorHandler();
-    if (id) learner_ = std::move(id);
+    if (failed)
+        return errorHandler();
+    if (id)
+        learner_ = std::move(id);
 }
 
 void Database::WriteScore(const std::string& testId, const std::string& score) {
@@ -131,21 +144,26 @@ void Database::WriteScore(const std::string& testId, const std::string& score) {
 }
 
 std::string Database::bannerName() {
-    if (conn_ == nullptr) return kDefaultBanner;
+    if (conn_ == nullptr)
+        return kDefaultBanner;
     bool failed = false;
     const std::optional<std::string> banner =
         firstValue(conn_, "SELECT banner FROM USERS LIMIT 1", failed);
-    if (failed) errorHandler();
+    if (failed)
+        errorHandler();
     return banner && !banner->empty() ? *banner : kDefaultBanner;
 }
 
 std::optional<std::string> Database::score(const std::string& testId) const {
     const auto it = scores_.find(testId);
-    if (it == scores_.end()) return std::nullopt;
+    if (it == scores_.end())
+        return std::nullopt;
     return it->second;
 }
 
-void Database::errorHandler() { trace(kTag, kErrorLine); }
+void Database::errorHandler() {
+    trace(kTag, kErrorLine);
+}
 
 std::string dateText(std::time_t when) {
     static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",

@@ -12,7 +12,7 @@ struct sqlite3;
 namespace miraty::progress {
 
 class Database {
-public:
+  public:
     // templatePath and workingPath are absolute file paths.
     Database(std::string templatePath, std::string workingPath);
     ~Database();
@@ -42,7 +42,7 @@ public:
     void setDateText(std::string text) { date_ = std::move(text); }
     const std::string& dateText() const { return date_; }
 
-private:
+  private:
     // Runs on a newly opened connection: readScore(), then readUser().
     void connOpenHandler();
     void errorHandler();

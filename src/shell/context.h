@@ -31,6 +31,8 @@ struct ShellState {
     // The two movie displays, created at start-up (not on screen until the player shows them).
     platform::MovieDisplayPtr loadert;  // encouragement movie
     platform::MovieDisplayPtr loader;   // lesson movie
+    // The return scheduled after a scored exercise (0: none); leaving the player cancels it.
+    platform::TimerId pendingReturn = 0;
 };
 
 // Operations one subsystem offers the others (filled by the wiring).

@@ -1,9 +1,7 @@
 #include "shell/shared_packs.h"
 
 #include "content/extraction.h"
-#include "platform/digest.h"
 #include "platform/trace.h"
-#include "platform/zip_reader.h"
 
 namespace miraty::shell {
 
@@ -96,9 +94,9 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
                                  const platform::Bytes& bytes) {
-    const auto expected = ctx_.deployment.digest(packPath);
-    if (!expected) return "no digest is known for " + packPath;
-    if (platform::sha256Hex(bytes) != *expected) return "digest mismatch for " + packPath;
+    if (auto mismatch = content::verifyDigest(ctx_.deployment, packPath, bytes); !mismatch.empty()) {
+        return mismatch;
+    }
     if (!Files::write(archive, bytes)) return "could not write " + archive;
     trace(kTag, "The file is written.");
     return extract(archive);
@@ -114,10 +112,12 @@ void SharedPacks::failed(const std::string& error) {
 void SharedPacks::unzipFile(const std::string& archive) {
     const std::string name = archive.substr(ctx_.state.baseDir.size());
     const std::string packPath = std::string(catalogue::kPackRoot) + name;
+    // An archive that cannot be read or fails its digest is deleted without being extracted.
     const auto bytes = Files::read(archive);
-    const auto expected = ctx_.deployment.digest(packPath);
-    if (!bytes || !expected || platform::sha256Hex(*bytes) != *expected) {
-        trace(kTag, "LOG ERROR: leftover archive refused: " + name);
+    const std::string mismatch = bytes ? content::verifyDigest(ctx_.deployment, packPath, *bytes)
+                                       : "the archive cannot be read: " + name;
+    if (!mismatch.empty()) {
+        trace(kTag, "LOG ERROR: " + mismatch);
         Files::remove(archive);
         return;
     }
@@ -126,17 +126,9 @@ void SharedPacks::unzipFile(const std::string& archive) {
 }
 
 std::string SharedPacks::extract(const std::string& archive) {
-    // An archive without entries would never be deleted by the extraction and would keep the
-    // gate closed for ever: it is refused and deleted.
-    {
-        std::string why;
-        auto reader = platform::ZipReader::open(archive, &why);
-        if (!reader || reader->entries().empty()) {
-            Files::remove(archive);
-            return reader ? "the archive holds no entries: " + archive
-                          : "the archive cannot be read: " + why;
-        }
-    }
+    // Refused archives (an entry outside the storage root, no entries at all, unreadable) are
+    // deleted by the extraction; one that stops at an entry it cannot write stays for the
+    // leftover rule.
     const content::ExtractionResult result = content::extractArchive(archive, ctx_.state.baseDir);
     return result.ok ? std::string() : result.error;
 }

@@ -141,11 +141,10 @@ void Startup::setUpSecondScreen() {
     loaderTxt_ = p.stage.item("loader_txt");
     loadProgress_ = p.stage.item("loadprogress");
     const std::string stored = imageFile_.empty() ? "" : p.files.inStorage(imageFile_);
-    const std::string splash = !stored.empty() && platform::Files::exists(stored)
-                                   ? stored
-                                   : p.files.inInstall(kDefaultSplash);
+    splashPath_ = !stored.empty() && platform::Files::exists(stored) ? stored
+                                                                     : p.files.inInstall(kDefaultSplash);
     pictureLoading_ = true;
-    p.pictures.load(splash, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
+    p.pictures.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
 
     const std::string date = progress::dateText(std::time(nullptr));
     ctx_.database.setDateText(date);

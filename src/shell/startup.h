@@ -35,6 +35,10 @@ public:
     // The banner name and the stored banner's path relative to app-private storage.
     const std::string& banner() const { return banner_; }
     const std::string& imageFile() const { return imageFile_; }
+    // The file the splash picture was loaded from (absolute; empty before the second screen).
+    const std::string& splashPath() const { return splashPath_; }
+    // The splash picture once loaded (it stays held after its removal from the screen).
+    const platform::ItemPtr& background() const { return background_; }
 
 private:
     void onPerm(const std::string& status);
@@ -51,6 +55,7 @@ private:
     Context& ctx_;
     std::string banner_;
     std::string imageFile_;
+    std::string splashPath_;
     std::shared_ptr<platform::Download> bannerDownload_;
     bool continued_ = false;
     bool pictureLoading_ = false;

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"

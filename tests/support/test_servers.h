@@ -106,7 +106,9 @@ private:
 //   ContentFolder folder;
 //   folder.addPack("/kalvenor/miraty/olum/f2.zip", {{"f2/", ""}, {"f2/o_f2_a1.mmv", "movie"}});
 //   folder.addPack("/kalvenor/miraty/olum/f3.zip", {{"../../escape.mmv", "x"}});  // climbs out
-//   TestServers servers({.contentDir = folder.path()});
+//   TestServers::Options options;
+//   options.contentDir = folder.path();
+//   TestServers servers(options);
 class ContentFolder {
 public:
     ContentFolder();

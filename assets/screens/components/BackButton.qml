@@ -18,7 +18,10 @@ Item {
         border.width: 5
     }
     Shape {
-        anchors.fill: parent
+        width: 84
+        height: 84
+        anchors.centerIn: parent
+        scale: Math.min(root.width, root.height) / 84
         ShapePath {
             strokeColor: root.accent
             strokeWidth: 9

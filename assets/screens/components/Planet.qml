@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Shapes
 
 // A planet of the main menu carousel with its subject's name below. The clip's origin is
-// the centre of the planet: it is shifted by half its size, so x and y place its centre.
+// the centre of the planet: the item sits half its size up and to the left of its origin.
 Item {
     id: root
     property string name: ""
@@ -21,7 +21,8 @@ Item {
 
     width: 2 * radius + 140
     height: 2 * radius + 120
-    transform: Translate { x: -root.width / 2; y: -(root.radius + 60) }
+    x: -width / 2
+    y: -height / 2
 
     readonly property real cx: width / 2
     readonly property real cy: radius + 60

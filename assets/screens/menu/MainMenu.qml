@@ -124,9 +124,9 @@ Item {
         objectName: "content"
         visible: false
         x: 340
-        y: 92
+        y: 104
         width: 600
-        height: 104
+        height: 100
         Rectangle {
             anchors.fill: parent
             radius: 24

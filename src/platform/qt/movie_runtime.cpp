@@ -1,13 +1,11 @@
 #include "platform/qt/movie_runtime.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <algorithm>
 
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_host_bridge.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_sound.h"
+#include "platform/qt/movie_types.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
 
@@ -17,18 +15,9 @@ namespace {
 const char* kFramesKey = "movies.frames";
 }
 
-void QtMovieRuntime::registerTypes() {
-    static const bool done = [] {
-        qmlRegisterType<MovieItem>("MiratyMovie", 1, 0, "Movie");
-        qmlRegisterType<MovieSound>("MiratyMovie", 1, 0, "MovieSound");
-        return true;
-    }();
-    (void)done;
-}
-
 QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop)
     : stage_(stage), loop_(loop), host_(std::make_unique<MovieHostBridge>()) {
-    registerTypes();
+    registerMovieTypes();
     loop_.attachPlatformUpdate(kFramesKey, [this] {
         forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); });
     });

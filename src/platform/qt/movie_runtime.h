@@ -26,9 +26,6 @@ public:
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;
 
-    // Registers the QML types of movies ("MiratyMovie" 1.0); safe to call more than once.
-    static void registerTypes();
-
 private:
     template <class Fn>
     void forEachDisplay(Fn fn) const;

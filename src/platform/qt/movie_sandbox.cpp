@@ -94,7 +94,6 @@ void MovieSandbox::apply(QQmlEngine& engine) {
     engine.setProperty(kRootProperty, root_);
     engine.setImportPathList({QLibraryInfo::path(QLibraryInfo::QmlImportsPath),
                               QStringLiteral("qrc:/qt-project.org/imports")});
-    engine.setPluginPathList({});
     engine.setNetworkAccessManagerFactory(this);
     engine.addUrlInterceptor(this);
     engine.setOfflineStoragePath(QString());
@@ -122,7 +121,7 @@ bool MovieSandbox::inRoot(const QUrl& url) const {
 }
 
 QUrl MovieSandbox::refuse(const QUrl& url, const char* why) const {
-    trace("movie", std::string(why) + ": " + url.toString().toStdString());
+    if (why) trace("movie", std::string(why) + ": " + url.toString().toStdString());
     // A resource that never exists: loading it fails, reading it gives nothing.
     return QUrl(QStringLiteral("qrc:/miraty-refused") + root_ + QStringLiteral("/refused"));
 }
@@ -145,6 +144,8 @@ QUrl MovieSandbox::intercept(const QUrl& url, DataType type) {
         return url;
     }
     if (type != UrlString && inModuleDirectory(url)) return url;
+    // Module look-ups probe many folders that do not exist; only real refusals are worth a line.
+    if (type == QmldirFile && !QFileInfo::exists(localPath(url))) return refuse(url, nullptr);
     return refuse(url, "address outside the movie refused");
 }
 

@@ -14,7 +14,7 @@ namespace miraty::platform::qt {
 class QtEventLoop;
 
 class QtDownload : public platform::Download, public std::enable_shared_from_this<QtDownload> {
-public:
+  public:
     QtDownload(QtEventLoop& loop, DownloadHandlers handlers);
     ~QtDownload() override;
 
@@ -25,8 +25,9 @@ public:
     std::int64_t bytesTotal() const override { return total_; }
     void abort() override;
 
-private:
+  private:
     void onReadyRead();
+    void reserveAnnounced();
     void onProgress(qint64 received, qint64 total);
     void onFinished();
     void fail(const std::string& error);

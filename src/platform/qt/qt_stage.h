@@ -76,9 +76,13 @@ public:
     ItemPtr wrap(QQuickItem* item, bool owned = false);
     // Puts item into the overlay above everything (keeping its place on screen).
     void putOnTop(QQuickItem* item);
-    // Takes item off the display. Authored items are destroyed; run-time objects stay for
-    // their handles.
-    void takeOff(QQuickItem* item, bool owned);
+    // Takes item off the display. Authored items are destroyed; run-time objects stay while
+    // handles hold them.
+    void takeOff(QQuickItem* item);
+    // Dynamic property that marks objects made at run time.
+    static constexpr const char* kOwnedProperty = "miratyOwned";
+    // A QML Scale transform for item (non-uniform scaling about its origin).
+    QObject* makeScaleTransform(QQuickItem* item);
     bool isOnStage(const QQuickItem* item) const;
     // Holds run-time objects that are off screen (their handles decide their lifetime).
     QObject* offScreenPool() { return &pool_; }
@@ -90,6 +94,8 @@ public:
     // Finds a named object below root, nested names separated by dots.
     static QQuickItem* findNamed(QQuickItem* root, const std::string& dottedName);
 
+    // Names of the library sounds asked for, in order (also when no audio output exists).
+    const std::vector<std::string>& playedSounds() const { return playedSounds_; }
     // What the back key does when no key handler suppresses it (default: nothing but a trace).
     void setDefaultBackAction(std::function<void()> action) { backDefault_ = std::move(action); }
     // Keys and pointer events of the window.
@@ -124,12 +130,12 @@ private:
     QtPointerInput input_;
     std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
     std::map<int, std::function<void()>> scripts_;
-    std::map<std::string, std::unique_ptr<QSoundEffect>> sounds_;
     struct KeyedHandler {
         std::string key;
         KeyHandler handler;
     };
     std::vector<KeyedHandler> keyHandlers_;
+    std::vector<std::string> playedSounds_;
     std::function<void()> backDefault_;
     int position_ = 0;
     bool playing_ = false;

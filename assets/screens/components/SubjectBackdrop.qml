@@ -1,0 +1,71 @@
+import QtQuick
+
+// Background of a subject's screens: a light tint, a coloured band with the title and a small
+// planet, and soft dots.
+Item {
+    id: root
+    property string title: ""
+    property string subtitle: ""
+    property color color: "#2f86d6"
+    property color tint: "#eef3f8"
+    width: 1280
+    height: 720
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#ffffff" }
+            GradientStop { position: 1; color: root.tint }
+        }
+    }
+    Repeater {
+        model: 14
+        Rectangle {
+            required property int index
+            width: 18 + (index * 7) % 30
+            height: width
+            radius: width / 2
+            x: (index * 293) % 1240
+            y: 140 + (index * 157) % 560
+            color: root.color
+            opacity: 0.07
+        }
+    }
+    Rectangle {
+        width: parent.width
+        height: 120
+        color: root.color
+    }
+    Rectangle {
+        x: 40
+        y: 18
+        width: 84
+        height: 84
+        radius: 42
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.lighter(root.color, 1.5) }
+            GradientStop { position: 1; color: Qt.darker(root.color, 1.15) }
+        }
+        border.color: "#ffffff"
+        border.width: 4
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.subtitle === "" ? 24 : 10
+        text: root.title
+        font.family: "DejaVu Sans"
+        font.bold: true
+        font.pixelSize: 52
+        color: "#ffffff"
+    }
+    Text {
+        visible: root.subtitle !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 76
+        text: root.subtitle
+        font.family: "DejaVu Sans"
+        font.pixelSize: 26
+        color: "#ffffff"
+        opacity: 0.9
+    }
+}

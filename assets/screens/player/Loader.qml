@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Shapes
+import "../components"
+
+// The player "loader". The app lays the lesson movie over this screen and then stacks the
+// control panel `panel_mc` and the standalone `back` above it. The panel slides: its top
+// strip (up/down toggle and back) stays in view at every height the app gives it, the seek
+// bar row shows when it is raised.
+Item {
+    width: 1280
+    height: 720
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#253566" }
+            GradientStop { position: 1; color: "#121a36" }
+        }
+    }
+    // a film reel while the movie comes
+    Item {
+        x: 640 - 90
+        y: 220
+        width: 180
+        height: 180
+        Rectangle {
+            anchors.fill: parent
+            radius: 90
+            color: "#3c4f8f"
+            border.color: "#8fa2e0"
+            border.width: 6
+        }
+        Repeater {
+            model: 6
+            Rectangle {
+                required property int index
+                readonly property real a: index * Math.PI / 3
+                width: 40; height: 40; radius: 20
+                x: 90 + 52 * Math.cos(a) - 20
+                y: 90 + 52 * Math.sin(a) - 20
+                color: "#121a36"
+            }
+        }
+        Rectangle { x: 76; y: 76; width: 28; height: 28; radius: 14; color: "#8fa2e0" }
+    }
+    Text {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 430
+        text: "فیلم آماده می‌شود…"
+        font.family: "DejaVu Sans"
+        font.pixelSize: 32
+        color: "#dfe6ff"
+    }
+
+    BackButton {
+        objectName: "back"
+        x: 1280 - 20 - width
+        y: 18
+        accent: "#2f86d6"
+    }
+
+    Item {
+        objectName: "panel_mc"
+        x: 0
+        y: 540.8
+        width: 1280
+        height: 180
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 20
+            color: "#e61b2550"
+        }
+        Rectangle {
+            x: 0
+            y: 20
+            width: parent.width
+            height: 4
+            color: "#6c7ae0"
+        }
+
+        // the up/down toggle: state 1 shows "lower the panel", state 2 "raise it"
+        Item {
+            id: toggle
+            objectName: "updnbt"
+            property int frame: 1
+            x: 640 - 60
+            y: 0
+            width: 120
+            height: 50
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: "#6c7ae0"
+                border.color: "#ffffff"
+                border.width: 3
+            }
+            Shape {
+                anchors.centerIn: parent
+                width: 36
+                height: 20
+                ShapePath {
+                    strokeColor: "#ffffff"
+                    strokeWidth: 6
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
+                    joinStyle: ShapePath.RoundJoin
+                    startX: 4; startY: toggle.frame === 1 ? 4 : 16
+                    PathLine { x: 18; y: toggle.frame === 1 ? 16 : 4 }
+                    PathLine { x: 32; y: toggle.frame === 1 ? 4 : 16 }
+                }
+            }
+        }
+
+        BackButton {
+            objectName: "back"
+            x: 1280 - 24 - width
+            y: 2
+            width: 62
+            height: 62
+            accent: "#6c7ae0"
+        }
+
+        // pause and play
+        Item {
+            objectName: "ps_bt"
+            x: 40
+            y: 96
+            width: 64
+            height: 64
+            Rectangle { anchors.fill: parent; radius: 32; color: "#ffffff" }
+            Rectangle { x: 20; y: 18; width: 9; height: 28; radius: 3; color: "#1b2550" }
+            Rectangle { x: 35; y: 18; width: 9; height: 28; radius: 3; color: "#1b2550" }
+        }
+        Item {
+            objectName: "ply_bt"
+            x: 120
+            y: 96
+            width: 64
+            height: 64
+            Rectangle { anchors.fill: parent; radius: 32; color: "#ffffff" }
+            Shape {
+                anchors.fill: parent
+                ShapePath {
+                    fillColor: "#1b2550"
+                    strokeColor: "transparent"
+                    startX: 24; startY: 17
+                    PathLine { x: 48; y: 32 }
+                    PathLine { x: 24; y: 47 }
+                    PathLine { x: 24; y: 17 }
+                }
+            }
+        }
+
+        // the seek bar: the knob `drag` slides from x = 0 to x = 722.1
+        Item {
+            objectName: "prog_mc"
+            x: 250
+            y: 110
+            width: 722.1 + 36
+            height: 36
+            Rectangle {
+                x: 18
+                y: 13
+                width: 722.1
+                height: 10
+                radius: 5
+                color: "#5a6699"
+            }
+            Rectangle {
+                x: 18
+                y: 13
+                width: knob.x
+                height: 10
+                radius: 5
+                color: "#ffc61a"
+            }
+            Item {
+                id: knob
+                objectName: "drag"
+                x: 0
+                y: 0
+                width: 36
+                height: 36
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 18
+                    color: "#ffffff"
+                    border.color: "#ffc61a"
+                    border.width: 6
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The lesson movie player on the screen "loader": finds a lesson item's movie (app storage
+// first, then the removable-storage roots, whose copies must match their expected digest),
+// shows it under the control panel, keeps the seek bar's knob on the movie's frame, and
+// takes the player down again when the learner leaves.
+#include <string>
+
+#include "platform/files.h"
+#include "platform/movie.h"
+#include "shell/context.h"
+
+namespace miraty::lessons {
+
+class Player {
+public:
+    // Track of the seek bar, in the seek bar's own coordinates: the knob runs from 0 to this.
+    static constexpr double kTrackLength = 722.1;
+
+    explicit Player(shell::Context& ctx);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Set-up script of "loader": stops there, wires the up/down toggle and both back buttons.
+    void setUpLoader();
+    // Opens the player on a movie (path under app-private storage, with its extension).
+    void openLessonMovie(const std::string& moviePath, const std::string& testId, bool seekBar);
+    // The back step's teardown (timer, encouragement, movie with its sounds and tracking,
+    // panel, standalone back button); the back step then shows the back target.
+    void leavePlayerForBack();
+    // The home operation's shorter teardown.
+    void leavePlayerForHome();
+
+    void updnbt_Clicked();
+    // Once per display update while the movie is loaded and no knob drag is under way.
+    void trackPlayback();
+
+    bool seekBarFlag() const { return seekbarflag_; }
+    const std::string& moviePath() const { return moviePath_; }
+
+private:
+    // The movie's bytes from the first of the five places that has it (nullopt: none).
+    std::optional<platform::Bytes> findMovie(const std::string& moviePath) const;
+    void placeMovie(const std::string& testId);
+    void wireControls();
+    void startTracking();
+    void stopTracking();
+    void knobPressed();
+    void knobReleased();
+    void pause();
+    void resume();
+    void cancelPendingReturn();
+    platform::MovieDisplay* movie() const;
+    bool movieLoaded() const;
+
+    shell::Context& ctx_;
+    std::string moviePath_;
+    bool seekbarflag_ = false;
+    bool dragging_ = false;
+    platform::Bytes buffer_;  // the movie's bytes until they are handed to the display
+    platform::ItemPtr knob_;
+};
+
+}  // namespace miraty::lessons

@@ -1,0 +1,45 @@
+#pragma once
+// Timed exercise scoring: the exercise timer's tick, the host operation exercise movies call
+// when the learner has finished (elapsed seconds to a score of one to four stars, stored and
+// reloaded), and the encouragement movie with the return to the lesson page 5000 ms later.
+#include <optional>
+#include <string>
+
+#include "platform/movie.h"
+#include "shell/context.h"
+
+namespace miraty::lessons {
+
+// The score text for t elapsed seconds and the eight thresholds of an exercise movie
+// (a1 and d2 are not used); nullopt when t lies in none of the bands.
+std::optional<std::string> scoreFor(int t, double a1, double a2, double b1, double b2, double c1,
+                                    double c2, double d1, double d2);
+
+// The encouragement number 1..19 for a uniform random r in [0, 1).
+int encouragementNumber(double r);
+
+class Scoring : public platform::MovieHost {
+public:
+    static constexpr int kReturnDelayMs = 5000;
+
+    explicit Scoring(shell::Context& ctx);
+    ~Scoring() override;
+    Scoring(const Scoring&) = delete;
+    Scoring& operator=(const Scoring&) = delete;
+
+    // One tick of the exercise timer.
+    void timerListener();
+
+    // --- platform::MovieHost ---
+    void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
+                  double d2) override;
+    void home_Clicked() override;
+
+    void welldone();
+
+private:
+    shell::Context& ctx_;
+    platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display
+};
+
+}  // namespace miraty::lessons

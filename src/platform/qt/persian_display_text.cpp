@@ -1,0 +1,76 @@
+#include "platform/qt/persian_display_text.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QQmlEngine>
+
+#include "platform/persian_display_font.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+std::shared_ptr<const PersianDisplayFont>& mapping() {
+    static std::shared_ptr<const PersianDisplayFont> font;
+    return font;
+}
+
+}  // namespace
+
+PersianDisplayText::PersianDisplayText(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    setImplicitSize(200, 40);
+}
+
+void PersianDisplayText::registerType(std::shared_ptr<const PersianDisplayFont> font) {
+    mapping() = std::move(font);
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    qmlRegisterType<PersianDisplayText>("Miraty", 1, 0, "PersianDisplayText");
+}
+
+void PersianDisplayText::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    emit textChanged();
+    update();
+}
+
+QString PersianDisplayText::displayText() const {
+    QString glyphs = text_;
+    if (const auto& font = mapping())
+        glyphs = QString::fromStdString(font->glyphs(text_.toStdString()));
+    return QChar(0x202D) + glyphs + QChar(0x202C);
+}
+
+void PersianDisplayText::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    emit colorChanged();
+    update();
+}
+
+void PersianDisplayText::setPixelSize(qreal size) {
+    if (size == pixelSize_ || size <= 0) return;
+    pixelSize_ = size;
+    emit pixelSizeChanged();
+    update();
+}
+
+void PersianDisplayText::setHorizontalAlignment(int alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    emit horizontalAlignmentChanged();
+    update();
+}
+
+void PersianDisplayText::paint(QPainter* painter) {
+    QFont font("DejaVu Sans");
+    font.setPixelSize(static_cast<int>(pixelSize_));
+    painter->setFont(font);
+    painter->setPen(color_);
+    painter->setLayoutDirection(Qt::LeftToRight);
+    const int align = (alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    painter->drawText(QRectF(0, 0, width(), height()), align | Qt::TextWordWrap, displayText());
+}
+
+}  // namespace miraty::platform::qt

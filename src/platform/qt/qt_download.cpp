@@ -1,0 +1,152 @@
+#include "platform/qt/qt_download.h"
+
+#include <exception>
+
+#include "platform/qt/qt_event_loop.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+constexpr qint64 kReplyBufferBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+QtDownload::QtDownload(QtEventLoop& loop, DownloadHandlers handlers)
+    : loop_(loop), handlers_(std::move(handlers)) {}
+
+QtDownload::~QtDownload() {
+    if (timer_)
+        loop_.cancel(timer_);
+    if (reply_) {
+        reply_->disconnect();
+        reply_->abort();
+        reply_->deleteLater();
+    }
+}
+
+void QtDownload::start(QNetworkReply* reply, int timeoutMs) {
+    reply_ = reply;
+    self_ = shared_from_this();
+    // Bytes wait in the reply only until the next readyRead moves them into the buffer; a
+    // bounded reply buffer keeps a fast transfer from holding a second copy of the pack there.
+    reply->setReadBufferSize(kReplyBufferBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { onReadyRead(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [this](qint64 r, qint64 t) { onProgress(r, t); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this] { onFinished(); });
+    if (timeoutMs > 0)
+        timer_ = loop_.after(timeoutMs, [this] {
+            timer_ = 0;
+            fail("timed out");
+        });
+}
+
+void QtDownload::onReadyRead() {
+    if (!reply_ || done_)
+        return;
+    if (bytes_.capacity() == 0)
+        reserveAnnounced();
+    const QByteArray chunk = reply_->readAll();
+    bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
+    received_ = static_cast<std::int64_t>(bytes_.size());
+}
+
+// Reserves the whole announced body at once, so the buffer never grows by copying itself
+// (which would hold the old and the new buffer together at the end of a large pack).
+void QtDownload::reserveAnnounced() {
+    constexpr qint64 kMaxReserve = qint64(1) << 30;  // an absurd announcement reserves nothing
+    const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (length > 0 && length <= kMaxReserve)
+        bytes_.reserve(static_cast<std::size_t>(length));
+}
+
+void QtDownload::onProgress(qint64, qint64 total) {
+    if (done_)
+        return;
+    if (total > 0)
+        total_ = total;
+    if (handlers_.progress) {
+        try {
+            handlers_.progress(received_, total_);
+        } catch (...) {
+            trace("network", "progress handler failed");
+        }
+    }
+}
+
+void QtDownload::onFinished() {
+    if (!reply_ || done_)
+        return;
+    onReadyRead();
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail(status > 0
+                 ? "HTTP " + std::to_string(status) + " " + reply_->errorString().toStdString()
+                 : reply_->errorString().toStdString());
+        return;
+    }
+    if (status < 200 || status > 299) {
+        fail("HTTP " + std::to_string(status));
+        return;
+    }
+    if (total_ > 0 && received_ != total_) {
+        fail("incomplete transfer: " + std::to_string(received_) + " of " + std::to_string(total_) +
+             " bytes");
+        return;
+    }
+    if (total_ <= 0)
+        total_ = received_;
+    auto completed = handlers_.completed;
+    Bytes bytes = std::move(bytes_);
+    finish();
+    try {
+        if (completed)
+            completed(std::move(bytes));
+    } catch (const std::exception& e) {
+        trace("network", std::string("completion handler failed: ") + e.what());
+    } catch (...) {
+        trace("network", "completion handler failed");
+    }
+    self_.reset();  // may destroy this
+}
+
+void QtDownload::fail(const std::string& error) {
+    if (done_)
+        return;
+    auto failed = handlers_.failed;
+    finish();
+    try {
+        if (failed)
+            failed(error);
+    } catch (...) {
+        trace("network", "failure handler failed");
+    }
+    self_.reset();  // may destroy this
+}
+
+void QtDownload::finish() {
+    done_ = true;
+    if (timer_) {
+        loop_.cancel(timer_);
+        timer_ = 0;
+    }
+    if (reply_) {
+        QNetworkReply* reply = reply_;
+        reply_ = nullptr;
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+    handlers_ = {};
+}
+
+void QtDownload::abort() {
+    if (done_)
+        return;
+    finish();
+    auto keep = shared_from_this();
+    self_.reset();
+}
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,212 @@
+#include "platform/qt/qt_network.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QUrl>
+#include <cstdlib>
+
+#include "platform/qt/qt_download.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+// Runs done once: by the first of the reply and the time limit.
+template <class Result>
+struct Once {
+    std::function<void(Result)> done;
+    bool fired = false;
+    TimerId timer = 0;
+};
+
+bool unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void percentEncode(std::string& out, const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        if (unreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+}
+
+}  // namespace
+
+std::string encodeForm(const FormFields& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        percentEncode(body, name);
+        body += '=';
+        percentEncode(body, value);
+    }
+    return body;
+}
+
+QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObject* parent)
+    : QObject(parent), loop_(loop), manager_(this), tls_(QSslConfiguration::defaultConfiguration()) {
+    tls_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!caCertificate.empty()) addCaCertificate(caCertificate);
+}
+
+QtNetwork::~QtNetwork() = default;
+
+bool QtNetwork::addCaCertificate(const std::string& pemFile) {
+    QFile file(QString::fromStdString(pemFile));
+    if (!file.open(QIODevice::ReadOnly)) {
+        trace("network", "cannot read certificate authority " + pemFile);
+        return false;
+    }
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty()) {
+        trace("network", "no certificate in " + pemFile);
+        return false;
+    }
+    tls_.addCaCertificates(certificates);
+    return true;
+}
+
+QNetworkRequest QtNetwork::request(const std::string& url) const {
+    QNetworkRequest request{QUrl(QString::fromStdString(url))};
+    request.setSslConfiguration(tls_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(0);  // limits run on the event loop's clock
+    return request;
+}
+
+void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) {
+    auto once = std::make_shared<Once<bool>>();
+    once->done = std::move(done);
+    QNetworkReply* reply = manager_.head(request(url));
+    QPointer<QNetworkReply> weak(reply);
+    auto report = [this, once, weak](bool reachable) {
+        if (once->fired) return;
+        once->fired = true;
+        if (once->timer) loop_.cancel(once->timer);
+        if (weak) {
+            weak->disconnect();
+            weak->abort();
+            weak->deleteLater();
+        }
+        try {
+            if (once->done) once->done(reachable);
+        } catch (...) {
+            trace("network", "probe handler failed");
+        }
+    };
+    // Any HTTP answer means the server is there; no answer (refused, TLS failure) means not.
+    connect(reply, &QNetworkReply::finished, this, [reply, report] {
+        report(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    });
+    if (timeoutMs > 0) once->timer = loop_.after(timeoutMs, [once, report] {
+        once->timer = 0;
+        report(false);
+    });
+}
+
+std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
+                                              int timeoutMs) {
+    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
+    download->start(manager_.get(request(url)), timeoutMs);
+    return download;
+}
+
+void QtNetwork::postForm(const std::string& url, const FormFields& fields, int timeoutMs,
+                         std::function<void(const PostResult&)> done) {
+    auto once = std::make_shared<Once<const PostResult&>>();
+    once->done = std::move(done);
+    QNetworkRequest req = request(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = manager_.post(req, QByteArray::fromStdString(encodeForm(fields)));
+    QPointer<QNetworkReply> weak(reply);
+    auto report = [this, once, weak](const PostResult& result) {
+        if (once->fired) return;
+        once->fired = true;
+        if (once->timer) loop_.cancel(once->timer);
+        if (weak) {
+            weak->disconnect();
+            weak->abort();
+            weak->deleteLater();
+        }
+        try {
+            if (once->done) once->done(result);
+        } catch (...) {
+            trace("network", "post handler failed");
+        }
+    };
+    connect(reply, &QNetworkReply::finished, this, [reply, report] {
+        PostResult result;
+        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.ok = reply->error() == QNetworkReply::NoError && result.httpStatus >= 200 &&
+                    result.httpStatus <= 299;
+        if (!result.ok)
+            result.error = result.httpStatus > 0 && reply->error() == QNetworkReply::NoError
+                               ? "HTTP " + std::to_string(result.httpStatus)
+                               : reply->errorString().toStdString();
+        report(result);
+    });
+    if (timeoutMs > 0) once->timer = loop_.after(timeoutMs, [once, report] {
+        once->timer = 0;
+        PostResult result;
+        result.error = "timed out";
+        report(result);
+    });
+}
+
+void QtNetwork::openInBrowser(const std::string& url) {
+    opened_.push_back(url);
+    if (std::getenv("MIRATY_NO_BROWSER") || QGuiApplication::platformName() == "offscreen") {
+        trace("network", "browser: " + url);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+        trace("network", "cannot open " + url);
+}
+
+void QtNetwork::onNetworkChange(const std::string& key, std::function<void()> handler) {
+    for (const Keyed& k : changeHandlers_)
+        if (k.key == key) return;
+    changeHandlers_.push_back({key, std::move(handler)});
+    watchSystemChanges();
+}
+
+void QtNetwork::watchSystemChanges() {
+    if (watching_) return;
+    watching_ = true;
+    if (!QNetworkInformation::loadDefaultBackend() &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        trace("network", "no network-change notifications on this system");
+        return;
+    }
+    QNetworkInformation* info = QNetworkInformation::instance();
+    if (!info) return;
+    connect(info, &QNetworkInformation::reachabilityChanged, this,
+            [this] { notifyNetworkChange(); });
+}
+
+void QtNetwork::notifyNetworkChange() {
+    std::vector<std::function<void()>> run;
+    for (const Keyed& k : changeHandlers_) run.push_back(k.handler);
+    for (const auto& h : run) {
+        try {
+            if (h) h();
+        } catch (...) {
+            trace("network", "network-change handler failed");
+        }
+    }
+}
+
+}  // namespace miraty::platform::qt

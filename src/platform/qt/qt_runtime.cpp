@@ -1,0 +1,73 @@
+#include "platform/qt/qt_runtime.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <cstdlib>
+
+#include "platform/persian_display_font.h"
+#include "platform/qt/movie_runtime_factory.h"
+#include "platform/qt/persian_display_text.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_network.h"
+#include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/qt_screenshot_writer.h"
+#include "platform/qt/qt_stage.h"
+#include "platform/qt/qt_system.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+void prepareQtEnvironment(const std::string& installDir) {
+    static bool fontsLoaded = false;
+    if (!fontsLoaded) {
+        fontsLoaded = true;
+        const QDir fonts(QString::fromStdString(installDir + "/fonts"));
+        for (const QString& file : fonts.entryList({"*.ttf", "*.otf"}, QDir::Files))
+            QFontDatabase::addApplicationFont(fonts.filePath(file));
+        // Headless runs draw in software, so pictures of the window need no GPU.
+        if (QGuiApplication::platformName() == "offscreen")
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    const std::string table = installDir + "/fonts/persian-display-font.tsv";
+    std::optional<PersianDisplayFont> font = PersianDisplayFont::load(table);
+    if (!font) trace("fonts", "no Persian display font table at " + table);
+    PersianDisplayText::registerType(
+        std::make_shared<const PersianDisplayFont>(font ? std::move(*font) : PersianDisplayFont{}));
+}
+
+QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& options) {
+    prepareQtEnvironment(dirs.install);
+    loop_ = std::make_unique<QtEventLoop>(options.manualClock);
+    files_ = std::make_unique<platform::Files>(dirs);
+    stage_ = std::make_unique<QtStage>(dirs.install, *loop_);
+    network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
+    system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
+    pictures_ = std::make_unique<QtPictureLoader>(*stage_);
+    movies_ = makeMovieRuntime(*loop_, *stage_);
+    stage_->setDefaultBackAction([this] { system_->exitApp(); });
+    std::string shots = options.screenshotDir;
+    if (shots.empty())
+        if (const char* env = std::getenv("MIRATY_SCREENSHOT_DIR")) shots = env;
+    if (!shots.empty()) screenshots_ = std::make_unique<QtScreenshotWriter>(*stage_, shots);
+    platform_ = std::unique_ptr<platform::Platform>(new platform::Platform{
+        *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_});
+}
+
+QtRuntime::~QtRuntime() {
+    screenshots_.reset();
+    movies_.reset();
+    pictures_.reset();
+    system_.reset();
+    network_.reset();
+    stage_.reset();
+    loop_.reset();
+}
+
+bool QtRuntime::addCaCertificate(const std::string& pemFile) {
+    return network_->addCaCertificate(pemFile);
+}
+
+}  // namespace miraty::platform::qt

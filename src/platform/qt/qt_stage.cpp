@@ -1,0 +1,394 @@
+#include "platform/qt/qt_stage.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QQmlContext>
+#include <QUrl>
+#include <algorithm>
+#include <deque>
+#include <exception>
+
+#include "platform/qt/qt_container.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_item.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+// Class and sound names become file names: letters, digits and '_' only.
+bool plainName(const std::string& name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_';
+    });
+}
+
+void traceErrors(const std::string& what, const QList<QQmlError>& errors) {
+    for (const QQmlError& e : errors) trace("stage", what + ": " + e.toString().toStdString());
+}
+
+QQuickItem* findDescendant(QQuickItem* root, const QString& name) {
+    std::deque<QQuickItem*> queue(root->childItems().begin(), root->childItems().end());
+    while (!queue.empty()) {
+        QQuickItem* item = queue.front();
+        queue.pop_front();
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems()) queue.push_back(child);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QtStage::QtStage(const std::string& installDir, QtEventLoop& loop, QObject* parent)
+    : QObject(parent),
+      installDir_(installDir),
+      screensDir_(installDir + "/screens/"),
+      loop_(loop),
+      timeline_(QtTimeline::read(screensDir_ + "timeline.txt")),
+      engine_(std::make_unique<QQmlEngine>()),
+      window_(std::make_unique<QQuickWindow>()),
+      input_(
+          registry_, [this] { return stageRoot_; },
+          [this](QPointF p) { return windowToStage(p); }) {
+    window_->setTitle("Miraty");
+    window_->resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    window_->setColor(Qt::white);
+    stageRoot_ = new QQuickItem(window_->contentItem());
+    stageRoot_->setObjectName("stage");
+    stageRoot_->setSize(QSizeF(kWidth, kHeight));
+    stageRoot_->setTransformOrigin(QQuickItem::TopLeft);
+    stageRoot_->setClip(true);
+    screenLayer_ = new QQuickItem(stageRoot_);
+    screenLayer_->setObjectName("screen");
+    screenLayer_->setSize(QSizeF(kWidth, kHeight));
+    overlay_ = new QQuickItem(stageRoot_);
+    overlay_->setObjectName("overlay");
+    overlay_->setSize(QSizeF(kWidth, kHeight));
+    overlay_->setZ(1);
+    connect(window_.get(), &QWindow::widthChanged, this, [this] { relayout(); });
+    connect(window_.get(), &QWindow::heightChanged, this, [this] { relayout(); });
+    window_->installEventFilter(this);
+    loop_.attachPlatformUpdate("stage", [this] { onDisplayUpdate(); });
+    readContentSizes();
+    window_->show();
+    relayout();
+}
+
+QtStage::~QtStage() {
+    loop_.detachPlatformUpdate("stage");
+    window_->removeEventFilter(this);
+    delete screen_.data();
+    window_.reset();
+    for (QObject* child : pool_.children()) delete child;
+    components_.clear();
+    engine_.reset();
+}
+
+int QtStage::positionCount() const { return timeline_.count(); }
+
+std::optional<int> QtStage::positionOf(const std::string& label) const {
+    return timeline_.positionOf(label);
+}
+
+std::string QtStage::currentLabel() const { return timeline_.labelAt(position_); }
+
+void QtStage::setScript(int position, std::function<void()> script) {
+    scripts_[position] = std::move(script);
+}
+
+void QtStage::gotoAndStop(const std::string& label) {
+    const std::optional<int> position = timeline_.positionOf(label);
+    if (!position) {
+        trace("stage", "no screen labelled " + label);
+        return;
+    }
+    playing_ = false;
+    showPosition(*position);
+}
+
+void QtStage::gotoPositionAndStop(int position) {
+    if (!timeline_.at(position)) return;
+    playing_ = false;
+    showPosition(position);
+}
+
+void QtStage::nextPosition() {
+    playing_ = false;
+    if (position_ < timeline_.count()) showPosition(position_ + 1);
+}
+
+void QtStage::previousPosition() {
+    playing_ = false;
+    if (position_ > 1) showPosition(position_ - 1);
+}
+
+QQmlComponent* QtStage::component(const std::string& relativeFile) {
+    auto it = components_.find(relativeFile);
+    if (it == components_.end()) {
+        auto c = std::make_unique<QQmlComponent>(
+            engine_.get(), QUrl::fromLocalFile(QString::fromStdString(screensDir_ + relativeFile)),
+            QQmlComponent::PreferSynchronous);
+        if (c->isError()) traceErrors(relativeFile, c->errors());
+        it = components_.emplace(relativeFile, std::move(c)).first;
+    }
+    return it->second->isReady() ? it->second.get() : nullptr;
+}
+
+QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup) {
+    if (!component) return nullptr;
+    QObject* object = component->beginCreate(engine_->rootContext());
+    if (!object) {
+        traceErrors(component->url().fileName().toStdString(), component->errors());
+        return nullptr;
+    }
+    if (object->metaObject()->indexOfProperty("position") >= 0)
+        object->setProperty("position", indexInGroup);
+    component->completeCreate();
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        trace("stage", component->url().fileName().toStdString() + " is not a visual item");
+        delete object;
+    }
+    return item;
+}
+
+void QtStage::showPosition(int position) {
+    const TimelinePosition* at = timeline_.at(position);
+    if (!at) return;
+    if (screen_) {
+        registry_.stopDrag(nullptr);
+        delete screen_.data();
+    }
+    position_ = position;
+    if (QQuickItem* screen = instantiate(component(at->file), at->indexInGroup)) {
+        screen->setParentItem(screenLayer_);
+        screen->setParent(screenLayer_);
+        screen_ = screen;
+    }
+    runScript(position);
+    const std::string label = currentLabel();
+    if (label != shownLabel_) {
+        shownLabel_ = label;
+        emit labelChanged(QString::fromStdString(label));
+    }
+}
+
+void QtStage::runScript(int position) {
+    auto it = scripts_.find(position);
+    if (it == scripts_.end() || !it->second) return;
+    std::function<void()> script = it->second;
+    try {
+        script();
+    } catch (const std::exception& e) {
+        trace("stage", std::string("set-up script failed: ") + e.what());
+    } catch (...) {
+        trace("stage", "set-up script failed");
+    }
+}
+
+void QtStage::onDisplayUpdate() {
+    if (playing_) {
+        if (position_ < timeline_.count()) {
+            showPosition(position_ + 1);
+        } else {
+            playing_ = false;
+        }
+    }
+    registry_.updateProgress();
+}
+
+QQuickItem* QtStage::findNamed(QQuickItem* root, const std::string& dottedName) {
+    if (!root || dottedName.empty()) return nullptr;
+    QQuickItem* current = root;
+    const QStringList parts = QString::fromStdString(dottedName).split('.');
+    for (const QString& part : parts) {
+        if (part.isEmpty()) return nullptr;
+        current = findDescendant(current, part);
+        if (!current) return nullptr;
+    }
+    return current;
+}
+
+ItemPtr QtStage::item(const std::string& name) {
+    QQuickItem* found = findNamed(screen_, name);
+    if (!found) found = findNamed(overlay_, name);
+    return found ? wrap(found) : nullptr;
+}
+
+ItemPtr QtStage::wrap(QQuickItem* item, bool owned) {
+    if (!item) return nullptr;
+    return std::make_shared<QtItem>(item, this, owned);
+}
+
+ItemPtr QtStage::createLibraryClip(const std::string& className) {
+    if (!plainName(className)) {
+        trace("stage", "no library clip " + className);
+        return nullptr;
+    }
+    QQuickItem* clip = instantiate(component("library/" + className + ".qml"), 1);
+    if (!clip) return nullptr;
+    // The holder is the clip's origin; the authored clip draws itself around its own origin.
+    auto* holder = new QQuickItem();
+    holder->setObjectName(QString::fromStdString(className));
+    holder->setParent(&pool_);
+    clip->setParentItem(holder);
+    clip->setParent(holder);
+    return wrap(holder, true);
+}
+
+ContainerPtr QtStage::createContainer() {
+    QQuickItem* content = nullptr;
+    QQuickItem* container = QtContainer::makeItems(&content);
+    container->setParent(&pool_);
+    auto handle = std::make_shared<QtContainer>(container, content, this);
+    putOnTop(container);
+    return handle;
+}
+
+QObject* QtStage::makeScaleTransform(QQuickItem* item) {
+    QQmlComponent scale(engine_.get());
+    scale.setData("import QtQuick\nScale {}\n", QUrl());
+    QObject* transform = scale.create();
+    if (!transform) {
+        traceErrors("scale", scale.errors());
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(transform, QQmlEngine::CppOwnership);
+    transform->setParent(item);
+    return transform;
+}
+
+void QtStage::playLibrarySound(const std::string& name) {
+    playedSounds_.push_back(name);
+    const std::string path = installDir_ + "/sounds/" + name + ".wav";
+    if (!plainName(name) || !QFileInfo::exists(QString::fromStdString(path))) {
+        trace("stage", "no library sound " + name);
+        return;
+    }
+    // Without an audio output there is nothing to play (headless runs).
+    if (QMediaDevices::audioOutputs().isEmpty()) return;
+    auto* effect = new QSoundEffect(this);
+    effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying()) effect->deleteLater();
+    });
+    connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Error) effect->deleteLater();
+    });
+    effect->play();
+}
+
+void QtStage::putOnTop(QQuickItem* item) {
+    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_) return;
+    QPointF position = item->position();
+    if (QQuickItem* parent = item->parentItem(); parent && isOnStage(parent))
+        position = parent->mapToItem(overlay_, item->position());
+    item->setParentItem(overlay_);
+    item->setParent(overlay_);
+    item->setPosition(position);
+    item->setZ(++overlayZ_);
+}
+
+void QtStage::takeOff(QQuickItem* item) {
+    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_) return;
+    registry_.stopDrag(item);
+    if (item == screen_) return;
+    if (item->property(kOwnedProperty).toBool()) {
+        item->setParentItem(nullptr);
+        item->setParent(&pool_);
+    } else {
+        delete item;  // an authored item leaves for good
+    }
+}
+
+bool QtStage::isOnStage(const QQuickItem* item) const {
+    for (const QQuickItem* p = item; p; p = p->parentItem())
+        if (p == stageRoot_) return true;
+    return false;
+}
+
+void QtStage::relayout() {
+    const double w = window_->width(), h = window_->height();
+    const double s = std::min(w / kWidth, h / kHeight);
+    if (s <= 0) return;
+    stageRoot_->setScale(s);
+    stageRoot_->setPosition(QPointF((w - kWidth * s) / 2, (h - kHeight * s) / 2));
+}
+
+QPointF QtStage::windowToStage(QPointF windowPoint) const {
+    return stageRoot_->mapFromScene(windowPoint);
+}
+
+QPointF QtStage::stageToWindow(QPointF stagePoint) const {
+    return stageRoot_->mapToScene(stagePoint);
+}
+
+QPointF QtStage::stageCentreOf(QQuickItem* item) const {
+    QRectF bounds(0, 0, item->width(), item->height());
+    if (bounds.isEmpty()) bounds = item->childrenRect();
+    return stageRoot_->mapFromItem(item, bounds.center());
+}
+
+void QtStage::readContentSizes() {
+    // The screens are read from the install directory, which holds all of them: what is
+    // present counts as loaded.
+    for (const std::string& file : timeline_.files()) {
+        const QFileInfo info(QString::fromStdString(screensDir_ + file));
+        if (!info.exists()) {
+            trace("stage", "screen file missing: " + file);
+            continue;
+        }
+        bytesTotal_ += info.size();
+        bytesLoaded_ += info.size();
+    }
+}
+
+void QtStage::onKey(const std::string& key, KeyHandler handler) {
+    for (const KeyedHandler& k : keyHandlers_)
+        if (k.key == key) return;
+    keyHandlers_.push_back({key, std::move(handler)});
+}
+
+void QtStage::onSwipe(const std::string& key, std::function<void(int)> handler) {
+    input_.onSwipe(key, std::move(handler));
+}
+
+void QtStage::detachSwipe(const std::string& key) { input_.detachSwipe(key); }
+
+void QtStage::handleKey(int qtKey) {
+    KeyEvent event;
+    event.isBack = qtKey == Qt::Key_Escape || qtKey == Qt::Key_Back;
+    event.code = qtKey;
+    bool suppressed = false;
+    event.suppressDefault = [&suppressed] { suppressed = true; };
+    std::vector<KeyHandler> run;
+    for (const KeyedHandler& k : keyHandlers_) run.push_back(k.handler);
+    for (const KeyHandler& h : run) {
+        try {
+            if (h) h(event);
+        } catch (const std::exception& e) {
+            trace("stage", std::string("key handler failed: ") + e.what());
+        } catch (...) {
+            trace("stage", "key handler failed");
+        }
+    }
+    if (!event.isBack || suppressed) return;
+    trace("stage", "back key: default action");
+    if (backDefault_) backDefault_();
+}
+
+bool QtStage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_.get()) return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) handleKey(key->key());
+        return false;
+    }
+    return input_.handle(event);
+}
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,146 @@
+// Start-up from launch to the main menu: permission, banner step, splash picture, splash run.
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "platform/files.h"
+#include "support/shared_pack_content.h"
+#include "shell/startup.h"
+
+namespace miraty::test {
+namespace {
+
+using Network = AppFixture::Network;
+
+std::string installSplash() { return std::string(MIRATY_SHARE_DIR) + "/banner/default.jpg"; }
+
+struct BannerCase {
+    const char* name;
+    Network network;
+    bool bannerFails;      // the content server answers the banner with an error
+    bool bannerStored;     // "banner/default.jpg" is in app storage afterwards
+    const char* expected;  // a diagnostic line that must have been written
+};
+
+class BannerStep : public ::testing::TestWithParam<BannerCase> {};
+
+TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
+    const BannerCase& c = GetParam();
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(c.network, content.path());
+    if (c.bannerFails) app.servers()->failPath(kBannerAddress, 500);
+
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+
+    EXPECT_TRUE(app.traced("Banner : default.jpg"));
+    EXPECT_TRUE(app.tracedPrefix(c.expected)) << c.expected;
+    EXPECT_EQ(app.storageHas("banner/default.jpg"), c.bannerStored);
+    const std::string splash =
+        c.bannerStored ? app.storagePath("banner/default.jpg") : installSplash();
+    EXPECT_EQ(app.app().startup().splashPath(), splash);
+    EXPECT_EQ(app.state().index, 0);
+    if (c.bannerStored) {
+        EXPECT_EQ(*platform::Files::read(app.storagePath("banner/default.jpg")),
+                  platform::Bytes(pictureBytes(64, 32, 0x204080).begin(),
+                                  pictureBytes(64, 32, 0x204080).end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, BannerStep,
+    ::testing::Values(BannerCase{"Reachable", Network::Servers, false, true, "The file is written."},
+                      BannerCase{"Unreachable", Network::Unreachable, false, false, "Banner : "},
+                      BannerCase{"BannerFails", Network::Servers, true, false, "LOG ERROR: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, StoredBannerIsTheSplashOfLaterStartsWithoutNetwork) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.storageHas("banner/default.jpg"));
+    const auto stored = platform::Files::read(app.storagePath("banner/default.jpg"));
+
+    app.restart(Network::Unreachable);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+
+    EXPECT_EQ(app.app().startup().splashPath(), app.storagePath("banner/default.jpg"));
+    EXPECT_EQ(platform::Files::read(app.storagePath("banner/default.jpg")), stored);
+    EXPECT_FALSE(app.traced("The file is written."));
+}
+
+TEST(Startup, BannerNameFromTheLearnerRecordIsUsedAsAPlainFileNameOnly) {
+    struct Case {
+        const char* stored;
+        const char* used;
+    };
+    for (const Case c : {Case{"spring.png", "spring.png"}, Case{"../../escape.png", "default.jpg"},
+                         Case{"", "default.jpg"}}) {
+        SCOPED_TRACE(c.stored);
+        ContentFolder content;
+        addSharedContent(content);
+        content.addFile("/panel/storage/pictures/banners/spring.png", pictureBytes(8, 8, 0xff0000));
+        AppFixture app(Network::Servers, content.path());
+        writeUsersRow(app.dirs().appStorage, "7", c.stored);
+
+        ASSERT_TRUE(app.runUntilLabel("maina"));
+
+        EXPECT_EQ(app.app().startup().banner(), c.used);
+        EXPECT_TRUE(app.storageHas(std::string("banner/") + c.used));
+        EXPECT_FALSE(platform::Files::exists(app.dirs().appStorage + "/../escape.png"));
+        EXPECT_EQ(app.app().startup().splashPath(),
+                  app.storagePath(std::string("banner/") + c.used));
+    }
+}
+
+TEST(Startup, PermissionRefusedEndsTheAppOnTheFirstScreen) {
+    AppFixture::Options options;
+    options.refusePermission = true;
+    AppFixture app(options);
+    app.start();
+    app.waitUntil([&] { return app.exited(); }, 5000);
+
+    EXPECT_TRUE(app.exited());
+    app.displayUpdates(10);
+    EXPECT_EQ(app.stage().currentPosition(), 1);
+    EXPECT_FALSE(app.tracedPrefix("Banner : "));
+}
+
+TEST(Startup, BackKeyBeforeTheMainMenuChangesNothing) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Unreachable, content.path());
+    app.start();
+    // First screen (not yet handled), then twice during the splash run.
+    app.backKey();
+    ASSERT_TRUE(app.waitUntil([&] { return app.stage().currentPosition() >= 3; }));
+    const int position = app.stage().currentPosition();
+    app.backKey();
+    EXPECT_EQ(app.stage().currentPosition(), position);
+    EXPECT_FALSE(app.exited());
+    app.displayUpdates(5);
+    app.backKey();
+
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_FALSE(app.exited());
+    EXPECT_EQ(app.state().index, 0);
+}
+
+TEST(Startup, SplashIsTakenOffAtTheMainMenu) {
+    AppFixture app(Network::None);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    app.displayUpdates(3);
+
+    EXPECT_EQ(app.app().startup().splashPath(), installSplash());
+    const auto& background = app.app().startup().background();
+    if (background) {
+        EXPECT_FALSE(background->onScreen());
+    }
+    auto text = app.context().platform.stage.item("loader_txt");
+    EXPECT_TRUE(!text || !text->onScreen());
+    EXPECT_TRUE(app.state().myTimer && !app.state().myTimer->running());
+    EXPECT_TRUE(app.state().loader && app.state().loadert);
+}
+
+}  // namespace
+}  // namespace miraty::test

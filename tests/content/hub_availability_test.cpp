@@ -1,0 +1,166 @@
+// What a hub shows on entry, worked out from storage, and what its buttons do.
+#include <gtest/gtest.h>
+
+#include "hub_rig.h"
+
+namespace miraty::test {
+namespace {
+
+class HubAvailability : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { servers_ = new TestServers(); }
+    static void TearDownTestSuite() {
+        delete servers_;
+        servers_ = nullptr;
+    }
+    // Nothing here downloads: a tap that lands on a download marker meets a closed server.
+    void SetUp() override { servers_->setUnreachable(true); }
+    void TearDown() override { servers_->setUnreachable(false); }
+    static TestServers* servers_;
+};
+TestServers* HubAvailability::servers_ = nullptr;
+
+TEST_F(HubAvailability, NothingDownloadedShowsEveryDownloadMarkerAndOpensNoPage) {
+    HubRig rig(*servers_);
+    for (const catalogue::Subject& s : rig.catalogue().subjects()) {
+        SCOPED_TRACE(s.hubLabel);
+        rig.show(s.hubLabel);
+        std::vector<catalogue::Lesson> rows = s.lessons;
+        rows.insert(rows.end(), s.extras.begin(), s.extras.end());
+        int shown = 0;
+        for (const catalogue::Lesson& l : rows) {
+            shown += rig.visible(l.downloadMarker()) ? 1 : 0;
+            EXPECT_FALSE(rig.visible(l.progressMarker())) << l.progressMarker();
+        }
+        EXPECT_EQ(shown, static_cast<int>(rows.size()));
+        for (const catalogue::Lesson& l : s.lessons) {
+            rig.driver().tap(l.hubButton);
+            EXPECT_EQ(rig.stage().currentLabel(), s.hubLabel) << l.hubButton;
+        }
+        for (const catalogue::Lesson& poem : s.extras)
+            rig.driver().tap(poem.hubButton);
+        EXPECT_TRUE(rig.openedMovies().empty());
+    }
+    rig.show("PLANET5");
+    EXPECT_EQ(rig.hubs().lessonList("o_").size(), 12u);
+    int markers = 0;
+    for (int id :
+         {511, 512, 513, 514, 515, 516, 517, 518, 519, 5110, 5111, 5112, 5115, 5116, 5117}) {
+        markers += rig.visible("dl_" + std::to_string(id)) ? 1 : 0;
+    }
+    EXPECT_EQ(markers, 15);
+}
+
+struct ReadyCase {
+    const char* hub;
+    const char* present;  // under the storage root; "" for nothing
+    bool asFile;
+    const char* marker;
+    const char* button;
+    const char* page;  // the page the button opens, "" when it stays
+};
+
+TEST_F(HubAvailability, PresentCheckPathMakesTheLessonReady) {
+    const std::string ext = catalogue::kDefaultMovieExtension;
+    const std::vector<ReadyCase> cases = {
+        {"PLANET5", "olum/f2", false, "dl_512", "o_f2", "p5_2"},
+        {"PLANET5", "", false, "dl_512", "o_f2", ""},
+        {"PLANET5", "olum/f1", false, "dl_511", "o_f1", "p5_1"},
+        {"PLANET8", "littlefox/lf_f7_a1.mmv", true, "dl_587", "lf_f7", "p8_7"},
+        {"PLANET3", "sher/sh_f3_a1.mmv", true, "dl_573", "sh_f3", "p3_3"},
+        {"PLANET6", "Riazi/f4", false, "dl_544", "r_f4", "p6_4"},
+        {"PLANET6", "riazi/f4", false, "dl_544", "r_f4", ""},
+        {"PLANET2", "farsi/f13", false, "dl_5313", "ns_f13", "p2_13"},
+        {"PLANET4", "dikte/f17", false, "dl_5517", "d_f17", "p4_17"},
+        {"PLANET7", "ejtemai/f22", false, "dl_5222", "ej_f22", "p7_22"},
+        {"PLANET1", "qoran/f12", false, "dl_5612", "q_f12", "p1_12"},
+    };
+    for (const ReadyCase& c : cases) {
+        SCOPED_TRACE(std::string(c.hub) + " " + c.present);
+        HubRig rig(*servers_);
+        ASSERT_EQ(rig.ext(), ext);
+        if (*c.present)
+            c.asFile ? rig.putFile(c.present) : rig.putFolder(c.present);
+        rig.show(c.hub);
+        const bool ready = *c.page != '\0';
+        EXPECT_EQ(rig.visible(c.marker), !ready);
+        rig.driver().tap(c.button);
+        EXPECT_EQ(rig.stage().currentLabel(), ready ? c.page : c.hub);
+    }
+}
+
+TEST_F(HubAvailability, AnEmptyLessonFolderCountsAsReady) {
+    HubRig rig(*servers_);
+    rig.putFolder("olum/f9");
+    rig.show("PLANET5");
+    EXPECT_FALSE(rig.visible("dl_519"));
+    EXPECT_TRUE(rig.traced("fi: YES f9"));
+    rig.driver().tap("o_f9");
+    EXPECT_EQ(rig.stage().currentLabel(), "p5_9");
+}
+
+TEST_F(HubAvailability, SciencePoemPlaysOnlyWhenItsMovieIsStored) {
+    HubRig rig(*servers_);
+    rig.show("PLANET5");
+    rig.driver().tap("sh_olum2");
+    EXPECT_TRUE(rig.openedMovies().empty());
+
+    rig.putFile("olum/sher/sh_olum2" + rig.ext());
+    rig.show("PLANET5");
+    EXPECT_FALSE(rig.visible("dl_5116"));
+    EXPECT_TRUE(rig.visible("dl_5115"));
+    rig.driver().tap("sh_olum2");
+    ASSERT_EQ(rig.openedMovies().size(), 1u);
+    EXPECT_EQ(rig.openedMovies()[0].path, "orvane/miraty/olum/sher/sh_olum2" + rig.ext());
+    EXPECT_EQ(rig.openedMovies()[0].testId, "");
+    EXPECT_FALSE(rig.openedMovies()[0].seekBar);
+}
+
+TEST_F(HubAvailability, MissingLessonsOfPersianAndDictationAddressNothing) {
+    HubRig rig(*servers_);
+    for (const char* hub : {"PLANET2", "PLANET4"}) {
+        rig.show(hub);
+        for (int id : {537, 5312, 557, 5512}) {
+            const std::string id_ = std::to_string(id);
+            EXPECT_EQ(rig.stage().item("dl_" + id_), nullptr) << hub << " " << id;
+            EXPECT_EQ(rig.stage().item("prog_" + id_), nullptr) << hub << " " << id;
+            rig.hubs().dlSwitchAll(id, false);
+            rig.hubs().progSwitchAll(id, true);
+        }
+        for (const catalogue::Lesson& l : rig.catalogue().subjectByHubLabel(hub)->lessons) {
+            EXPECT_TRUE(rig.visible(l.downloadMarker())) << l.downloadMarker();
+            EXPECT_FALSE(rig.visible(l.progressMarker())) << l.progressMarker();
+        }
+    }
+    EXPECT_EQ(rig.catalogue().lessonById(537), nullptr);
+    EXPECT_EQ(rig.catalogue().lessonById(5512), nullptr);
+}
+
+TEST_F(HubAvailability, MarkerChangesReachOnlyTheShownHubsOwnMarkers) {
+    HubRig rig(*servers_);
+    rig.show("PLANET7");
+    // A science id on the social studies hub changes nothing; its own id does.
+    rig.hubs().dlSwitchAll(512, false);
+    rig.hubs().progSwitchAll(512, true);
+    for (const catalogue::Lesson& l : rig.catalogue().subjectByHubLabel("PLANET7")->lessons) {
+        EXPECT_TRUE(rig.visible(l.downloadMarker()));
+        EXPECT_FALSE(rig.visible(l.progressMarker()));
+    }
+    rig.hubs().dlSwitchAll(522, false);
+    rig.hubs().progSwitchAll(522, true);
+    EXPECT_FALSE(rig.visible("dl_522"));
+    EXPECT_TRUE(rig.visible("prog_522"));
+    // The other subjects' own operations ignore the id.
+    rig.hubs().dl_switch("o_", 522, true);
+    EXPECT_FALSE(rig.visible("dl_522"));
+}
+
+TEST_F(HubAvailability, BackLeavesForTheMainMenu) {
+    HubRig rig(*servers_);
+    rig.show("PLANET3");
+    rig.driver().tap("back");
+    EXPECT_EQ(rig.stage().currentLabel(), "maina");
+}
+
+}  // namespace
+}  // namespace miraty::test

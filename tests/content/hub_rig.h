@@ -1,0 +1,75 @@
+#pragma once
+// The hubs and lesson downloads on the real Qt platform (offscreen, manual clock) with the
+// installed screens, against the loopback servers. The rig wires the content subsystem the way
+// the app does: hub positions run Hubs::setUp, download markers reach PackDownloads, marker
+// changes fan out through the hubs; page changes go to the stage, the player's open operation
+// is recorded.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/deployment.h"
+#include "content/hubs.h"
+#include "content/pack_download.h"
+#include "progress/database.h"
+#include "shell/context.h"
+#include "support/stage_driver.h"
+#include "support/test_servers.h"
+
+namespace miraty::test {
+
+struct OpenedMovie {
+    std::string path, testId;
+    bool seekBar = true;
+};
+
+class HubRig {
+  public:
+    explicit HubRig(TestServers& servers);
+    ~HubRig();
+
+    StageDriver& driver() { return *driver_; }
+    platform::Stage& stage() { return driver_->stage(); }
+    content::Hubs& hubs() { return *hubs_; }
+    content::PackDownloads& downloads() { return *downloads_; }
+    catalogue::Deployment& deployment() { return deployment_; }
+    const catalogue::Catalogue& catalogue() const { return *catalogue_; }
+    const std::vector<OpenedMovie>& openedMovies() const { return opened_; }
+    const std::string& ext() const { return deployment_.movieExtension; }
+
+    // Absolute path of a path under the storage root ("olum/f2").
+    std::string stored(const std::string& underRoot) const;
+    void putFile(const std::string& underRoot, const std::string& bytes = "x") const;
+    void putFolder(const std::string& underRoot) const;
+    bool exists(const std::string& underRoot) const;
+    std::string readFile(const std::string& underRoot) const;
+
+    void show(const std::string& label) { stage().gotoAndStop(label); }
+    bool visible(const std::string& item);
+    std::string messageText();
+    // Waits (real time, for the loopback servers) until no download is left running.
+    bool waitForDownloads(int realTimeoutMs = 20000);
+    // Waits until the item is visible (the probe has answered and the stream is open).
+    bool waitVisible(const std::string& item, int realTimeoutMs = 20000);
+
+    // Diagnostic lines seen since the rig was made, "[tag] line".
+    const std::vector<std::string>& trace() const { return *traceLines_; }
+    bool traced(const std::string& needle) const;
+
+  private:
+    catalogue::Deployment deployment_;
+    std::unique_ptr<StageDriver> driver_;
+    std::unique_ptr<catalogue::Catalogue> catalogue_;
+    std::unique_ptr<progress::Database> database_;
+    shell::ShellState state_;
+    std::unique_ptr<shell::Context> ctx_;
+    std::unique_ptr<content::Hubs> hubs_;
+    std::unique_ptr<content::PackDownloads> downloads_;
+    std::vector<OpenedMovie> opened_;
+    std::shared_ptr<std::vector<std::string>> traceLines_;
+};
+
+}  // namespace miraty::test

@@ -1,0 +1,248 @@
+// Lesson pack downloads from the loopback download server, seen on the hub and on storage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "content/message_box.h"
+#include "hub_rig.h"
+
+namespace miraty::test {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kF2 = "/kalvenor/miraty/olum/f2.zip";
+
+class PackDownload : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        servers_ = std::make_unique<TestServers>();
+        rig_ = std::make_unique<HubRig>(*servers_);
+    }
+    void TearDown() override {
+        rig_.reset();
+        servers_.reset();
+    }
+    // Files and folders below the subject folder, relative to it.
+    std::vector<std::string> listing(const std::string& folder) {
+        std::vector<std::string> out;
+        const fs::path root(rig_->stored(folder));
+        if (!fs::exists(root))
+            return out;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            out.push_back(fs::relative(e.path(), root).string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::unique_ptr<TestServers> servers_;
+    std::unique_ptr<HubRig> rig_;
+};
+
+TEST_F(PackDownload, UnreachableServerShowsTheNoConnectionMessageAndKeepsTheMarker) {
+    servers_->setUnreachable(true);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->driver().processUntil([&] { return rig_->visible("msg_box"); }, 20000));
+    EXPECT_EQ(rig_->messageText(), content::kNoConnectionMessage);
+    EXPECT_TRUE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    rig_->driver().advance(content::kMessageMs - 100);
+    EXPECT_TRUE(rig_->visible("msg_box"));
+    rig_->driver().advance(100);
+    EXPECT_FALSE(rig_->visible("msg_box"));
+    EXPECT_EQ(rig_->messageText(), "");
+    EXPECT_EQ(servers_->requestCount(kF2), 0);
+    EXPECT_TRUE(rig_->waitForDownloads());
+}
+
+TEST_F(PackDownload, ScienceLessonTwoInstallsAndOpensItsPage) {
+    servers_->holdPath(kF2);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitVisible("prog_512"));
+    EXPECT_FALSE(rig_->visible("dl_512"));
+    rig_->driver().tap("o_f2");  // downloading: does nothing
+    EXPECT_EQ(rig_->stage().currentLabel(), "PLANET5");
+
+    servers_->releasePath(kF2);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_FALSE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    EXPECT_FALSE(rig_->visible("msg_box"));
+    EXPECT_TRUE(fs::is_directory(rig_->stored("olum/f2")));
+    for (const char* movie : {"o_f2_a1", "o_f2_i1", "o_f2_i3", "o_f2_az3"}) {
+        EXPECT_TRUE(rig_->exists(std::string("olum/f2/") + movie + rig_->ext())) << movie;
+    }
+    EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+    EXPECT_TRUE(rig_->traced("The file is written."));
+    EXPECT_TRUE(rig_->traced("DIR  --->f2/"));
+    EXPECT_TRUE(rig_->traced("FILE --->f2/o_f2_a1" + rig_->ext() + "("));
+    EXPECT_FALSE(rig_->traced("An error occured"));
+
+    rig_->driver().tap("o_f2");
+    EXPECT_EQ(rig_->stage().currentLabel(), "p5_2");
+}
+
+TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
+    const std::string movie = "sh_olum1" + rig_->ext();
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_5115"));
+    ASSERT_TRUE(rig_->driver().processUntil(
+        [&] { return rig_->visible("prog_5115") || rig_->downloads().running() == 0; }, 20000));
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"sher", "sher/" + movie}));
+    EXPECT_FALSE(rig_->visible("dl_5115"));
+    EXPECT_FALSE(rig_->visible("prog_5115"));
+    EXPECT_EQ(servers_->requestCount("/kalvenor/miraty/olum/sher/" + movie + ".zip"), 1);
+    rig_->driver().tap("sh_olum1");
+    ASSERT_EQ(rig_->openedMovies().size(), 1u);
+    EXPECT_EQ(rig_->openedMovies()[0].path, "orvane/miraty/olum/sher/" + movie);
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(TestServers&, HubRig&)> arrange;
+};
+
+TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
+    const auto serveTrusted = [](TestServers& s, HubRig& rig, const std::string& zip) {
+        s.servePath(kF2, zip);
+        rig.deployment().digests[kF2] = sha256Hex(zip);
+    };
+    const std::vector<FailureCase> cases = {
+        {"transfer cut half-way", [](TestServers& s, HubRig&) { s.cutPath(kF2); }},
+        {"server error", [](TestServers& s, HubRig&) { s.failPath(kF2, 500); }},
+        {"digest mismatch", [](TestServers& s, HubRig&) { s.corruptPath(kF2); }},
+        {"no expected digest",
+         [](TestServers&, HubRig& rig) { rig.deployment().digests.erase(kF2); }},
+        {"entry climbs out",
+         [&](TestServers& s, HubRig& rig) {
+             serveTrusted(s, rig,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + rig.ext(), "movie"},
+                                      {"f2/../../escaped" + rig.ext(), "out"}}));
+         }},
+        {"not an archive", [&](TestServers& s, HubRig& rig) { serveTrusted(s, rig, "PK junk"); }},
+        {"archive cannot be written",
+         [](TestServers&, HubRig& rig) { rig.putFolder("olum/f2.zip.part"); }},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServers servers;
+        HubRig rig(servers);
+        c.arrange(servers, rig);
+        rig.show("PLANET5");
+        ASSERT_TRUE(rig.driver().tap("dl_512"));
+        ASSERT_TRUE(rig.waitForDownloads());
+        EXPECT_TRUE(rig.visible("dl_512"));
+        EXPECT_FALSE(rig.visible("prog_512"));
+        EXPECT_TRUE(rig.visible("msg_box"));
+        EXPECT_EQ(rig.messageText(), content::kDownloadErrorMessage);
+        EXPECT_TRUE(rig.traced("An error occured: "));
+        rig.driver().advance(content::kMessageMs);
+        EXPECT_FALSE(rig.visible("msg_box"));
+        EXPECT_FALSE(rig.exists("olum/f2"));
+        EXPECT_FALSE(rig.exists("olum/f2.zip"));
+        EXPECT_FALSE(rig.exists("escaped" + rig.ext()));
+        EXPECT_FALSE(rig.exists("olum/escaped" + rig.ext()));
+    }
+}
+
+TEST_F(PackDownload, StorageGivingOutDuringExtractionTakesBackWhatThePackAdded) {
+    // A folder where the pack's second movie is written keeps that write from completing.
+    const std::string zip = zipArchive({{"f3/", ""},
+                                        {"f3/o_f3_a1" + rig_->ext(), "first"},
+                                        {"f3/deep/o_f3_i1" + rig_->ext(), "second"},
+                                        {"f3/o_f3_i2" + rig_->ext(), "third"}});
+    const std::string path = "/kalvenor/miraty/olum/f3.zip";
+    servers_->servePath(path, zip);
+    rig_->deployment().digests[path] = sha256Hex(zip);
+    rig_->putFolder("olum/f3/o_f3_i2" + rig_->ext() + ".part");
+    rig_->putFile("olum/f3/kept.txt", "mine");
+    rig_->show("PLANET5");
+    rig_->downloads().startDownload(servers_->downloadServer() + path, 513, "olum", "f3.zip");
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_TRUE(rig_->traced("An error occured: "));
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"f3", "f3/kept.txt",
+                                                         "f3/o_f3_i2" + rig_->ext() + ".part"}));
+}
+
+TEST_F(PackDownload, LeavingTheHubDuringADownloadAndComingBack) {
+    servers_->holdPath(kF2);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitVisible("prog_512"));
+    rig_->show("maina");
+    rig_->show("PLANET5");
+    EXPECT_TRUE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+
+    rig_->show("maina");
+    servers_->releasePath(kF2);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_TRUE(rig_->exists("olum/f2/o_f2_a1" + rig_->ext()));
+    EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+    rig_->show("PLANET5");
+    EXPECT_FALSE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+}
+
+TEST_F(PackDownload, CompletionWhileAnotherHubIsShownChangesNothingThere) {
+    servers_->holdPath(kF2);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitVisible("prog_512"));
+    rig_->show("PLANET7");
+    const catalogue::Subject& social = *rig_->catalogue().subjectByHubLabel("PLANET7");
+    servers_->releasePath(kF2);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    for (const catalogue::Lesson& l : social.lessons) {
+        EXPECT_TRUE(rig_->visible(l.downloadMarker())) << l.downloadMarker();
+        EXPECT_FALSE(rig_->visible(l.progressMarker())) << l.progressMarker();
+    }
+    EXPECT_FALSE(rig_->visible("msg_box"));
+    EXPECT_EQ(rig_->stage().currentLabel(), "PLANET7");
+    EXPECT_TRUE(rig_->exists("olum/f2"));
+}
+
+TEST_F(PackDownload, DownloadingAgainReplacesSameNamedFilesAndKeepsTheOthers) {
+    const std::string movie = "olum/f2/o_f2_a1" + rig_->ext();
+    rig_->putFile(movie, "old bytes");
+    rig_->putFile("olum/f2/notes.txt", "mine");
+    rig_->show("PLANET5");
+    EXPECT_FALSE(rig_->visible("dl_512"));
+    rig_->downloads().startDownload(servers_->downloadServer() + kF2, 512, "olum", "f2.zip");
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_FALSE(rig_->traced("An error occured"));
+    EXPECT_NE(rig_->readFile(movie), "old bytes");
+    EXPECT_FALSE(rig_->readFile(movie).empty());
+    EXPECT_EQ(rig_->readFile("olum/f2/notes.txt"), "mine");
+    EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+}
+
+TEST_F(PackDownload, SeveralDownloadsAtOnceAndTheSamePackTwice) {
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));  // before the probe has answered
+    ASSERT_TRUE(rig_->driver().tap("dl_513"));
+    ASSERT_TRUE(rig_->driver().tap("dl_5116"));
+    EXPECT_EQ(rig_->downloads().running(), 4u);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_FALSE(rig_->traced("An error occured"));
+    EXPECT_EQ(servers_->requestCount(kF2), 2);
+    for (const char* id : {"512", "513", "5116"}) {
+        EXPECT_FALSE(rig_->visible(std::string("dl_") + id)) << id;
+        EXPECT_FALSE(rig_->visible(std::string("prog_") + id)) << id;
+    }
+    EXPECT_TRUE(rig_->exists("olum/f2/o_f2_a1" + rig_->ext()));
+    EXPECT_TRUE(rig_->exists("olum/f3/o_f3_a1" + rig_->ext()));
+    EXPECT_TRUE(rig_->exists("olum/sher/sh_olum2" + rig_->ext()));
+    for (const char* archive : {"olum/f2.zip", "olum/f3.zip", "olum/sher/sh_olum2.mmv.zip"}) {
+        EXPECT_FALSE(rig_->exists(archive)) << archive;
+    }
+}
+
+}  // namespace
+}  // namespace miraty::test

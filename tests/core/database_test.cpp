@@ -1,0 +1,227 @@
+// The progress database on real SQLite files: the working copy, score rows, the learner record.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+
+#include "core_fixtures.h"
+#include "progress/database.h"
+
+namespace miraty::progress {
+namespace {
+
+using test::readText;
+using test::TempFolder;
+using test::TraceLines;
+using test::writeText;
+
+constexpr const char* kErrorLine = "An error occured while executing the statement.";
+
+// Runs SQL on a database file directly, as the template's author would.
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// The TESTS rows of a database file, "TestID|ID|Score|Date" in insertion order.
+std::vector<std::string> testRows(const std::string& path) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return {};
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT TestID, ID, Score, Date FROM TESTS ORDER BY rowid", -1, &st,
+                       nullptr);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < 4; ++c) {
+            const unsigned char* v = sqlite3_column_text(st, c);
+            row += (c ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// An install directory holding the template built from the shipped schema, and app storage.
+struct Dirs {
+    TempFolder root;
+    std::string templatePath = root / "install/db/brimo.idf";
+    std::string workingPath = root / "storage/db/brimo.idf";
+    Dirs() {
+        writeText(templatePath, "");
+        runSql(templatePath, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql"));
+    }
+};
+
+TEST(Database, WorkingCopyIsMadeOnceAndNeverReplaced) {
+    Dirs dirs;
+    Database first(dirs.templatePath, dirs.workingPath);
+    first.initdb();
+    ASSERT_EQ(readText(dirs.workingPath), readText(dirs.templatePath));
+    first.setDateText("Thu Dec 31 03:54:25 GMT+0000 2026");
+    first.WriteScore("o_f2_i1", "3");
+
+    // A newer template with a learner and a score must not reach the existing working copy.
+    runSql(dirs.templatePath,
+           "INSERT INTO USERS (id, banner) VALUES (7, 'b.jpg');"
+           "INSERT INTO TESTS VALUES ('o_f1_i1', '7', '4', 'd');");
+    Database second(dirs.templatePath, dirs.workingPath);
+    second.initdb();
+    EXPECT_EQ(second.score("o_f2_i1"), "3");
+    EXPECT_EQ(second.score("o_f1_i1"), std::nullopt);
+    EXPECT_EQ(second.learnerId(), std::nullopt);
+    EXPECT_EQ(second.bannerName(), "default.jpg");
+    second.initdb();  // the main menu opens it again on every visit
+    EXPECT_EQ(testRows(dirs.workingPath).size(), 1u);
+}
+
+TEST(Database, ShippedTemplateServes) {
+    TempFolder storage;
+    TraceLines trace;
+    Database db(std::string(MIRATY_SHARE_DIR) + "/db/brimo.idf", storage / "db/brimo.idf");
+    db.initdb();
+    db.WriteScore("o_f2_i1", "4");
+    db.readScore();
+    EXPECT_EQ(db.score("o_f2_i1"), "4");
+    EXPECT_EQ(db.bannerName(), "default.jpg");
+    EXPECT_TRUE(trace.lines().empty());
+}
+
+TEST(Database, OneScorePerTestIdTheLatestRow) {
+    Dirs dirs;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    EXPECT_TRUE(db.scores().empty());
+    struct Write {
+        const char* testId;
+        const char* score;
+    };
+    const std::vector<Write> writes = {
+        {"r_f1_i1", "2"}, {"o_f2_az1", "4"}, {"r_f1_i1", "4"}, {"r_f1_i1", "1"}, {"d_f5_i2", ""},
+    };
+    for (const Write& w : writes)
+        db.WriteScore(w.testId, w.score);
+    EXPECT_EQ(db.score("r_f1_i1"), std::nullopt);  // nothing changes before readScore
+    db.readScore();
+    EXPECT_EQ(db.scores().size(), 3u);
+    EXPECT_EQ(db.score("r_f1_i1"), "1");
+    EXPECT_EQ(db.score("o_f2_az1"), "4");  // a test id without a page star loads like any other
+    EXPECT_EQ(db.score("d_f5_i2"), "");
+    EXPECT_EQ(testRows(dirs.workingPath).size(), writes.size());
+}
+
+TEST(Database, Learner) {
+    struct Row {
+        const char* name;
+        std::string users;  // SQL run on the working copy before opening
+        std::optional<std::string> learner;
+        std::string idInRows;
+        std::string banner;
+    };
+    const std::vector<Row> rows = {
+        {"no USERS row", "", std::nullopt, "null", "default.jpg"},
+        {"two USERS rows",
+         "INSERT INTO USERS (id, banner) VALUES (42, 'spring.jpg'), (43, 'x.jpg');", "42", "42",
+         "spring.jpg"},
+        {"no banner", "INSERT INTO USERS (id) VALUES (5);", "5", "5", "default.jpg"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Dirs dirs;
+        { Database(dirs.templatePath, dirs.workingPath).initdb(); }
+        if (!r.users.empty())
+            runSql(dirs.workingPath, r.users);
+        Database db(dirs.templatePath, dirs.workingPath);
+        db.initdb();
+        EXPECT_EQ(db.learnerId(), r.learner);
+        EXPECT_EQ(db.bannerName(), r.banner);
+        db.setDateText("Fri Jan 2 09:05:07 GMT+0330 2026");
+        db.WriteScore("ej_f1_i1", "4");
+        EXPECT_EQ(testRows(dirs.workingPath),
+                  std::vector<std::string>{"ej_f1_i1|" + r.idInRows +
+                                           "|4|Fri Jan 2 09:05:07 GMT+0330 2026"});
+    }
+}
+
+TEST(Database, TextIsBoundNotInterpreted) {
+    Dirs dirs;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    const std::string hostile = "x'); DROP TABLE TESTS; --";
+    db.WriteScore(hostile, "4");
+    db.readScore();
+    EXPECT_EQ(db.score(hostile), "4");
+}
+
+TEST(Database, DateText) {
+    struct Row {
+        const char* zone;
+        std::time_t when;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"UTC0", 1798689265, "Thu Dec 31 03:54:25 GMT+0000 2026"},
+        {"<+0330>-3:30", 1798689265, "Thu Dec 31 07:24:25 GMT+0330 2026"},
+        {"<-05>5", 1767258000, "Thu Jan 1 04:00:00 GMT-0500 2026"},
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string savedZone = saved ? saved : "";
+    for (const Row& r : rows) {
+        setenv("TZ", r.zone, 1);
+        tzset();
+        EXPECT_EQ(dateText(r.when), r.text) << r.zone;
+    }
+    if (saved) {
+        setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(Database, UnusableFilesAreLeftAsTheyAre) {
+    struct Row {
+        const char* name;
+        bool templateMissing;
+        std::optional<std::string> working;  // content of an existing working copy
+    };
+    const std::vector<Row> rows = {
+        {"missing template", true, std::nullopt},
+        {"corrupt working copy", false, std::string(4096, 'z')},
+        {"empty working copy is a database without tables", false, std::string()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Dirs dirs;
+        if (r.templateMissing)
+            std::filesystem::remove(dirs.templatePath);
+        if (r.working)
+            writeText(dirs.workingPath, *r.working);
+        TraceLines trace;
+        Database db(dirs.templatePath, dirs.workingPath);
+        db.initdb();
+        EXPECT_FALSE(trace.lines().empty());
+        EXPECT_EQ(db.bannerName(), "default.jpg");
+        db.WriteScore("o_f1_i1", "4");
+        EXPECT_TRUE(trace.contains(kErrorLine));
+        db.readScore();
+        EXPECT_TRUE(db.scores().empty());
+        EXPECT_EQ(db.learnerIdText(), "null");
+        if (r.working) {
+            EXPECT_EQ(readText(dirs.workingPath), *r.working);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dirs.workingPath));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace miraty::progress

@@ -1,0 +1,110 @@
+// The event thread on the manual clock: timers, display updates, posted calls, keyed handlers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_event_loop.h"
+#include "support/stage_driver.h"
+
+namespace miraty::platform::qt {
+namespace {
+
+class EventLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureGuiApplication(); }
+    QtEventLoop loop{true};
+    std::vector<std::string> log;
+};
+
+TEST_F(EventLoopTest, TimersRunInTimeOrderAtTheirVirtualTime) {
+    loop.after(300, [&] { log.push_back("c@" + std::to_string(loop.nowMs())); });
+    loop.after(100, [&] { log.push_back("a@" + std::to_string(loop.nowMs())); });
+    loop.after(100, [&] { log.push_back("b@" + std::to_string(loop.nowMs())); });
+    const TimerId cancelled = loop.after(200, [&] { log.push_back("cancelled"); });
+    loop.cancel(cancelled);
+    loop.cancel(999999);  // unknown ids are ignored
+
+    loop.advance(99);
+    EXPECT_TRUE(log.empty());
+    loop.advance(250);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@100", "b@100", "c@300"}));
+    EXPECT_EQ(loop.nowMs(), 349);
+}
+
+TEST_F(EventLoopTest, RepeatingTimerTicksEveryPeriodUntilCancelled) {
+    int ticks = 0;
+    RepeatingTimer timer(loop, 1000, [&] { ++ticks; });
+    timer.start();
+    timer.start();  // a second start changes nothing
+    loop.advance(3500);
+    EXPECT_EQ(ticks, 3);
+    timer.stop();
+    loop.advance(5000);
+    EXPECT_EQ(ticks, 3);
+
+    // A timer that cancels itself while it runs.
+    TimerId self = 0;
+    int runs = 0;
+    self = loop.every(10, [&] {
+        if (++runs == 2) loop.cancel(self);
+    });
+    loop.advance(100);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(EventLoopTest, DisplayUpdatesRunAtTheDisplayRateAndOncePerKey) {
+    int a = 0, b = 0;
+    loop.attachDisplayUpdate("a", [&] { ++a; });
+    loop.attachDisplayUpdate("a", [&] { a += 100; });  // same key: still the first handler
+    loop.attachDisplayUpdate("b", [&] { ++b; });
+    EXPECT_TRUE(loop.displayUpdateAttached("a"));
+    loop.advance(1000);
+    EXPECT_EQ(a, kDisplayRate);
+    EXPECT_EQ(b, kDisplayRate);
+    loop.detachDisplayUpdate("b");
+    EXPECT_FALSE(loop.displayUpdateAttached("b"));
+    loop.displayUpdate();
+    EXPECT_EQ(a, kDisplayRate + 1);
+    EXPECT_EQ(b, kDisplayRate);
+}
+
+TEST_F(EventLoopTest, HandlersMayDetachThemselvesAndOthersDuringAnUpdate) {
+    loop.attachDisplayUpdate("first", [&] {
+        log.push_back("first");
+        loop.detachDisplayUpdate("first");
+        loop.detachDisplayUpdate("second");
+        loop.attachDisplayUpdate("third", [&] { log.push_back("third"); });
+    });
+    loop.attachDisplayUpdate("second", [&] { log.push_back("second"); });
+    loop.displayUpdate();
+    loop.displayUpdate();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
+}
+
+TEST_F(EventLoopTest, PostedCallsRunAfterTheCurrentCall) {
+    loop.after(10, [&] {
+        loop.post([&] { log.push_back("posted"); });
+        log.push_back("timer");
+    });
+    loop.advance(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "posted"}));
+
+    log.clear();
+    loop.post([&] { log.push_back("outside"); });
+    EXPECT_TRUE(log.empty());
+    loop.processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"outside"}));
+}
+
+TEST_F(EventLoopTest, AHandlerThatThrowsStopsNothingElse) {
+    loop.attachDisplayUpdate("bad", [] { throw std::runtime_error("boom"); });
+    loop.attachDisplayUpdate("good", [&] { log.push_back("good"); });
+    loop.after(5, [] { throw 42; });
+    loop.after(6, [&] { log.push_back("timer"); });
+    loop.advance(20);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer", "good"}));
+}
+
+}  // namespace
+}  // namespace miraty::platform::qt

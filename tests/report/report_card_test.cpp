@@ -1,0 +1,286 @@
+// The report card in the whole app: values computed from stored scores, the marked grade
+// slots on the five report pages, the list drag, and what the report server receives.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace miraty::test {
+namespace {
+
+constexpr int kValues = 71;
+const std::vector<std::string> kPages = {"k_ejtemai", "k_dikte", "k_farsi", "k_olum", "k_riazi"};
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');)
+        out.push_back(part);
+    return out;
+}
+
+class ReportCard : public ::testing::Test {
+  protected:
+    // gateOpen false: the teaser pack is missing and its download is held.
+    void start(bool gateOpen = true) {
+        std::filesystem::create_directories(app_.storagePath("orvane/miraty/tashvigh"));
+        if (gateOpen) {
+            std::filesystem::create_directories(app_.storagePath("orvane/miraty/tizer"));
+        } else {
+            app_.servers()->holdPath("/kalvenor/miraty/tizer.zip");
+        }
+        ASSERT_TRUE(app_.runUntilLabel("maina"));
+        ASSERT_EQ(app_.gateOpen(), gateOpen);
+    }
+    void enterReportCard() {
+        ASSERT_TRUE(app_.tap("karnameh"));
+        ASSERT_EQ(app_.label(), "karnameh");
+    }
+    bool visible(const std::string& name) {
+        auto item = app_.stage().item(name);
+        return item && item->visible();
+    }
+    // Slot marked on a row clip of the report page shown: "a".."d", or "" for none.
+    std::string markedSlot(const std::string& rowClip) {
+        std::string marked;
+        for (const char* slot : {"a", "b", "c", "d"}) {
+            auto item = app_.stage().item(rowClip + "." + slot);
+            EXPECT_TRUE(item) << rowClip << "." << slot;
+            if (item && item->state() == 2)
+                marked += slot;
+        }
+        return marked;
+    }
+    // Opens every report page from "karnameh" and collects the marked slot of every row.
+    std::map<std::string, std::string> markedSlots() {
+        std::map<std::string, std::string> out;
+        for (const catalogue::ReportSubject& subject : app_.context().catalogue.reportSubjects()) {
+            EXPECT_TRUE(app_.tap(subject.page + "_bt")) << subject.page;
+            EXPECT_EQ(app_.label(), subject.page);
+            for (const catalogue::ReportRow& row : subject.rows) {
+                out[row.value] = markedSlot(row.rowClip);
+            }
+            app_.backKey();
+            EXPECT_EQ(app_.label(), "karnameh");
+        }
+        return out;
+    }
+    ReceivedReport send() {
+        const std::size_t before = app_.servers()->reports().size();
+        EXPECT_TRUE(app_.tap("sendscore_bt"));
+        EXPECT_TRUE(app_.waitUntil([&] { return visible("sendcomp") || visible("errorsend"); }));
+        auto reports = app_.servers()->reports();
+        EXPECT_EQ(reports.size(), before + 1);
+        return reports.empty() ? ReceivedReport{} : reports.back();
+    }
+    void store(const std::string& testId, const std::string& score) {
+        app_.app().database().WriteScore(testId, score);
+    }
+
+    AppFixture app_;
+};
+
+TEST_F(ReportCard, NoScoresGiveZerosAndNoMarks) {
+    start();
+    enterReportCard();
+    for (const auto& [value, slot] : markedSlots())
+        EXPECT_EQ(slot, "") << value;
+    const ReceivedReport report = send();
+    EXPECT_EQ(report.id1, "null");
+    EXPECT_EQ(report.grade1, "miraty");
+    EXPECT_EQ(report.kar1,
+              std::string("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                          "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                          "0,0,0,0,0,0,0"));
+    EXPECT_TRUE(visible("sendcomp"));
+    EXPECT_FALSE(visible("errorsend"));
+}
+
+struct Graded {
+    std::vector<std::pair<const char*, const char*>> scores;  // test id, score, in write order
+    const char* value;
+    int position;  // in the uploaded list, from 1
+    int expected;
+    const char* slot;
+};
+
+TEST_F(ReportCard, LessonValuesAreTruncatedMeansOfTheListedExercises) {
+    const std::vector<Graded> cases = {
+        {{{"ej_f1_i1", "3"}}, "k_ej_f1", 1, 3, "b"},
+        {{{"ej_f22_i1", "1"}}, "k_ej_f22", 22, 1, "d"},
+        {{{"d_f1_i1", "2"}, {"d_f1_i2", "4"}}, "k_d_f1", 23, 3, "b"},
+        {{{"d_f17_i1", "4"}}, "k_d_f17", 37, 2, "c"},
+        {{{"d_f3_i1", "1"}, {"d_f3_i1", "4"}, {"d_f3_i2", "4"}}, "k_d_f3", 25, 4, "a"},
+        {{{"ns_f1_i1", "7"}}, "k_ns_f1", 38, 0, ""},
+        {{{"ns_f2_i1", "x"}}, "k_ns_f2", 39, 0, ""},
+        {{{"ns_f8_i1", "3"}}, "k_ns_f8", 44, 3, "b"},
+        {{{"ns_f17_i1", "2"}}, "k_ns_f17", 52, 2, "c"},
+        {{{"o_f2_i1", "4"}, {"o_f2_az1", "4"}, {"o_f2_az2", "4"}, {"o_f2_az3", "4"}},
+         "k_o_f2",
+         54,
+         1,
+         "d"},
+        {{{"o_f3_i1", "4"}, {"o_f3_i2", "4"}, {"o_f3_i3", "4"}, {"o_f3_i4", "4"}},
+         "k_o_f3",
+         55,
+         4,
+         "a"},
+        {{{"o_f6_i1", "4"}, {"o_f6_i2", "4"}}, "k_o_f6", 58, 2, "c"},
+        {{{"r_f1_i1", "4"}}, "k_r_f1", 65, 0, ""},
+        {{{"r_f7_i1", "3"},
+          {"r_f7_i2", "3"},
+          {"r_f7_i3", "3"},
+          {"r_f7_i4", "3"},
+          {"r_f7_i5", "3"},
+          {"r_f7_i6", "3"},
+          {"r_f7_i7", "3"},
+          {"r_f7_i8", "3"},
+          {"r_f7_i9", "3"},
+          {"r_f7_i10", "3"}},
+         "k_r_f7",
+         71,
+         3,
+         "b"},
+    };
+    start();
+    // Written after the main menu loaded the scores: the report button reloads them.
+    for (const Graded& c : cases) {
+        for (const auto& [testId, score] : c.scores)
+            store(testId, score);
+    }
+    enterReportCard();
+
+    const std::map<std::string, std::string> slots = markedSlots();
+    const std::vector<std::string> values = split(send().kar1);
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kValues));
+    std::vector<std::string> expected(kValues, "0");
+    std::map<std::string, std::string> expectedSlots;
+    for (const Graded& c : cases) {
+        expected[c.position - 1] = std::to_string(c.expected);
+        expectedSlots[c.value] = c.slot;
+    }
+    EXPECT_EQ(values, expected);
+    for (const auto& [value, slot] : slots) {
+        auto it = expectedSlots.find(value);
+        EXPECT_EQ(slot, it == expectedSlots.end() ? "" : it->second) << value;
+    }
+    EXPECT_EQ(slots.size(), static_cast<std::size_t>(kValues));
+}
+
+TEST_F(ReportCard, ClosedGateComputesButStaysOnTheMainMenu) {
+    start(/*gateOpen=*/false);
+    ASSERT_TRUE(app_.tap("karnameh"));
+    app_.displayUpdates(3);
+    EXPECT_EQ(app_.label(), "maina");
+    app_.servers()->releasePath("/kalvenor/miraty/tizer.zip");
+}
+
+TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
+    const std::vector<std::pair<std::string, double>> ranges = {
+        {"k_olum", 300}, {"k_farsi", 300}, {"k_dikte", 1300}, {"k_ejtemai", 600}, {"k_riazi", 0}};
+    start();
+    enterReportCard();
+    for (const auto& [page, range] : ranges) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(app_.tap(page + "_bt"));
+        auto kar = app_.stage().item("kar");
+        ASSERT_TRUE(kar);
+        const double x0 = kar->x(), y0 = kar->y();
+        const QPointF grip(x0 + 40, std::max(y0, 0.0) + 40);
+        // Pulled far up: stops at the range.
+        app_.pressAt(grip);
+        app_.moveTo(grip + QPointF(0, -100));
+        app_.moveTo(grip + QPointF(-80, -2500));
+        app_.releaseAt(grip + QPointF(-80, -2500));
+        EXPECT_DOUBLE_EQ(kar->x(), x0);
+        EXPECT_DOUBLE_EQ(kar->y(), y0 - range);
+        // Pushed far down: back at the placed position at most.
+        const QPointF again(x0 + 40, std::max(kar->y(), 0.0) + 40);
+        app_.pressAt(again);
+        app_.moveTo(again + QPointF(0, 100));
+        app_.moveTo(again + QPointF(0, 3000));
+        app_.releaseAt(again + QPointF(0, 3000));
+        EXPECT_DOUBLE_EQ(kar->y(), y0);
+        app_.backKey();
+        ASSERT_EQ(app_.label(), "karnameh");
+    }
+}
+
+TEST_F(ReportCard, UploadCarriesTheLearnerIdOnceAUserIsKnown) {
+    start();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(app_.storagePath("db/brimo.idf").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO USERS (id, name, banner) VALUES (42, 'x', NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    app_.context().ops.tarnsationfxto("maina");  // reopens the database, reads the learner
+    enterReportCard();
+    EXPECT_EQ(send().id1, "42");
+}
+
+TEST_F(ReportCard, MarkersFollowEachOutcome) {
+    start();
+    enterReportCard();
+    auto* servers = app_.servers();
+    const std::string path = "/sendkarnameh.php";
+    auto press = [&] { ASSERT_TRUE(app_.tap("sendscore_bt")); };
+
+    // Refused connection.
+    servers->setReportUnreachable(true);
+    press();
+    ASSERT_TRUE(app_.waitUntil([&] { return visible("errorsend"); }));
+    EXPECT_FALSE(visible("sendcomp"));
+    // Success after failure.
+    servers->setReportUnreachable(false);
+    press();
+    ASSERT_TRUE(app_.waitUntil([&] { return visible("sendcomp"); }));
+    EXPECT_FALSE(visible("errorsend"));
+    // An HTTP error status after success: both shown.
+    servers->failPath(path, 500);
+    press();
+    ASSERT_TRUE(app_.waitUntil([&] { return visible("errorsend"); }));
+    EXPECT_TRUE(visible("sendcomp"));
+    servers->clearFaults();
+    // Leaving and coming back hides both.
+    app_.backKey();
+    ASSERT_EQ(app_.label(), "maina");
+    enterReportCard();
+    EXPECT_FALSE(visible("sendcomp"));
+    EXPECT_FALSE(visible("errorsend"));
+    // No answer within the time-out.
+    servers->holdPath(path);
+    press();
+    app_.processEvents();
+    EXPECT_FALSE(visible("errorsend"));
+    app_.advance(15000);
+    EXPECT_TRUE(visible("errorsend"));
+    EXPECT_FALSE(visible("sendcomp"));
+    servers->releasePath(path);
+}
+
+TEST_F(ReportCard, EveryPressSendsItsOwnRequest) {
+    start();
+    store("ej_f2_i1", "4");
+    enterReportCard();
+    ASSERT_TRUE(app_.tap("sendscore_bt"));
+    ASSERT_TRUE(app_.tap("sendscore_bt"));
+    ASSERT_TRUE(app_.waitUntil([&] { return app_.servers()->reports().size() == 2; }));
+    const auto reports = app_.servers()->reports();
+    for (const ReceivedReport& r : reports) {
+        EXPECT_EQ(split(r.kar1).at(1), "4");
+        EXPECT_EQ(r.id1, "null");
+        EXPECT_EQ(r.grade1, "miraty");
+    }
+    EXPECT_EQ(app_.servers()->requestCount("/sendkarnameh.php"), 2);
+    EXPECT_TRUE(app_.waitUntil([&] { return visible("sendcomp"); }));
+}
+
+}  // namespace
+}  // namespace miraty::test

@@ -1,0 +1,180 @@
+// The shared packs: first-run downloads in order, failures shown in the progress box, the
+// network change, leftover archives, refused archives and digest mismatches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/app_fixture.h"
+#include "platform/files.h"
+#include "support/shared_pack_content.h"
+#include "shell/shared_packs.h"
+
+namespace miraty::test {
+namespace {
+
+using Network = AppFixture::Network;
+
+struct Box {
+    bool shown;
+    std::string text;
+};
+
+Box box(AppFixture& app) {
+    auto& stage = app.context().platform.stage;
+    auto content = stage.item("content");
+    auto text = stage.item("content_txt");
+    return {content && content->visible(), text ? text->text() : std::string()};
+}
+
+std::size_t traceIndex(AppFixture& app, const std::string& prefix) {
+    const auto& lines = app.traceLines();
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    return static_cast<std::size_t>(it - lines.begin());
+}
+
+void putArchive(AppFixture& app, const std::string& name, const Entries& entries) {
+    const std::string bytes = zipArchive(entries);
+    platform::Files::write(app.storagePath("orvane/miraty/" + name),
+                           platform::Bytes(bytes.begin(), bytes.end()));
+}
+
+TEST(SharedPacks, FirstRunWithNetworkFetchesBothPacksInOrderAndOpensTheGate) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    app.servers()->holdPath(kTashvighAddress);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+
+    const Box running = box(app);
+    EXPECT_TRUE(running.shown);
+    EXPECT_EQ(running.text, shell::kContentRunningText);
+    EXPECT_FALSE(app.gateOpen());
+    app.servers()->releasePath(kTashvighAddress);
+
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_FALSE(box(app).shown);
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh/t2.mmv"));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tizer/teaser.mmv"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tizer.zip"));
+    EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1);
+    EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 1);
+    EXPECT_LT(traceIndex(app, "FILE --->tashvigh/t1.mmv"), traceIndex(app, "FILE --->tizer/teaser.mmv"));
+    EXPECT_LT(traceIndex(app, "FILE --->tizer/teaser.mmv"), app.traceLines().size());
+
+    // The gate now lets a planet tap through.
+    const QPointF middle(app.stage().width() / 2, app.stage().height() / 2);
+    app.displayUpdates(2);
+    app.pressAt(middle);
+    app.releaseAt(middle);
+    EXPECT_EQ(app.label(), "PLANET1");
+}
+
+TEST(SharedPacks, WithoutNetworkTheBoxShowsTheFailureUntilTheNetworkComesBack) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    app.servers()->setUnreachable(true);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+    EXPECT_TRUE(box(app).shown);
+    EXPECT_TRUE(app.tracedPrefix("LOG ERROR: "));
+    EXPECT_FALSE(app.gateOpen());
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh"));
+
+    app.servers()->setUnreachable(false);
+    app.network().notifyNetworkChange();
+    EXPECT_EQ(box(app).text, shell::kContentRunningText);
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh/t1.mmv"));
+}
+
+TEST(SharedPacks, RefusedDownloadsWriteNothingAndShowTheFailure) {
+    struct Case {
+        const char* name;
+        Entries tashvigh;
+        bool corrupt;
+    };
+    const std::vector<Case> cases = {
+        {"climbs out", {{"tashvigh/", ""}, {"tashvigh/../../escape.mmv", "x"}}, false},
+        {"parent step first", {{"../escape.mmv", "x"}, {"tashvigh/t1.mmv", "y"}}, false},
+        {"digest mismatch", tashvighEntries(), true},
+        {"no entries", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentFolder content;
+        addSharedContent(content);
+        content.addPack(kTashvighAddress, c.tashvigh);
+        AppFixture app(Network::Servers, content.path());
+        if (c.corrupt) app.servers()->corruptPath(kTashvighAddress);
+        ASSERT_TRUE(app.runUntilLabel("maina"));
+
+        ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+        EXPECT_TRUE(box(app).shown);
+        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
+        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh"));
+        EXPECT_FALSE(app.storageHas("orvane/escape.mmv"));
+        EXPECT_FALSE(app.storageHas("escape.mmv"));
+        EXPECT_FALSE(app.gateOpen());
+    }
+}
+
+TEST(SharedPacks, LeftoverArchiveWithItsDigestIsExtractedAtTheNextMainMenu) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Unreachable, content.path());
+    platform::Files::createDirectories(app.storagePath("orvane/miraty/tashvigh"));
+    platform::Files::createDirectories(app.storagePath("orvane/miraty/tizer"));
+    putArchive(app, "tashvigh.zip", tashvighEntries());
+    putArchive(app, "tizer.zip", tizerEntries());
+
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh/t1.mmv"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tizer.zip"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tizer/teaser.mmv"));
+    EXPECT_FALSE(app.gateOpen());
+
+    app.restart();
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tizer/teaser.mmv"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tizer.zip"));
+    EXPECT_TRUE(app.gateOpen());
+}
+
+TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithoutExtraction) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"digest mismatch", zipArchive({{"tashvigh/", ""}, {"tashvigh/t9.mmv", "other"}})},
+        {"not an archive", "not a zip archive"},
+        {"climbs out", zipArchive({{"../../escape.mmv", "x"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentFolder content;
+        addSharedContent(content);
+        if (std::string(c.name) == "climbs out") {
+            content.addFile(kTashvighAddress, c.bytes);  // its digest is the expected one
+        }
+        AppFixture app(Network::Unreachable, content.path());
+        platform::Files::createDirectories(app.storagePath("orvane/miraty/tashvigh"));
+        platform::Files::createDirectories(app.storagePath("orvane/miraty/tizer"));
+        platform::Files::write(app.storagePath("orvane/miraty/tashvigh.zip"),
+                               platform::Bytes(c.bytes.begin(), c.bytes.end()));
+
+        ASSERT_TRUE(app.runUntilLabel("maina"));
+        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
+        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh/t9.mmv"));
+        EXPECT_FALSE(app.storageHas("escape.mmv"));
+        EXPECT_FALSE(app.storageHas("orvane/escape.mmv"));
+        EXPECT_TRUE(app.gateOpen());
+    }
+}
+
+}  // namespace
+}  // namespace miraty::test

@@ -1,0 +1,268 @@
+#include "app_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "platform/trace.h"
+#include "shell/shared_packs.h"
+
+namespace miraty::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrameMs = 1000 / platform::kDisplayRate;
+
+void ensureGui() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "miraty-tests";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);  // lives for the whole test program
+}
+
+void prepareOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    platform::qt::prepareQtEnvironment(MIRATY_SHARE_DIR);
+}
+
+}  // namespace
+
+AppFixture::AppFixture() : AppFixture(Options{}) {}
+
+namespace {
+AppFixture::Options optionsFor(AppFixture::Network network, std::string contentDir) {
+    AppFixture::Options options;
+    options.network = network;
+    options.contentDir = std::move(contentDir);
+    return options;
+}
+}  // namespace
+
+AppFixture::AppFixture(Network network, std::string contentDir)
+    : AppFixture(optionsFor(network, std::move(contentDir))) {}
+
+AppFixture::AppFixture(Options options) : options_(std::move(options)) {
+    ensureGui();
+    prepareOnce();
+    tempRoot_ = makeTemporaryDir("miraty-app");
+    dirs_.install = MIRATY_SHARE_DIR;
+    if (options_.storageDir.empty()) {
+        dirs_.appStorage = tempRoot_ + "/storage";
+        fs::create_directories(dirs_.appStorage);
+    } else {
+        dirs_.appStorage = options_.storageDir;
+    }
+    dirs_.removableRoots = {tempRoot_ + "/sd1/", tempRoot_ + "/sd2/"};
+    if (options_.network != Network::None) {
+        TestServers::Options o;
+        o.contentDir = options_.contentDir;
+        servers_ = std::make_unique<TestServers>(o);
+        TestServers::Options closed;
+        closed.contentDir = options_.contentDir;
+        closed.startHttps = false;
+        closed.startHttp = false;
+        closedServers_ = std::make_unique<TestServers>(closed);
+    }
+    auto lines = trace_;
+    setTraceSink([lines](std::string_view, std::string_view line) {
+        lines->emplace_back(line);
+    });
+    network_ = options_.network;
+    makeApp();
+}
+
+AppFixture::~AppFixture() {
+    app_.reset();
+    setTraceSink(nullptr);
+    servers_.reset();
+    closedServers_.reset();
+    std::error_code ec;
+    fs::remove_all(tempRoot_, ec);
+}
+
+catalogue::Deployment AppFixture::deploymentFor(Network network) const {
+    switch (network) {
+        case Network::Servers:
+            return servers_->deployment();
+        case Network::Unreachable:
+            return closedServers_->deployment();
+        case Network::None:
+            break;
+    }
+    return catalogue::Deployment{};
+}
+
+void AppFixture::makeApp() {
+    app::AppOptions o;
+    o.dirs = dirs_;
+    o.deployment = deploymentFor(network_);
+    o.manualClock = true;
+    app_ = std::make_unique<app::App>(std::move(o));
+    system().setExitAction([] {});
+    if (options_.refusePermission) system().refusePermission("denied");
+    started_ = false;
+}
+
+void AppFixture::restart(Network network) {
+    app_.reset();
+    network_ = network;
+    makeApp();
+}
+
+platform::qt::QtStage& AppFixture::stage() { return app_->runtime().stage(); }
+platform::qt::QtEventLoop& AppFixture::loop() { return app_->runtime().loop(); }
+platform::qt::QtNetwork& AppFixture::network() { return app_->runtime().network(); }
+platform::qt::QtSystem& AppFixture::system() { return app_->runtime().system(); }
+
+void AppFixture::start() {
+    if (started_) return;
+    started_ = true;
+    app_->start();
+}
+
+// --- time ---
+
+void AppFixture::waitForEvents(int realMs) {
+    QEventLoop wait;
+    QTimer::singleShot(realMs, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+bool AppFixture::waitUntil(const std::function<bool()>& pred, int realTimeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > realTimeoutMs) return pred();
+        // Real replies first, then one display update of virtual time.
+        waitForEvents(2);
+        loop().processEvents();
+        if (pred()) break;
+        loop().advance(kFrameMs);
+    }
+    return true;
+}
+
+bool AppFixture::runUntilLabel(const std::string& wanted, int realTimeoutMs) {
+    start();
+    waitUntil([&] { return label() == wanted || exited(); }, realTimeoutMs);
+    return label() == wanted && !exited();
+}
+
+void AppFixture::advance(int ms) { loop().advance(ms); }
+
+void AppFixture::displayUpdates(int n) {
+    for (int i = 0; i < n; ++i) loop().displayUpdate();
+}
+
+void AppFixture::processEvents() { loop().processEvents(); }
+
+// --- input ---
+
+std::optional<QPointF> AppFixture::centreOf(const std::string& name) {
+    auto& s = stage();
+    QQuickItem* item = nullptr;
+    if (s.currentScreen()) item = platform::qt::QtStage::findNamed(s.currentScreen(), name);
+    if (!item && s.overlayLayer()) item = platform::qt::QtStage::findNamed(s.overlayLayer(), name);
+    if (!item || !s.isOnStage(item)) return std::nullopt;
+    return s.stageCentreOf(item);
+}
+
+void AppFixture::sendMouse(int type, QPointF stagePoint) {
+    auto* window = stage().window();
+    const QPointF local = stage().stageToWindow(stagePoint);
+    const auto buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(static_cast<QEvent::Type>(type), local, window->mapToGlobal(local),
+                      Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+    loop().processEvents();
+}
+
+void AppFixture::pressAt(QPointF p) { sendMouse(QEvent::MouseButtonPress, p); }
+void AppFixture::moveTo(QPointF p) { sendMouse(QEvent::MouseMove, p); }
+void AppFixture::releaseAt(QPointF p) { sendMouse(QEvent::MouseButtonRelease, p); }
+
+bool AppFixture::press(const std::string& name, double dx, double dy) {
+    const auto centre = centreOf(name);
+    if (!centre) return false;
+    pressAt(*centre + QPointF(dx, dy));
+    return true;
+}
+
+bool AppFixture::release(const std::string& name, double dx, double dy) {
+    const auto centre = centreOf(name);
+    if (!centre) return false;
+    releaseAt(*centre + QPointF(dx, dy));
+    return true;
+}
+
+bool AppFixture::tap(const std::string& name, double dx, double dy) {
+    const auto centre = centreOf(name);
+    if (!centre) return false;
+    pressAt(*centre + QPointF(dx, dy));
+    releaseAt(*centre + QPointF(dx, dy));
+    return true;
+}
+
+void AppFixture::backKey() {
+    auto* window = stage().window();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &up);
+    loop().processEvents();
+}
+
+void AppFixture::swipe(int direction) {
+    const double w = stage().width();
+    const double h = stage().height();
+    const QPointF from = direction == 0 ? QPointF(w / 2, h / 4) : QPointF(w / 2 - direction * 200, h / 2);
+    const QPointF to = direction == 0 ? QPointF(w / 2, h * 3 / 4) : QPointF(w / 2 + direction * 200, h / 2);
+    pressAt(from);
+    moveTo((from + to) / 2);
+    moveTo(to);
+    releaseAt(to);
+}
+
+// --- observations ---
+
+std::string AppFixture::storagePath(const std::string& relative) const {
+    return dirs_.appStorage + "/" + relative;
+}
+
+bool AppFixture::storageHas(const std::string& relative) const {
+    return platform::Files::exists(storagePath(relative));
+}
+
+bool AppFixture::gateOpen() { return app_->sharedPacks().readinessGate(); }
+
+bool AppFixture::exited() { return system().exited(); }
+
+std::string AppFixture::label() { return stage().currentLabel(); }
+
+bool AppFixture::traced(std::string_view line) const {
+    for (const auto& l : *trace_) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+bool AppFixture::tracedPrefix(std::string_view prefix) const {
+    for (const auto& l : *trace_) {
+        if (l.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace miraty::test

@@ -1,0 +1,129 @@
+#pragma once
+// The whole app offscreen on the manual clock, for tests that drive it like a learner would:
+// temporary app-private storage and removable roots, the built install directory, and a
+// deployment that points at loopback TestServers (or at an address that refuses connections,
+// or at no server at all).
+//
+//   miraty::test::AppFixture app;                      // servers with the sample content
+//   ASSERT_TRUE(app.runUntilLabel("maina"));
+//   app.waitUntil([&] { return app.gateOpen(); });     // shared packs arrive
+//   app.tap("PLANET1");                                // press + release at its centre
+//
+// Time moves only through the fixture: advance(ms) and displayUpdates(n) on the manual clock;
+// waitUntil() and runUntilLabel() also let real network replies arrive (each turn waits a
+// little real time for events, then runs one display update).
+#include <QPointF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_network.h"
+#include "platform/qt/qt_stage.h"
+#include "platform/qt/qt_system.h"
+#include "test_servers.h"
+
+namespace miraty::test {
+
+class AppFixture {
+public:
+    enum class Network {
+        Servers,      // TestServers on loopback, reachable
+        Unreachable,  // an HTTPS address on loopback whose port refuses connections
+        None,         // a deployment without server addresses
+    };
+    struct Options {
+        Network network = Network::Servers;
+        // Content served by the servers; empty: the sample content.
+        std::string contentDir;
+        // App-private storage to use (kept by the fixture's caller); empty: a new temporary one.
+        std::string storageDir;
+        bool refusePermission = false;
+    };
+
+    AppFixture();
+    explicit AppFixture(Options options);
+    explicit AppFixture(Network network, std::string contentDir = "");
+    ~AppFixture();
+    AppFixture(const AppFixture&) = delete;
+    AppFixture& operator=(const AppFixture&) = delete;
+
+    app::App& app() { return *app_; }
+    shell::Context& context() { return app_->context(); }
+    shell::ShellState& state() { return app_->state(); }
+    TestServers* servers() { return servers_.get(); }
+    platform::qt::QtStage& stage();
+    platform::qt::QtEventLoop& loop();
+    platform::qt::QtNetwork& network();
+    platform::qt::QtSystem& system();
+    const platform::Directories& dirs() const { return dirs_; }
+
+    // Starts the app (first timeline position); runUntilLabel starts it when not yet started.
+    void start();
+    // Ends this run and starts a new App on the same storage (a later start of the app),
+    // with the deployment of `network` (the servers stay as they are).
+    void restart(Network network);
+    void restart() { restart(options_.network); }
+
+    // Runs until the current label is `label` (true) or the app ended / realTimeoutMs passed.
+    bool runUntilLabel(const std::string& label, int realTimeoutMs = 20000);
+    // Runs until pred() holds; answers pred().
+    bool waitUntil(const std::function<bool()>& pred, int realTimeoutMs = 20000);
+    // Manual clock: timers, display updates and pending events of ms of virtual time.
+    void advance(int ms);
+    void displayUpdates(int n);
+    // Delivers pending events without moving the clock.
+    void processEvents();
+
+    // Pointer input through the window at a named item (dotted names), offset in stage units
+    // from its centre; false when no such item is on screen.
+    bool tap(const std::string& name, double dx = 0, double dy = 0);
+    bool press(const std::string& name, double dx = 0, double dy = 0);
+    bool release(const std::string& name, double dx = 0, double dy = 0);
+    void pressAt(QPointF stagePoint);
+    void moveTo(QPointF stagePoint);
+    void releaseAt(QPointF stagePoint);
+    // The hardware back key (Escape) through the window.
+    void backKey();
+    // A finger movement across the middle of the screen: +1 towards the right, -1 towards the
+    // left, 0 vertical.
+    void swipe(int direction);
+    std::optional<QPointF> centreOf(const std::string& name);
+
+    // App-private storage.
+    std::string storagePath(const std::string& relative) const;
+    bool storageHas(const std::string& relative) const;
+    // The readiness gate as the app computes it.
+    bool gateOpen();
+    bool exited();
+    std::string label();
+
+    // Diagnostic lines seen since the fixture was made (or clearTrace()).
+    const std::vector<std::string>& traceLines() const { return *trace_; }
+    bool traced(std::string_view line) const;
+    bool tracedPrefix(std::string_view prefix) const;
+    void clearTrace() { trace_->clear(); }
+
+private:
+    void makeApp();
+    catalogue::Deployment deploymentFor(Network network) const;
+    void sendMouse(int type, QPointF stagePoint);
+    void waitForEvents(int realMs);
+
+    Options options_;
+    std::string tempRoot_;
+    bool ownStorage_ = false;
+    platform::Directories dirs_;
+    std::unique_ptr<TestServers> servers_;
+    std::unique_ptr<TestServers> closedServers_;
+    std::shared_ptr<std::vector<std::string>> trace_ = std::make_shared<std::vector<std::string>>();
+    Network network_ = Network::Servers;
+    std::unique_ptr<app::App> app_;
+    bool started_ = false;
+};
+
+}  // namespace miraty::test

@@ -1,0 +1,135 @@
+// What the development server answers: probe, packs, banner, information pages, TLS trust.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalogue/deployment.h"
+#include "clients.h"
+#include "devserver/info_pages.h"
+
+namespace miraty::test {
+namespace {
+
+class ServerAnswers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { servers_ = new TestServers(); }
+    static void TearDownTestSuite() {
+        delete servers_;
+        servers_ = nullptr;
+    }
+    static TestServers* servers_;
+};
+TestServers* ServerAnswers::servers_ = nullptr;
+
+TEST_F(ServerAnswers, ServesProbePacksAndBannerFromTheContentFolder) {
+    const catalogue::Deployment deployment = servers_->deployment();
+    struct Case {
+        const char* path;
+        const char* type;
+        bool hasDigest;
+    };
+    const Case cases[] = {
+        {"/", "text/plain", false},
+        {"/kalvenor/miraty/olum/f2.zip", "application/zip", true},
+        {"/kalvenor/miraty/Riazi/f7.zip", "application/zip", true},
+        {"/kalvenor/miraty/olum/sher/sh_olum1.mmv.zip", "application/zip", true},
+        {"/kalvenor/miraty/tashvigh.zip", "application/zip", true},
+        {"/kalvenor/miraty/tizer.zip", "application/zip", true},
+        {"/panel/storage/pictures/banners/default.jpg", "image/jpeg", false},
+    };
+    auto client = trustingClient(*servers_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto res = client->Get(c.path);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+        if (std::string(c.path) != "/") {
+            EXPECT_EQ(res->body, fileBytes(servers_->contentDir() + c.path));
+        }
+        if (c.hasDigest) {
+            EXPECT_EQ(deployment.digest(c.path), sha256Hex(res->body));
+        }
+    }
+}
+
+TEST_F(ServerAnswers, BannerIsAJpegUnlikeTheInstalledOne) {
+    auto res = trustingClient(*servers_)->Get("/panel/storage/pictures/banners/default.jpg");
+    ASSERT_TRUE(res);
+    ASSERT_GT(res->body.size(), 3u);
+    EXPECT_EQ(res->body.substr(0, 3), std::string("\xFF\xD8\xFF"));
+    const std::string installed = std::string(MIRATY_SHARE_DIR) + "/banner/default.jpg";
+    if (std::filesystem::exists(installed)) {
+        EXPECT_NE(res->body, fileBytes(installed));
+    }
+}
+
+TEST_F(ServerAnswers, InformationPagesArePersianHtml) {
+    auto client = trustingClient(*servers_, "localhost");
+    for (const char* path : {"/panel/about", "/panel/help", "/panel/friend", "/panel/sokhan"}) {
+        SCOPED_TRACE(path);
+        auto res = client->Get(path);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(res->body.find("dir=\"rtl\""), std::string::npos);
+        EXPECT_NE(res->body.find("<meta charset=\"utf-8\">"), std::string::npos);
+        // Arabic-script letters are two-byte UTF-8 sequences led by 0xD8..0xDB.
+        EXPECT_NE(res->body.find_first_of("\xD8\xD9\xDA\xDB"), std::string::npos);
+        EXPECT_EQ(res->body, devserver::infoPage(path).value());
+    }
+}
+
+TEST_F(ServerAnswers, UnknownAndClimbingPathsAreNotFound) {
+    auto client = trustingClient(*servers_);
+    for (const char* path : {"/kalvenor/miraty/olum/f99.zip", "/kalvenor/miraty/olum",
+                             "/kalvenor/miraty/%2e%2e/%2e%2e/panel/storage/pictures/banners/default.jpg",
+                             "/kalvenor/miraty/olum/%2e%2e/Riazi/f1.zip",
+                             "/panel/storage/pictures/banners/..%2F..%2F..%2Fkalvenor/miraty/tizer.zip",
+                             "/panel/other", "/sendkarnameh.php"}) {
+        SCOPED_TRACE(path);
+        auto res = client->Get(path);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 404);
+    }
+}
+
+TEST_F(ServerAnswers, CertificateIsTrustedOnlyThroughTheServersAuthority) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        EXPECT_TRUE(trustingClient(*servers_, host)->Get("/"));
+    }
+    httplib::SSLClient stranger("127.0.0.1", servers_->httpsPort());
+    stranger.enable_server_certificate_verification(true);
+    auto res = stranger.Get("/");
+    EXPECT_FALSE(res);
+    EXPECT_EQ(res.error(), httplib::Error::SSLServerVerification);
+}
+
+TEST_F(ServerAnswers, CountsRequestsPerPath) {
+    const std::string path = "/kalvenor/miraty/olum/f3.zip";
+    const int before = servers_->requestCount(path);
+    auto client = trustingClient(*servers_);
+    client->Get(path);
+    client->Head(path);
+    EXPECT_EQ(servers_->requestCount(path), before + 2);
+}
+
+TEST(Deployment, WrittenDataLoadsAsTheServersDeployment) {
+    TestServers servers;
+    const std::string install = makeTemporaryDir("miraty-install");
+    servers.writeDeployment(install);
+    const catalogue::Deployment expected = servers.deployment();
+    const catalogue::Deployment loaded = catalogue::Deployment::load(install);
+    EXPECT_EQ(loaded.downloadServer, expected.downloadServer);
+    EXPECT_EQ(loaded.contentServer, expected.contentServer);
+    EXPECT_EQ(loaded.reportServer, expected.reportServer);
+    EXPECT_EQ(loaded.movieExtension, ".mmv");
+    EXPECT_EQ(fileBytes(loaded.caCertificate), fileBytes(servers.caCertificate()));
+    EXPECT_EQ(loaded.digests, expected.digests);
+    EXPECT_FALSE(loaded.digests.empty());
+    std::filesystem::remove_all(install);
+}
+
+}  // namespace
+}  // namespace miraty::test

@@ -1,0 +1,146 @@
+// Plays one movie file the way the app plays it (its own sandboxed engine, frames at the
+// movie's frame rate on 60 display updates per second), in a window or into pictures.
+//   miraty-preview MOVIE                          a window; close it to end
+//   miraty-preview MOVIE --offscreen DIR --frames N
+//                                                 DIR/frame_0001.png ... one per movie frame
+// Calls of the host (evaluate, home_Clicked) are printed.
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/movie.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/movie_sound.h"
+#include "platform/qt/movie_types.h"
+
+using namespace miraty::platform;
+
+namespace {
+
+struct PrintingHost : MovieHost {
+    void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
+                  double d2) override {
+        std::printf("host.evaluate(%g, %g, %g, %g, %g, %g, %g, %g)\n", a1, a2, b1, b2, c1, c2,
+                    d1, d2);
+        std::fflush(stdout);
+    }
+    void home_Clicked() override {
+        std::printf("host.home_Clicked()\n");
+        std::fflush(stdout);
+    }
+};
+
+struct Options {
+    std::string movie;
+    std::string offscreenDir;
+    int frames = 0;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--offscreen" && i + 1 < argc) {
+            o.offscreenDir = argv[++i];
+        } else if (a == "--frames" && i + 1 < argc) {
+            o.frames = std::atoi(argv[++i]);
+        } else if (!a.empty() && a[0] != '-' && o.movie.empty()) {
+            o.movie = a;
+        } else {
+            return false;
+        }
+    }
+    if (o.movie.empty()) return false;
+    if (!o.offscreenDir.empty() && o.frames <= 0) return false;
+    return true;
+}
+
+// Runs display updates until the movie shows another frame (or a second has gone by).
+void nextFrame(qt::MovieItem& movie) {
+    const int before = movie.currentFrame();
+    for (int i = 0; i < kDisplayRate && movie.currentFrame() == before; ++i)
+        movie.displayUpdate(kDisplayRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::cerr << "usage: miraty-preview MOVIE [--offscreen DIR --frames N]\n";
+        return 2;
+    }
+    const bool offscreen = !options.offscreenDir.empty();
+    if (offscreen) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QGuiApplication app(argc, argv);
+    qt::registerMovieTypes();
+    qt::MovieSound::setAudioEnabled(!offscreen);
+
+    QFile file(QString::fromStdString(options.movie));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::cerr << "cannot read " << options.movie << "\n";
+        return 1;
+    }
+    const QByteArray data = file.readAll();
+    PrintingHost host;
+    qt::MovieHostBridge bridge;
+    bridge.setHost(&host);
+    qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"),
+                             &bridge);
+    bool ok = false;
+    session.start([&ok](bool shown) { ok = shown; });
+    qt::MovieItem* movie = session.movie();
+    if (!ok || !movie) {
+        std::cerr << options.movie << " is not a playable movie (see the lines above)\n";
+        return 1;
+    }
+
+    QQuickWindow window;
+    const int width = movie->width() > 0 ? static_cast<int>(movie->width()) : 1000;
+    const int height = movie->height() > 0 ? static_cast<int>(movie->height()) : 600;
+    window.resize(width, height);
+    window.setColor(Qt::black);
+    movie->setParentItem(window.contentItem());
+    movie->begin();
+
+    if (offscreen) {
+        QDir().mkpath(QString::fromStdString(options.offscreenDir));
+        window.show();
+        for (int i = 1; i <= options.frames; ++i) {
+            QCoreApplication::processEvents();
+            const QImage picture = window.grabWindow();
+            const QString name = QStringLiteral("%1/frame_%2.png")
+                                     .arg(QString::fromStdString(options.offscreenDir))
+                                     .arg(i, 4, 10, QLatin1Char('0'));
+            if (!picture.save(name)) {
+                std::cerr << "cannot write " << name.toStdString() << "\n";
+                return 1;
+            }
+            nextFrame(*movie);
+        }
+        std::cout << options.frames << " pictures in " << options.offscreenDir << " (movie frame "
+                  << movie->currentFrame() << " of " << movie->totalFrames() << ")\n";
+        return 0;
+    }
+
+    window.setTitle(QStringLiteral("Miraty preview — ") + file.fileName());
+    window.show();
+    QTimer updates;
+    QObject::connect(&updates, &QTimer::timeout, movie,
+                     [movie] { movie->displayUpdate(kDisplayRate); });
+    updates.start(1000 / kDisplayRate);
+    return app.exec();
+}

@@ -1,0 +1,63 @@
+// Writes the generated screens (hubs, lesson pages, report pages) and the timeline from the
+// catalogue into a screens folder:  miraty-screens <screens folder>
+// Files whose content is unchanged are left alone.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "hub_screen.h"
+#include "page_screen.h"
+#include "report_screen.h"
+#include "timeline.h"
+
+namespace fs = std::filesystem;
+using namespace miraty;
+
+namespace {
+
+bool writeIfChanged(const fs::path& path, const std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::ostringstream old;
+        old << in.rdbuf();
+        if (old.str() == text) return true;
+    }
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) std::cerr << "miraty-screens: cannot write " << path << "\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: miraty-screens <screens folder>\n";
+        return 2;
+    }
+    const fs::path root = argv[1];
+    // The movie extension only completes file checks, which no screen shows.
+    const catalogue::Catalogue catalogue("");
+    bool ok = true;
+    for (const auto& subject : catalogue.subjects())
+        ok &= writeIfChanged(root / screens::hubFile(subject), screens::hubScreen(subject));
+    for (const auto& page : catalogue.pages()) {
+        const auto* subject = catalogue.subjectByPlanet(page.planet);
+        if (!subject) continue;
+        ok &= writeIfChanged(root / screens::pageFile(page), screens::pageScreen(*subject, page));
+    }
+    for (const auto& report : catalogue.reportSubjects()) {
+        const auto* subject = catalogue.subjectByPlanet(report.planet);
+        if (!subject) continue;
+        ok &= writeIfChanged(root / screens::reportFile(report),
+                             screens::reportScreen(*subject, report));
+    }
+    ok &= writeIfChanged(root / "timeline.txt",
+                         screens::timelineText(screens::timelineGroups(catalogue)));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The timeline of the app's screens, one group of positions per line:
+//   label  count  file
+// in this order: first screen, second screen, the 81 splash positions, "maina", the eight
+// hubs, the lesson pages (a page of several positions is one group: its later positions
+// count under its label), "loader", "karnameh" and the report pages.
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+
+namespace miraty::screens {
+
+struct TimelineGroup {
+    std::string label;  // "-" for positions without a label
+    int count = 1;
+    std::string file;   // relative to the screens folder
+};
+
+std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);
+std::string timelineText(const std::vector<TimelineGroup>& groups);
+
+// Files of the generated screens, relative to the screens folder.
+std::string hubFile(const catalogue::Subject& subject);
+std::string pageFile(const catalogue::Page& page);
+std::string reportFile(const catalogue::ReportSubject& report);
+
+}  // namespace miraty::screens
