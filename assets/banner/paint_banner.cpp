@@ -94,13 +94,15 @@ void paintTitle(QPainter& p, const QString& family) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: miraty-paint-banner <file.jpg> <font.ttf> [<bold font.ttf>]\n");
+        std::fprintf(stderr,
+                     "usage: miraty-paint-banner <file.jpg> <font.ttf> [<bold font.ttf>]\n");
         return 2;
     }
     QString family = QStringLiteral("DejaVu Sans");
     for (int i = 2; i < argc; ++i) {
         const int id = QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i]));
-        if (id >= 0 && i == 2) family = QFontDatabase::applicationFontFamilies(id).value(0, family);
+        if (id >= 0 && i == 2)
+            family = QFontDatabase::applicationFontFamilies(id).value(0, family);
     }
     QImage image(1280, 720, QImage::Format_RGB32);
     QPainter painter(&image);

@@ -41,7 +41,8 @@ bool writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>
     put16(out, 16);
     out.write("data", 4);
     put32(out, dataBytes);
-    for (auto s : samples) put16(out, static_cast<std::uint16_t>(s));
+    for (auto s : samples)
+        put16(out, static_cast<std::uint16_t>(s));
     return static_cast<bool>(out);
 }
 
@@ -60,7 +61,8 @@ std::vector<std::int16_t> chirp(double base, double seconds) {
         const double attack = std::min(1.0, t / 0.01);
         const double decay = std::exp(-5.0 * u);
         const double echo = u > 0.45 ? 0.35 * std::exp(-8.0 * (u - 0.45)) * std::sin(phase2) : 0;
-        const double value = attack * (decay * (0.8 * std::sin(phase) + 0.2 * std::sin(2 * phase)) + echo);
+        const double value =
+            attack * (decay * (0.8 * std::sin(phase) + 0.2 * std::sin(2 * phase)) + echo);
         samples[i] = static_cast<std::int16_t>(std::clamp(value * 0.5, -1.0, 1.0) * 32767);
     }
     return samples;
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     // C major pentatonic from C5: one note per planet
-    constexpr std::array<double, 8> notes = {523.25, 587.33, 659.25, 783.99,
+    constexpr std::array<double, 8> notes = {523.25, 587.33,  659.25,  783.99,
                                              880.00, 1046.50, 1174.66, 1318.51};
     bool ok = true;
     for (std::size_t i = 0; i < notes.size(); ++i) {

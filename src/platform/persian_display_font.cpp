@@ -8,11 +8,13 @@ namespace miraty::platform {
 namespace {
 
 std::optional<char32_t> codePoint(const std::string& field) {
-    if (field.size() < 3 || field[0] != 'U' || field[1] != '+') return std::nullopt;
+    if (field.size() < 3 || field[0] != 'U' || field[1] != '+')
+        return std::nullopt;
     try {
         std::size_t used = 0;
         const unsigned long value = std::stoul(field.substr(2), &used, 16);
-        if (used != field.size() - 2 || value > 0x10FFFF) return std::nullopt;
+        if (used != field.size() - 2 || value > 0x10FFFF)
+            return std::nullopt;
         return static_cast<char32_t>(value);
     } catch (...) {
         return std::nullopt;
@@ -76,7 +78,8 @@ std::string encodeUtf8(const std::u32string& text) {
 
 std::optional<PersianDisplayFont> PersianDisplayFont::load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
     return parse(text.str());
@@ -87,15 +90,19 @@ PersianDisplayFont PersianDisplayFont::parse(const std::string& table) {
     std::istringstream lines(table);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::vector<std::string> fields;
         std::istringstream parts(line);
         std::string field;
-        while (std::getline(parts, field, '\t')) fields.push_back(field);
-        if (fields.size() < 3) continue;
+        while (std::getline(parts, field, '\t'))
+            fields.push_back(field);
+        if (fields.size() < 3)
+            continue;
         const auto stored = codePoint(fields[1]);
         const auto glyph = codePoint(fields[2]);
-        if (stored && glyph) font.map_[*stored] = *glyph;
+        if (stored && glyph)
+            font.map_[*stored] = *glyph;
     }
     return font;
 }
@@ -107,7 +114,8 @@ char32_t PersianDisplayFont::glyph(char32_t stored) const {
 
 std::string PersianDisplayFont::glyphs(const std::string& storedUtf8) const {
     std::u32string text = decodeUtf8(storedUtf8);
-    for (char32_t& c : text) c = glyph(c);
+    for (char32_t& c : text)
+        c = glyph(c);
     return encodeUtf8(text);
 }
 

@@ -10,7 +10,7 @@
 namespace miraty::platform {
 
 class PersianDisplayFont {
-public:
+  public:
     // Reads the table (lines "stored<TAB>U+XXXX<TAB>U+YYYY<TAB>name", '#' comments);
     // nullopt when the file cannot be read.
     static std::optional<PersianDisplayFont> load(const std::string& path);
@@ -22,7 +22,7 @@ public:
     std::string glyphs(const std::string& storedUtf8) const;
     std::size_t size() const { return map_.size(); }
 
-private:
+  private:
     std::map<char32_t, char32_t> map_;
 };
 

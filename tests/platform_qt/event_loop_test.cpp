@@ -11,7 +11,7 @@ namespace miraty::platform::qt {
 namespace {
 
 class EventLoopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { test::ensureGuiApplication(); }
     QtEventLoop loop{true};
     std::vector<std::string> log;
@@ -47,7 +47,8 @@ TEST_F(EventLoopTest, RepeatingTimerTicksEveryPeriodUntilCancelled) {
     TimerId self = 0;
     int runs = 0;
     self = loop.every(10, [&] {
-        if (++runs == 2) loop.cancel(self);
+        if (++runs == 2)
+            loop.cancel(self);
     });
     loop.advance(100);
     EXPECT_EQ(runs, 2);

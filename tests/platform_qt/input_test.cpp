@@ -10,7 +10,7 @@ namespace miraty::test {
 namespace {
 
 class InputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { d->stage().gotoAndStop("alpha"); }
     void record(const std::string& name) {
         auto item = d->stage().item(name);
@@ -21,9 +21,8 @@ protected:
         item->onRelease("log", [this, name](const platform::PointerEvent&) {
             log.push_back("release " + name);
         });
-        item->onClick("log", [this, name](const platform::PointerEvent&) {
-            log.push_back("click " + name);
-        });
+        item->onClick(
+            "log", [this, name](const platform::PointerEvent&) { log.push_back("click " + name); });
     }
     std::unique_ptr<StageDriver> d = fixtureDriver();
     std::vector<std::string> log;
@@ -34,8 +33,8 @@ TEST_F(InputTest, TapPressesReleasesAndClicksTheItemOnce) {
     // Attaching the same keys again leaves one handler each.
     record("button");
     ASSERT_TRUE(d->tap("button", 10, 0));
-    EXPECT_EQ(log, (std::vector<std::string>{"press button 160", "release button",
-                                             "click button"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"press button 160", "release button", "click button"}));
 }
 
 TEST_F(InputTest, ReleaseElsewhereIsNoClick) {
@@ -67,9 +66,8 @@ TEST_F(InputTest, DetachedHandlersAndHandlersOnLeftScreensDoNotRun) {
     EXPECT_TRUE(log.empty());
 
     // A click handler that jumps away: the old screen goes while its handler runs.
-    d->stage().item("button")->onClick("jump", [this](const platform::PointerEvent&) {
-        d->stage().gotoAndStop("gamma");
-    });
+    d->stage().item("button")->onClick(
+        "jump", [this](const platform::PointerEvent&) { d->stage().gotoAndStop("gamma"); });
     d->tap("button");
     EXPECT_EQ(d->stage().currentLabel(), "gamma");
 }
@@ -103,7 +101,8 @@ TEST_F(InputTest, BackKeyRunsHandlersAndItsDefaultUnlessSuppressed) {
     auto other = fixtureDriver();
     int backs = 0;
     other->stage().onKey("shell", [&](platform::KeyEvent& e) {
-        if (!e.isBack) return;
+        if (!e.isBack)
+            return;
         e.suppressDefault();
         ++backs;
     });
@@ -125,16 +124,18 @@ TEST_F(InputTest, SwipesReportTheirHorizontalDirection) {
         QPointF to;
         int expected;  // 2: no swipe
     } moves[] = {
-        {c + QPointF(30, 0), 2},     // too short: a tap, no swipe
-        {c + QPointF(60, 20), 1},    // mostly horizontal
+        {c + QPointF(30, 0), 2},   // too short: a tap, no swipe
+        {c + QPointF(60, 20), 1},  // mostly horizontal
         {c + QPointF(-60, -50), -1},
-        {c + QPointF(45, 80), 0},    // mostly vertical
+        {c + QPointF(45, 80), 0},  // mostly vertical
     };
     for (const auto& m : moves) {
         d->pressAt(c);
         d->moveTo(m.to);
         d->releaseAt(m.to);
-        if (m.expected != 2) EXPECT_EQ(directions.back(), m.expected);
+        if (m.expected != 2) {
+            EXPECT_EQ(directions.back(), m.expected);
+        }
     }
     EXPECT_EQ(directions, (std::vector<int>{1, -1, 0, 1, -1, 0}));
     d->stage().detachSwipe("carousel");

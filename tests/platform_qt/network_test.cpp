@@ -17,14 +17,15 @@ constexpr int kRealWaitMs = 10000;
 
 std::string payload(std::size_t size) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + 7) % 251);
     return bytes;
 }
 
 class NetworkTest : public ::testing::Test {
-protected:
+  protected:
     NetworkTest() {
-        content.addFile("/files/big.bin", big);
+        content.addFile("/kalvenor/miraty/olum/f2.zip", big);
         TestServers::Options options;
         options.contentDir = content.path();
         servers = std::make_unique<TestServers>(options);
@@ -100,7 +101,7 @@ TEST_F(NetworkTest, ProbeReportsReachableUnreachableAndTimeOutOnce) {
 
 TEST_F(NetworkTest, DownloadStreamsWithProgressAndCompletesWithAllBytes) {
     Outcome o;
-    auto download = d->network().download(url("/files/big.bin"), handlers(o));
+    auto download = d->network().download(url("/kalvenor/miraty/olum/f2.zip"), handlers(o));
     ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
     ASSERT_TRUE(o.bytes) << o.error.value_or("");
     EXPECT_EQ(*o.bytes, big);
@@ -119,9 +120,10 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
         std::function<void(TestServers&)> fault;
         const char* errorPart;
     } cases[] = {
-        {"server error", [](TestServers& s) { s.failPath("/files/big.bin", 500); }, "500"},
+        {"server error", [](TestServers& s) { s.failPath("/kalvenor/miraty/olum/f2.zip", 500); },
+         "500"},
         {"missing file", [](TestServers&) {}, "404"},
-        {"cut transfer", [](TestServers& s) { s.cutPath("/files/big.bin"); }, ""},
+        {"cut transfer", [](TestServers& s) { s.cutPath("/kalvenor/miraty/olum/f2.zip"); }, ""},
         {"unreachable", [](TestServers& s) { s.setUnreachable(true); }, ""},
     };
     for (const auto& c : cases) {
@@ -130,8 +132,9 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
         servers->setUnreachable(false);
         c.fault(*servers);
         Outcome o;
-        const std::string path =
-            std::string(c.what) == "missing file" ? "/files/none.bin" : "/files/big.bin";
+        const std::string path = std::string(c.what) == "missing file"
+                                     ? "/kalvenor/miraty/olum/f99.zip"
+                                     : "/kalvenor/miraty/olum/f2.zip";
         auto download = d->network().download(url(path), handlers(o));
         ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
         d->processUntil([] { return false; }, 50);
@@ -144,18 +147,18 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
 }
 
 TEST_F(NetworkTest, DownloadTimeOutAndAbort) {
-    servers->holdPath("/files/big.bin");
+    servers->holdPath("/kalvenor/miraty/olum/f2.zip");
     Outcome timedOut;
-    auto a = d->network().download(url("/files/big.bin"), handlers(timedOut), 3000);
+    auto a = d->network().download(url("/kalvenor/miraty/olum/f2.zip"), handlers(timedOut), 3000);
     Outcome aborted;
-    auto b = d->network().download(url("/files/big.bin"), handlers(aborted));
+    auto b = d->network().download(url("/kalvenor/miraty/olum/f2.zip"), handlers(aborted));
     d->advance(2999);
     EXPECT_EQ(timedOut.calls, 0);
     b->abort();
     d->advance(1);
     EXPECT_EQ(timedOut.calls, 1);
     EXPECT_EQ(timedOut.error, "timed out");
-    servers->releasePath("/files/big.bin");
+    servers->releasePath("/kalvenor/miraty/olum/f2.zip");
     d->processUntil([] { return false; }, 300);
     EXPECT_EQ(aborted.calls, 0);
     EXPECT_TRUE(aborted.progress.empty());
@@ -171,7 +174,8 @@ TEST_F(NetworkTest, CertificatesAreVerified) {
     EXPECT_EQ(reachable, false);
 
     Outcome o;
-    auto download = untrusting->network().download(url("/files/big.bin"), handlers(o));
+    auto download =
+        untrusting->network().download(url("/kalvenor/miraty/olum/f2.zip"), handlers(o));
     ASSERT_TRUE(untrusting->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
     EXPECT_FALSE(o.bytes);
     ASSERT_TRUE(o.error);
@@ -228,13 +232,15 @@ TEST(FormEncoding, EveryReservedByteIsPercentEncoded) {
         {{{"empty", ""}}, "empty="},
         {{}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::qt::encodeForm(c.fields), c.body);
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::qt::encodeForm(c.fields), c.body);
 }
 
 TEST(Browser, OffscreenRunsOnlyNoteTheAddress) {
     auto d = fixtureDriver();
     d->network().openInBrowser("https://127.0.0.1:1/panel/help");
-    EXPECT_EQ(d->network().openedUrls(), std::vector<std::string>{"https://127.0.0.1:1/panel/help"});
+    EXPECT_EQ(d->network().openedUrls(),
+              std::vector<std::string>{"https://127.0.0.1:1/panel/help"});
 }
 
 TEST(NetworkChange, KeyedHandlersRunOncePerChange) {

@@ -17,22 +17,23 @@ namespace miraty::test {
 namespace {
 
 TEST(PersianDisplayFont, MapsStoredCharactersToGlyphsAndKeepsOthers) {
-    auto font = platform::PersianDisplayFont::load(fixtureInstallDir() +
-                                                   "/fonts/persian-display-font.tsv");
+    auto font =
+        platform::PersianDisplayFont::load(fixtureInstallDir() + "/fonts/persian-display-font.tsv");
     ASSERT_TRUE(font);
     EXPECT_GT(font->size(), 20u);
     const struct {
         const char* stored;
         const char* glyphs;
     } cases[] = {
-        {"I", "\uFE8E"},                 // alef, final
-        {"À", "\uFEEB"},                 // two-byte stored character
-        {"‰", "\uFEC4"},                 // three-byte stored character
-        {"nIj", "\uFEAD\uFE8E\uFEA9"},   // order kept: visual, left to right
-        {"! 5", "! 5"},                  // not listed: themselves
+        {"I", "\uFE8E"},                // alef, final
+        {"À", "\uFEEB"},                // two-byte stored character
+        {"‰", "\uFEC4"},                // three-byte stored character
+        {"nIj", "\uFEAD\uFE8E\uFEA9"},  // order kept: visual, left to right
+        {"! 5", "! 5"},                 // not listed: themselves
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(font->glyphs(c.stored), c.glyphs) << c.stored;
+    for (const auto& c : cases)
+        EXPECT_EQ(font->glyphs(c.stored), c.glyphs) << c.stored;
     EXPECT_EQ(platform::PersianDisplayFont::load("/nonexistent.tsv"), std::nullopt);
 }
 
@@ -48,7 +49,8 @@ std::set<int> inkColumns(const QImage& image, QRect area) {
     std::set<int> columns;
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 128) columns.insert(x);
+            if (qGray(image.pixel(x, y)) < 128)
+                columns.insert(x);
     return columns;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // First(1) Group(2,3) alpha:Alpha(4) AlphaMore(5) beta:Group(6,7,8) gamma:Gamma(9)
 class StageTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<StageDriver> d = fixtureDriver();
     platform::Stage& stage = d->stage();
 };
@@ -30,7 +30,8 @@ TEST_F(StageTest, LabelsCountUnderTheNearestLabelledPositionBefore) {
     const struct {
         int position;
         const char* label;
-    } cases[] = {{1, ""}, {3, ""}, {4, "alpha"}, {5, "alpha"}, {6, "beta"}, {8, "beta"}, {9, "gamma"}};
+    } cases[] = {{1, ""},     {3, ""},     {4, "alpha"}, {5, "alpha"},
+                 {6, "beta"}, {8, "beta"}, {9, "gamma"}};
     for (const auto& c : cases) {
         stage.gotoPositionAndStop(c.position);
         EXPECT_EQ(stage.currentPosition(), c.position);
@@ -69,7 +70,8 @@ TEST_F(StageTest, SetUpScriptRunsEachTimeItsPositionIsShown) {
 
 TEST_F(StageTest, PlayAdvancesOnePositionPerDisplayUpdateUntilAScriptStops) {
     std::vector<int> shown;
-    for (int p = 1; p <= 9; ++p) stage.setScript(p, [&, p] { shown.push_back(p); });
+    for (int p = 1; p <= 9; ++p)
+        stage.setScript(p, [&, p] { shown.push_back(p); });
     stage.setScript(6, [&] {
         shown.push_back(6);
         stage.stop();
@@ -226,7 +228,7 @@ TEST(StageScreenshots, OnePicturePerLabelChange) {
         auto d = fixtureDriver({}, dir.string());
         d->stage().gotoPositionAndStop(1);  // no label: no picture
         d->stage().gotoAndStop("alpha");
-        d->stage().nextPosition();          // still "alpha"
+        d->stage().nextPosition();  // still "alpha"
         d->stage().gotoAndStop("gamma");
         d->loop().processEvents();
     }

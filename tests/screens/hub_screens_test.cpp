@@ -26,8 +26,10 @@ TEST(HubScreens, HoldEveryLessonWithHiddenMarkers) {
         EXPECT_GE(text->metaObject()->indexOfProperty("text"), 0);
 
         std::vector<const catalogue::Lesson*> rows;
-        for (const auto& lesson : subject.lessons) rows.push_back(&lesson);
-        for (const auto& extra : subject.extras) rows.push_back(&extra);
+        for (const auto& lesson : subject.lessons)
+            rows.push_back(&lesson);
+        for (const auto& extra : subject.extras)
+            rows.push_back(&extra);
         for (const auto* lesson : rows) {
             SCOPED_TRACE(lesson->hubButton);
             QQuickItem* button = probe.item(lesson->hubButton);
@@ -51,7 +53,8 @@ TEST(HubScreens, HoldEveryLessonWithHiddenMarkers) {
 TEST(HubScreens, ScienceHubCarriesThePoemsAndPersianHubHasNoLessonSeven) {
     ScreenProbe probe;
     probe.show("PLANET5");
-    for (const char* name : {"sh_olum1", "sh_olum2", "sh_olum3", "dl_5115", "prog_5117", "o_f12", "dl_5112"})
+    for (const char* name :
+         {"sh_olum1", "sh_olum2", "sh_olum3", "dl_5115", "prog_5117", "o_f12", "dl_5112"})
         EXPECT_NE(probe.item(name), nullptr) << name;
     EXPECT_EQ(probe.itemsStartingWith("dl_").size(), 15u);
     probe.saveScreenshot("hub-PLANET5");

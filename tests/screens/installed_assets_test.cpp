@@ -42,7 +42,8 @@ TEST(InstalledAssets, PlanetClipsAreCentredOnTheirOrigin) {
         probe.driver().pressAt(QPointF(640, 60));  // far above the planet
         probe.driver().releaseAt(QPointF(640, 60));
         EXPECT_EQ(presses, 1);
-        if (n == 5) probe.saveScreenshot("maina-with-PLANET5");
+        if (n == 5)
+            probe.saveScreenshot("maina-with-PLANET5");
     }
     EXPECT_TRUE(probe.warnings().isEmpty()) << probe.warnings().join("\n").toStdString();
 }
@@ -54,10 +55,10 @@ TEST(InstalledAssets, PlanetSoundsArePlayableWaves) {
         ASSERT_GE(bytes.size(), 44u);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
-        EXPECT_EQ(bytes[20], 1);                // PCM
-        EXPECT_GT(le32(bytes, 24), 8000u);      // sample rate
+        EXPECT_EQ(bytes[20], 1);                        // PCM
+        EXPECT_GT(le32(bytes, 24), 8000u);              // sample rate
         EXPECT_EQ(le32(bytes, 40), bytes.size() - 44);  // data chunk covers the rest
-        EXPECT_GT(bytes.size(), 2000u);         // more than a click
+        EXPECT_GT(bytes.size(), 2000u);                 // more than a click
     }
 }
 

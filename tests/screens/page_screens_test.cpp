@@ -29,19 +29,24 @@ TEST(PageScreens, EveryPositionHoldsItsItemsStarsAndButtons) {
                 QQuickItem* button = probe.item(item->button);
                 ASSERT_NE(button, nullptr) << item->button;
                 EXPECT_TRUE(button->isVisible()) << item->button;
-                if (item->starDisplay.empty()) continue;
+                if (item->starDisplay.empty())
+                    continue;
                 QQuickItem* stars = probe.item(item->starDisplay);
                 ASSERT_NE(stars, nullptr) << item->starDisplay;
                 EXPECT_EQ(stars->property("frame").toInt(), 1) << item->starDisplay;
             }
             for (const auto* nav : page.navButtonsAt(position))
                 EXPECT_NE(probe.item(nav->name), nullptr) << nav->name;
-            for (const auto& item : page.items)
-                if (!here.count(item.button))
-                    EXPECT_EQ(probe.item(item.button), nullptr) << item.button << " elsewhere";
-            for (const auto& nav : page.navButtons)
-                if (nav.position != position)
-                    EXPECT_EQ(probe.item(nav.name), nullptr) << nav.name << " elsewhere";
+            for (const auto& item : page.items) {
+                if (here.count(item.button))
+                    continue;
+                EXPECT_EQ(probe.item(item.button), nullptr) << item.button << " elsewhere";
+            }
+            for (const auto& nav : page.navButtons) {
+                if (nav.position == position)
+                    continue;
+                EXPECT_EQ(probe.item(nav.name), nullptr) << nav.name << " elsewhere";
+            }
         }
     }
 }
@@ -60,7 +65,8 @@ TEST(PageScreens, StarDisplaysDrawAllFiveStates) {
         std::function<void(QQuickItem*)> count = [&](QQuickItem* at) {
             for (QQuickItem* child : at->childItems()) {
                 const QVariant value = child->property("filled");
-                if (value.isValid() && value.toBool()) ++filled;
+                if (value.isValid() && value.toBool())
+                    ++filled;
                 count(child);
             }
         };

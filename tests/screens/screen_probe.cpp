@@ -12,9 +12,11 @@
 namespace miraty::test {
 
 ScreenProbe::ScreenProbe() : driver_(std::make_unique<StageDriver>()) {
-    QObject::connect(&stage().engine(), &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-        for (const QQmlError& error : list) warnings_.append(error.toString());
-    });
+    QObject::connect(&stage().engine(), &QQmlEngine::warnings,
+                     [this](const QList<QQmlError>& list) {
+                         for (const QQmlError& error : list)
+                             warnings_.append(error.toString());
+                     });
 }
 
 void ScreenProbe::show(int position) {
@@ -37,17 +39,20 @@ std::vector<QQuickItem*> ScreenProbe::itemsStartingWith(const std::string& prefi
     std::vector<QQuickItem*> found;
     std::function<void(QQuickItem*)> visit = [&](QQuickItem* at) {
         for (QQuickItem* child : at->childItems()) {
-            if (child->objectName().startsWith(QString::fromStdString(prefix))) found.push_back(child);
+            if (child->objectName().startsWith(QString::fromStdString(prefix)))
+                found.push_back(child);
             visit(child);
         }
     };
-    if (QQuickItem* screen = stage().currentScreen()) visit(screen);
+    if (QQuickItem* screen = stage().currentScreen())
+        visit(screen);
     return found;
 }
 
 void ScreenProbe::saveScreenshot(const std::string& name) {
     const QString dir = qEnvironmentVariable("MIRATY_SCREENS_IMG_DIR");
-    if (dir.isEmpty()) return;
+    if (dir.isEmpty())
+        return;
     QDir().mkpath(dir);
     stage().window()->grabWindow().save(dir + "/" + QString::fromStdString(name) + ".png");
 }
@@ -57,10 +62,12 @@ std::vector<TimelineLine> readBuiltTimeline() {
     std::ifstream in(std::string(MIRATY_SHARE_DIR) + "/screens/timeline.txt");
     std::string text;
     while (std::getline(in, text)) {
-        if (text.empty() || text[0] == '#') continue;
+        if (text.empty() || text[0] == '#')
+            continue;
         std::istringstream fields(text);
         TimelineLine line;
-        if (fields >> line.label >> line.count >> line.file) lines.push_back(line);
+        if (fields >> line.label >> line.count >> line.file)
+            lines.push_back(line);
     }
     return lines;
 }

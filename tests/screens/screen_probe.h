@@ -11,7 +11,7 @@
 namespace miraty::test {
 
 class ScreenProbe {
-public:
+  public:
     ScreenProbe();
 
     StageDriver& driver() { return *driver_; }
@@ -31,7 +31,7 @@ public:
     // Saves a picture of the window when MIRATY_SCREENS_IMG_DIR names a folder.
     void saveScreenshot(const std::string& name);
 
-private:
+  private:
     std::unique_ptr<StageDriver> driver_;
     QStringList warnings_;
 };

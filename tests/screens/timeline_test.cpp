@@ -13,7 +13,8 @@ namespace {
 std::vector<std::string> range(const std::string& prefix, std::vector<std::pair<int, int>> spans) {
     std::vector<std::string> labels;
     for (auto [from, to] : spans)
-        for (int n = from; n <= to; ++n) labels.push_back(prefix + std::to_string(n));
+        for (int n = from; n <= to; ++n)
+            labels.push_back(prefix + std::to_string(n));
     return labels;
 }
 
@@ -25,7 +26,8 @@ std::vector<std::string> screenLabels() {
           range("p4_", {{1, 6}, {8, 11}, {13, 17}}), range("p5_", {{1, 12}}),
           range("p6_", {{1, 7}}), range("p7_", {{1, 22}}), range("p8_", {{1, 10}})})
         labels.insert(labels.end(), part.begin(), part.end());
-    for (const char* label : {"loader", "karnameh", "k_olum", "k_farsi", "k_dikte", "k_riazi", "k_ejtemai"})
+    for (const char* label :
+         {"loader", "karnameh", "k_olum", "k_farsi", "k_dikte", "k_riazi", "k_ejtemai"})
         labels.push_back(label);
     return labels;
 }
@@ -34,10 +36,12 @@ TEST(Timeline, CarriesEveryScreenLabelExactlyOnce) {
     const auto lines = readBuiltTimeline();
     std::map<std::string, int> seen;
     for (const auto& line : lines)
-        if (line.label != "-") ++seen[line.label];
+        if (line.label != "-")
+            ++seen[line.label];
     const auto expected = screenLabels();
     EXPECT_EQ(expected.size(), 1u + 8 + 107 + 7);
-    for (const auto& label : expected) EXPECT_EQ(seen[label], 1) << label;
+    for (const auto& label : expected)
+        EXPECT_EQ(seen[label], 1) << label;
     EXPECT_EQ(seen.size(), expected.size()) << "labels beyond the screens table";
 }
 

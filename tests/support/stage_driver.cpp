@@ -17,17 +17,19 @@ namespace miraty::test {
 namespace {
 
 std::string makeTempRoot() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "miraty-stage-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
+    std::string pattern = (std::filesystem::temp_directory_path() / "miraty-stage-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
     return pattern;
 }
 
 }  // namespace
 
 void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (QCoreApplication::instance())
+        return;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "miraty-tests";
     static char* argv[] = {name, nullptr};
@@ -39,7 +41,8 @@ StageDriver::StageDriver() : StageDriver(Options{}) {}
 StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     ensureGuiApplication();
     tempRoot_ = makeTempRoot();
-    dirs_.install = options_.installDir.empty() ? std::string(MIRATY_SHARE_DIR) : options_.installDir;
+    dirs_.install =
+        options_.installDir.empty() ? std::string(MIRATY_SHARE_DIR) : options_.installDir;
     dirs_.appStorage = tempRoot_ + "/storage/";
     dirs_.removableRoots = {tempRoot_ + "/removable1/", tempRoot_ + "/removable2/"};
     std::filesystem::create_directories(dirs_.appStorage);
@@ -55,13 +58,17 @@ StageDriver::~StageDriver() {
     runtime_.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::error_code ignored;
-    if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_, ignored);
+    if (!tempRoot_.empty())
+        std::filesystem::remove_all(tempRoot_, ignored);
 }
 
-void StageDriver::advance(int ms) { loop().advance(ms); }
+void StageDriver::advance(int ms) {
+    loop().advance(ms);
+}
 
 void StageDriver::displayUpdates(int n) {
-    for (int i = 0; i < n; ++i) loop().displayUpdate();
+    for (int i = 0; i < n; ++i)
+        loop().displayUpdate();
 }
 
 bool StageDriver::processUntil(const std::function<bool()>& pred, int realTimeoutMs) {
@@ -69,8 +76,10 @@ bool StageDriver::processUntil(const std::function<bool()>& pred, int realTimeou
     clock.start();
     for (;;) {
         loop().processEvents();
-        if (pred()) return true;
-        if (clock.elapsed() > realTimeoutMs) return false;
+        if (pred())
+            return true;
+        if (clock.elapsed() > realTimeoutMs)
+            return false;
         QEventLoop wait;
         QTimer::singleShot(5, &wait, &QEventLoop::quit);
         wait.exec();
@@ -80,7 +89,8 @@ bool StageDriver::processUntil(const std::function<bool()>& pred, int realTimeou
 std::optional<QPointF> StageDriver::centreOf(const std::string& name) {
     platform::ItemPtr item = stage().item(name);
     QQuickItem* quick = platform::qt::quickItemOf(item.get());
-    if (!quick || !stage().isOnStage(quick)) return std::nullopt;
+    if (!quick || !stage().isOnStage(quick))
+        return std::nullopt;
     return stage().stageCentreOf(quick);
 }
 
@@ -97,27 +107,36 @@ void StageDriver::sendMouse(int type, QPointF stagePoint) {
     loop().processEvents();
 }
 
-void StageDriver::pressAt(QPointF p) { sendMouse(QEvent::MouseButtonPress, p); }
-void StageDriver::moveTo(QPointF p) { sendMouse(QEvent::MouseMove, p); }
-void StageDriver::releaseAt(QPointF p) { sendMouse(QEvent::MouseButtonRelease, p); }
+void StageDriver::pressAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonPress, p);
+}
+void StageDriver::moveTo(QPointF p) {
+    sendMouse(QEvent::MouseMove, p);
+}
+void StageDriver::releaseAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonRelease, p);
+}
 
 bool StageDriver::press(const std::string& name, double dx, double dy) {
     const std::optional<QPointF> centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     pressAt(*centre + QPointF(dx, dy));
     return true;
 }
 
 bool StageDriver::release(const std::string& name, double dx, double dy) {
     const std::optional<QPointF> centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     releaseAt(*centre + QPointF(dx, dy));
     return true;
 }
 
 bool StageDriver::tap(const std::string& name, double dx, double dy) {
     const std::optional<QPointF> centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     const QPointF at = *centre + QPointF(dx, dy);
     pressAt(at);
     releaseAt(at);
@@ -137,7 +156,8 @@ void StageDriver::swipe(int direction) {
     const QPointF from(platform::qt::QtStage::kWidth / 2, platform::qt::QtStage::kHeight / 2);
     const QPointF step = direction == 0 ? QPointF(0, 50) : QPointF(50.0 * direction, 0);
     pressAt(from);
-    for (int i = 1; i <= 4; ++i) moveTo(from + step * i);
+    for (int i = 1; i <= 4; ++i)
+        moveTo(from + step * i);
     releaseAt(from + step * 4);
 }
 

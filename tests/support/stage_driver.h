@@ -27,7 +27,7 @@ namespace miraty::test {
 void ensureGuiApplication();
 
 class StageDriver {
-public:
+  public:
     struct Options {
         std::string installDir;     // empty: the built install directory (MIRATY_SHARE_DIR)
         std::string caCertificate;  // trusted authority for the loopback servers
@@ -72,7 +72,7 @@ public:
     // Stage position of a named item's centre.
     std::optional<QPointF> centreOf(const std::string& name);
 
-private:
+  private:
     void sendMouse(int type, QPointF stagePoint);
 
     Options options_;

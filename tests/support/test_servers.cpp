@@ -18,19 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string sampleDigestsFile() { return std::string(MIRATY_SHARE_DIR) + "/deploy/digests.txt"; }
+std::string sampleDigestsFile() {
+    return std::string(MIRATY_SHARE_DIR) + "/deploy/digests.txt";
+}
 
-[[noreturn]] void fail(const std::string& why) { throw std::runtime_error("TestServers: " + why); }
+[[noreturn]] void fail(const std::string& why) {
+    throw std::runtime_error("TestServers: " + why);
+}
 
 }  // namespace
 
 std::string makeTemporaryDir(const std::string& prefix) {
     std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
+    if (!mkdtemp(pattern.data()))
+        fail("cannot make a temporary folder");
     return pattern;
 }
 
-std::string sampleContentDir() { return MIRATY_SAMPLE_CONTENT_DIR; }
+std::string sampleContentDir() {
+    return MIRATY_SAMPLE_CONTENT_DIR;
+}
 
 TestServers::TestServers() : TestServers(Options{}) {}
 
@@ -47,7 +54,8 @@ TestServers::TestServers(Options options) {
     o.openHttp = options.startHttp;
     server_ = std::make_unique<devserver::DevServer>(o);
     std::string error;
-    if (!server_->start(&error)) fail(error);
+    if (!server_->start(&error))
+        fail(error);
 }
 
 TestServers::~TestServers() {
@@ -56,14 +64,30 @@ TestServers::~TestServers() {
     fs::remove_all(stateDir_, ec);
 }
 
-std::string TestServers::downloadServer() const { return server_->downloadServer(); }
-std::string TestServers::contentServer() const { return server_->downloadServer(); }
-std::string TestServers::reportServer() const { return server_->reportServer(); }
-int TestServers::httpsPort() const { return server_->httpsPort(); }
-int TestServers::httpPort() const { return server_->httpPort(); }
-std::string TestServers::caCertificate() const { return server_->certificates().caCertificate; }
-std::string TestServers::contentDir() const { return server_->options().contentDir; }
-devserver::DevServer& TestServers::server() { return *server_; }
+std::string TestServers::downloadServer() const {
+    return server_->downloadServer();
+}
+std::string TestServers::contentServer() const {
+    return server_->downloadServer();
+}
+std::string TestServers::reportServer() const {
+    return server_->reportServer();
+}
+int TestServers::httpsPort() const {
+    return server_->httpsPort();
+}
+int TestServers::httpPort() const {
+    return server_->httpPort();
+}
+std::string TestServers::caCertificate() const {
+    return server_->certificates().caCertificate;
+}
+std::string TestServers::contentDir() const {
+    return server_->options().contentDir;
+}
+devserver::DevServer& TestServers::server() {
+    return *server_;
+}
 
 catalogue::Deployment TestServers::deployment() const {
     catalogue::Deployment d;
@@ -79,7 +103,8 @@ catalogue::Deployment TestServers::deployment() const {
     } else {
         std::string error;
         auto digests = devserver::contentDigests(contentDir(), &error);
-        if (!digests) fail(error);
+        if (!digests)
+            fail(error);
         d.digests = std::move(*digests);
     }
     return d;
@@ -94,17 +119,20 @@ void TestServers::writeDeployment(const std::string& installDir,
     const devserver::DeploymentValues values{d.downloadServer, d.contentServer, d.reportServer,
                                              d.movieExtension, caCertificate()};
     std::string error;
-    if (!devserver::writeDeploymentFiles(installDir, values, d.digests, &error)) fail(error);
+    if (!devserver::writeDeploymentFiles(installDir, values, d.digests, &error))
+        fail(error);
 }
 
 void TestServers::setUnreachable(bool unreachable) {
     std::string error;
-    if (!server_->setHttpsOpen(!unreachable, &error)) fail(error);
+    if (!server_->setHttpsOpen(!unreachable, &error))
+        fail(error);
 }
 
 void TestServers::setReportUnreachable(bool unreachable) {
     std::string error;
-    if (!server_->setHttpOpen(!unreachable, &error)) fail(error);
+    if (!server_->setHttpOpen(!unreachable, &error))
+        fail(error);
 }
 
 void TestServers::failPath(const std::string& path, int status) {
@@ -127,7 +155,9 @@ void TestServers::holdPath(const std::string& path) {
     server_->faults().update(path, [](devserver::PathFaults& f) { f.hold = true; });
 }
 
-void TestServers::releasePath(const std::string& path) { server_->faults().release(path); }
+void TestServers::releasePath(const std::string& path) {
+    server_->faults().release(path);
+}
 
 void TestServers::corruptPath(const std::string& path) {
     server_->faults().update(path, [](devserver::PathFaults& f) { f.corrupt = true; });
@@ -137,7 +167,9 @@ void TestServers::servePath(const std::string& path, std::string bytes) {
     server_->faults().update(path, [&](devserver::PathFaults& f) { f.bytes = std::move(bytes); });
 }
 
-void TestServers::clearFaults() { server_->faults().clear(); }
+void TestServers::clearFaults() {
+    server_->faults().clear();
+}
 
 int TestServers::requestCount(const std::string& path) const {
     return server_->requestCount(path);
@@ -171,7 +203,8 @@ void ContentFolder::addPack(const std::string& requestPath,
 
 void ContentFolder::copySample(const std::string& requestPath) {
     auto bytes = devserver::readWholeFile(sampleContentDir() + requestPath);
-    if (!bytes) fail("no sample content at " + requestPath);
+    if (!bytes)
+        fail("no sample content at " + requestPath);
     addFile(requestPath, *bytes);
 }
 
@@ -182,7 +215,8 @@ std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& e
     const std::string file = dir + "/pack.zip";
     int err = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!archive) fail("cannot make an archive");
+    if (!archive)
+        fail("cannot make an archive");
     for (const auto& [name, bytes] : entries) {
         if (!name.empty() && name.back() == '/') {
             zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
@@ -195,14 +229,18 @@ std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& e
             fail("cannot add " + name);
         }
     }
-    if (zip_close(archive) != 0) fail("cannot write the archive");
+    if (zip_close(archive) != 0)
+        fail("cannot write the archive");
     auto bytes = devserver::readWholeFile(file);
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (!bytes) fail("cannot read the archive back");
+    if (!bytes)
+        fail("cannot read the archive back");
     return *bytes;
 }
 
-std::string sha256Hex(const std::string& bytes) { return devserver::sha256Hex(bytes); }
+std::string sha256Hex(const std::string& bytes) {
+    return devserver::sha256Hex(bytes);
+}
 
 }  // namespace miraty::test

@@ -32,7 +32,7 @@ struct ReceivedReport {
 };
 
 class TestServers {
-public:
+  public:
     struct Options {
         // Folder laid out like the server paths ("kalvenor/miraty/olum/f2.zip"); empty: the
         // sample content built by the miraty_sample_content target.
@@ -97,7 +97,7 @@ public:
 
     devserver::DevServer& server();
 
-private:
+  private:
     std::string stateDir_;
     std::unique_ptr<devserver::DevServer> server_;
 };
@@ -110,7 +110,7 @@ private:
 //   options.contentDir = folder.path();
 //   TestServers servers(options);
 class ContentFolder {
-public:
+  public:
     ContentFolder();
     ~ContentFolder();
     ContentFolder(const ContentFolder&) = delete;
@@ -125,7 +125,7 @@ public:
     // Copies the sample content's pack (or banner) of this request path.
     void copySample(const std::string& requestPath);
 
-private:
+  private:
     std::string path_;
 };
 

@@ -27,7 +27,8 @@ std::map<std::string, std::string> allFiles(const fs::path& root) {
 std::vector<std::pair<std::string, std::string>> zipEntries(const std::string& file) {
     std::vector<std::pair<std::string, std::string>> out;
     auto reader = platform::ZipReader::open(file);
-    if (!reader) return out;
+    if (!reader)
+        return out;
     for (std::size_t i = 0; i < reader->entries().size(); ++i) {
         const auto bytes = reader->inflate(i);
         out.emplace_back(reader->entries()[i].name,
@@ -37,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> zipEntries(const std::string& f
 }
 
 class ContentPipeline : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { root_ = makeTemporaryDir("miraty-pipeline"); }
     void TearDown() override { fs::remove_all(root_); }
 
@@ -68,7 +69,8 @@ TEST_F(ContentPipeline, SameInputMakesTheSameBytesAsTheBuild) {
     // The build ran the same pipeline in another process at another time.
     std::map<std::string, std::string> built;
     for (auto& [path, bytes] : allFiles(sampleContentDir()))
-        if (path.rfind("kalvenor/", 0) == 0) built[path] = bytes;
+        if (path.rfind("kalvenor/", 0) == 0)
+            built[path] = bytes;
     EXPECT_EQ(a, built);
     EXPECT_EQ(digests("a"), fileBytes(std::string(MIRATY_SHARE_DIR) + "/deploy/digests.txt"));
 
@@ -147,7 +149,8 @@ TEST_F(ContentPipeline, TakesMovieBytesFromTheMoviesFolder) {
     const auto f2 = zipEntries(out("a") + "/kalvenor/miraty/olum/f2.zip");
     ASSERT_GE(f2.size(), 2u);
     EXPECT_EQ(f2[0].first, "f2/");
-    EXPECT_EQ(f2[1], std::make_pair(std::string("f2/o_f2_a1.mmv"), std::string("real lesson movie")));
+    EXPECT_EQ(f2[1],
+              std::make_pair(std::string("f2/o_f2_a1.mmv"), std::string("real lesson movie")));
     const auto cheer = zipEntries(out("a") + "/kalvenor/miraty/tashvigh.zip");
     ASSERT_EQ(cheer.size(), 20u);
     EXPECT_EQ(cheer.back(), std::make_pair(std::string("tashvigh/t19.mmv"), std::string("cheer")));
@@ -178,7 +181,8 @@ TEST(ContentFolders, KeepEntryNamesAsGivenAndDigestOnlyWhatStaysInside) {
     EXPECT_EQ(d.digest("orvane/miraty/olum/f2/o_f2_a1.mmv"), sha256Hex("movie"));
     EXPECT_TRUE(d.digest("/kalvenor/miraty/olum/f3.zip"));
     EXPECT_TRUE(d.digest("orvane/miraty/tashvigh/t1.mmv"));
-    for (const auto& [key, hex] : d.digests) EXPECT_EQ(key.find(".."), std::string::npos) << key;
+    for (const auto& [key, hex] : d.digests)
+        EXPECT_EQ(key.find(".."), std::string::npos) << key;
     auto res = trustingClient(servers)->Get("/kalvenor/miraty/olum/f3.zip");
     ASSERT_TRUE(res);
     EXPECT_EQ(sha256Hex(res->body), d.digest("/kalvenor/miraty/olum/f3.zip"));

@@ -19,7 +19,8 @@ template <typename Condition>
 bool eventually(Condition condition) {
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(2ms);
     }
     return true;
@@ -59,11 +60,10 @@ TEST(FaultSwitches, ChangeWhatTheNextRequestReceives) {
         servers.clearFaults();
         c.set();
         std::string received;
-        auto res = trustingClient(servers)->Get(
-            kPack, [&](const char* data, std::size_t n) {
-                received.append(data, n);
-                return true;
-            });
+        auto res = trustingClient(servers)->Get(kPack, [&](const char* data, std::size_t n) {
+            received.append(data, n);
+            return true;
+        });
         EXPECT_EQ(static_cast<bool>(res), c.transferOk) << httplib::to_string(res.error());
         if (!c.transferOk) {
             EXPECT_LT(received.size(), original.size());
@@ -102,7 +102,8 @@ TEST(FaultSwitches, CutAnnouncesTheWholeLengthAndSendsHalf) {
 TEST(FaultSwitches, HeldAnswerWaitsForRelease) {
     TestServers servers;
     servers.holdPath(kPack);
-    auto pending = std::async(std::launch::async, [&] { return trustingClient(servers)->Get(kPack); });
+    auto pending =
+        std::async(std::launch::async, [&] { return trustingClient(servers)->Get(kPack); });
     ASSERT_TRUE(eventually([&] { return servers.requestCount(kPack) == 1; }));
     EXPECT_EQ(pending.wait_for(0s), std::future_status::timeout);
     // Other paths are not held meanwhile.
@@ -161,8 +162,8 @@ TEST(FaultSwitches, ServersCanStartUnreachable) {
 TEST(FaultSwitches, ReportPathCanFail) {
     TestServers servers;
     servers.failPath("/sendkarnameh.php", 503);
-    auto res = reportClient(servers)->Post("/sendkarnameh.php",
-                                           httplib::Params{{"id1", "a"}, {"kar1", "0"}, {"grade1", "m"}});
+    auto res = reportClient(servers)->Post(
+        "/sendkarnameh.php", httplib::Params{{"id1", "a"}, {"kar1", "0"}, {"grade1", "m"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503);
     EXPECT_TRUE(servers.reports().empty());

@@ -9,7 +9,8 @@ namespace {
 
 std::string values(char digit, std::size_t count = 71) {
     std::string list;
-    for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + std::string(1, digit);
+    for (std::size_t i = 0; i < count; ++i)
+        list += (i ? "," : "") + std::string(1, digit);
     return list;
 }
 
@@ -21,7 +22,10 @@ TEST(ReportServer, StoresWellFormedPostsAndRefusesIncompleteOnes) {
         bool stored;
     };
     const Case cases[] = {
-        {"complete", {{"id1", "learner-7"}, {"kar1", values('3')}, {"grade1", "miraty"}}, 200, true},
+        {"complete",
+         {{"id1", "learner-7"}, {"kar1", values('3')}, {"grade1", "miraty"}},
+         200,
+         true},
         {"no learner", {{"id1", "null"}, {"kar1", values('0')}, {"grade1", "miraty"}}, 200, true},
         {"persian id", {{"id1", "سارا"}, {"kar1", values('4')}, {"grade1", "miraty"}}, 200, true},
         {"missing kar1", {{"id1", "x"}, {"grade1", "miraty"}}, 400, false},
@@ -58,12 +62,15 @@ TEST(ReportServer, ListingGroupsValuesBySubjectAndEscapesWhatLearnersSent) {
     auto client = reportClient(servers);
     // Values 0..4 cycling, so each position is recognisable on the page.
     std::string kar1;
-    for (int i = 0; i < 71; ++i) kar1 += (i ? "," : "") + std::to_string(i % 5);
-    ASSERT_TRUE(client->Post("/sendkarnameh.php", httplib::Params{{"id1", "<script>alert('x')</script>&"},
-                                                                 {"kar1", kar1},
-                                                                 {"grade1", "mir\"aty"}}));
-    ASSERT_TRUE(client->Post("/sendkarnameh.php",
-                             httplib::Params{{"id1", "plain"}, {"kar1", "1,2,<b>"}, {"grade1", "miraty"}}));
+    for (int i = 0; i < 71; ++i)
+        kar1 += (i ? "," : "") + std::to_string(i % 5);
+    ASSERT_TRUE(client->Post(
+        "/sendkarnameh.php",
+        httplib::Params{
+            {"id1", "<script>alert('x')</script>&"}, {"kar1", kar1}, {"grade1", "mir\"aty"}}));
+    ASSERT_TRUE(
+        client->Post("/sendkarnameh.php",
+                     httplib::Params{{"id1", "plain"}, {"kar1", "1,2,<b>"}, {"grade1", "miraty"}}));
 
     for (const char* path : {"/", "/reports"}) {
         SCOPED_TRACE(path);
@@ -83,8 +90,8 @@ TEST(ReportServer, ListingGroupsValuesBySubjectAndEscapesWhatLearnersSent) {
         for (const devserver::ReportGroup& group : devserver::reportGroups()) {
             EXPECT_NE(page.find("<th>" + group.title + "</th>"), std::string::npos);
             for (const std::string& name : group.valueNames) {
-                const std::string cell = "<td title=\"" + name + "\">" +
-                                         std::to_string(position % 5) + "</td>";
+                const std::string cell =
+                    "<td title=\"" + name + "\">" + std::to_string(position % 5) + "</td>";
                 EXPECT_NE(page.find(cell), std::string::npos) << cell;
                 ++position;
             }
@@ -99,9 +106,15 @@ TEST(ReportValues, ParsesOnlyCompleteLists) {
         bool ok;
     };
     const Case cases[] = {
-        {values('0'), true},        {values('4'), true},       {values('5'), false},
-        {values('1', 70), false},   {values('1', 72), false},  {values('1') + ",", false},
-        {"," + values('1'), false}, {"", false},               {values('1').replace(0, 1, "01"), false},
+        {values('0'), true},
+        {values('4'), true},
+        {values('5'), false},
+        {values('1', 70), false},
+        {values('1', 72), false},
+        {values('1') + ",", false},
+        {"," + values('1'), false},
+        {"", false},
+        {values('1').replace(0, 1, "01"), false},
         {values('1').replace(0, 1, " 1"), false},
     };
     for (const Case& c : cases) {

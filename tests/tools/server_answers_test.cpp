@@ -11,7 +11,7 @@ namespace miraty::test {
 namespace {
 
 class ServerAnswers : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { servers_ = new TestServers(); }
     static void TearDownTestSuite() {
         delete servers_;
@@ -82,11 +82,12 @@ TEST_F(ServerAnswers, InformationPagesArePersianHtml) {
 
 TEST_F(ServerAnswers, UnknownAndClimbingPathsAreNotFound) {
     auto client = trustingClient(*servers_);
-    for (const char* path : {"/kalvenor/miraty/olum/f99.zip", "/kalvenor/miraty/olum",
-                             "/kalvenor/miraty/%2e%2e/%2e%2e/panel/storage/pictures/banners/default.jpg",
-                             "/kalvenor/miraty/olum/%2e%2e/Riazi/f1.zip",
-                             "/panel/storage/pictures/banners/..%2F..%2F..%2Fkalvenor/miraty/tizer.zip",
-                             "/panel/other", "/sendkarnameh.php"}) {
+    for (const char* path :
+         {"/kalvenor/miraty/olum/f99.zip", "/kalvenor/miraty/olum",
+          "/kalvenor/miraty/%2e%2e/%2e%2e/panel/storage/pictures/banners/default.jpg",
+          "/kalvenor/miraty/olum/%2e%2e/Riazi/f1.zip",
+          "/panel/storage/pictures/banners/..%2F..%2F..%2Fkalvenor/miraty/tizer.zip",
+          "/panel/other", "/sendkarnameh.php"}) {
         SCOPED_TRACE(path);
         auto res = client->Get(path);
         ASSERT_TRUE(res) << httplib::to_string(res.error());

@@ -16,21 +16,25 @@ void addEntry(PackPlan& plan, std::set<std::string>& seen, const std::string& na
     for (std::size_t slash = name.find('/'); slash != std::string::npos;
          slash = name.find('/', slash + 1)) {
         const std::string folder = name.substr(0, slash + 1);
-        if (seen.insert(folder).second) plan.entries.push_back({folder, ""});
+        if (seen.insert(folder).second)
+            plan.entries.push_back({folder, ""});
     }
-    if (name.back() != '/' && seen.insert(name).second) plan.entries.push_back({name, moviePath});
+    if (name.back() != '/' && seen.insert(name).second)
+        plan.entries.push_back({name, moviePath});
 }
 
 PackPlan folderPack(const catalogue::Catalogue& cat, const catalogue::Lesson& lesson) {
     PackPlan plan{lesson.packPath, lesson.subjectFolder, {}};
     std::set<std::string> seen;
-    const std::string lessonFolder = lesson.checkPath + "/";  // "olum/f2/"
+    const std::string lessonFolder = lesson.checkPath + "/";                       // "olum/f2/"
     const std::string top = lessonFolder.substr(lesson.subjectFolder.size() + 1);  // "f2/"
     addEntry(plan, seen, top, "");
     for (const catalogue::Page& page : cat.pages()) {
-        if (page.planet != lesson.planet || page.lesson != lesson.number) continue;
+        if (page.planet != lesson.planet || page.lesson != lesson.number)
+            continue;
         for (const catalogue::PageItem& item : page.items) {
-            if (!startsWith(item.moviePath, lessonFolder)) continue;
+            if (!startsWith(item.moviePath, lessonFolder))
+                continue;
             const std::string path = item.moviePath + cat.movieExtension();
             addEntry(plan, seen, path.substr(lesson.subjectFolder.size() + 1), path);
         }
@@ -69,7 +73,8 @@ std::vector<PackPlan> packPlans(const catalogue::Catalogue& cat,
         }
     }
     std::vector<std::string> encouragement;
-    for (int i = 1; i <= kEncouragementCount; ++i) encouragement.push_back("t" + std::to_string(i));
+    for (int i = 1; i <= kEncouragementCount; ++i)
+        encouragement.push_back("t" + std::to_string(i));
     plans.push_back(sharedPack("tashvigh", encouragement, cat.movieExtension()));
     plans.push_back(sharedPack(
         "tizer", teaserMovies.empty() ? std::vector<std::string>{"tizer1"} : teaserMovies,

@@ -11,8 +11,8 @@
 
 #include "catalogue/catalogue.h"
 #include "pack_plan.h"
-#include "reproducible_zip.h"
 #include "platform/digest.h"
+#include "reproducible_zip.h"
 
 namespace miraty::pipeline {
 namespace fs = std::filesystem;
@@ -21,7 +21,8 @@ namespace {
 
 std::optional<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -34,13 +35,16 @@ bool writeFile(const fs::path& path, const std::string& bytes) {
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) return false;
+        if (!out.flush())
+            return false;
     }
     fs::rename(temporary, path, ec);
     return !ec;
 }
 
-std::string hex(const std::string& bytes) { return platform::sha256Hex(bytes.data(), bytes.size()); }
+std::string hex(const std::string& bytes) {
+    return platform::sha256Hex(bytes.data(), bytes.size());
+}
 
 std::vector<std::string> teaserMovies(const fs::path& moviesDir, const std::string& ext) {
     std::vector<std::string> names;
@@ -61,9 +65,11 @@ void removeStalePacks(const fs::path& packRoot, const std::set<fs::path>& keep) 
     std::vector<fs::path> stale;
     for (fs::recursive_directory_iterator it(packRoot, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (it->is_regular_file() && !keep.count(it->path())) stale.push_back(it->path());
+        if (it->is_regular_file() && !keep.count(it->path()))
+            stale.push_back(it->path());
     }
-    for (const fs::path& file : stale) fs::remove(file, ec);
+    for (const fs::path& file : stale)
+        fs::remove(file, ec);
 }
 
 struct Builder {
@@ -73,7 +79,8 @@ struct Builder {
 
     std::string movieBytes(const std::string& moviePath) {
         ++result.movies;
-        if (auto bytes = readFile(fs::path(options.moviesDir) / moviePath)) return *bytes;
+        if (auto bytes = readFile(fs::path(options.moviesDir) / moviePath))
+            return *bytes;
         ++result.placeholders;
         return placeholderMovie(moviePath);
     }
@@ -89,10 +96,12 @@ struct Builder {
             inputs.push_back(std::move(input));
         }
         auto bytes = makeZip(inputs, scratch, &result.error);
-        if (!bytes) return false;
+        if (!bytes)
+            return false;
         digests[plan.address] = hex(*bytes);
         ++result.packs;
-        if (readFile(target) == bytes) return true;
+        if (readFile(target) == bytes)
+            return true;
         ++result.written;
         if (!writeFile(target, *bytes)) {
             result.error = "cannot write " + target.string();
@@ -104,7 +113,8 @@ struct Builder {
 
 std::string digestsText(const std::map<std::string, std::string>& digests) {
     std::string text;
-    for (const auto& [key, value] : digests) text += value + "  " + key + "\n";
+    for (const auto& [key, value] : digests)
+        text += value + "  " + key + "\n";
     return text;
 }
 
@@ -118,7 +128,8 @@ PipelineResult buildContent(const PipelineOptions& options) {
     setenv("TZ", "UTC", 1);
     tzset();
     const catalogue::Catalogue catalogue(options.movieExtension);
-    const auto plans = packPlans(catalogue, teaserMovies(options.moviesDir, options.movieExtension));
+    const auto plans =
+        packPlans(catalogue, teaserMovies(options.moviesDir, options.movieExtension));
     const fs::path out(options.outputDir);
     const std::string scratch = (out / ".pack-scratch.zip").string();
     std::error_code ec;
@@ -130,7 +141,8 @@ PipelineResult buildContent(const PipelineOptions& options) {
         // The address starts with "/": the served file lies at the same path below out.
         const fs::path target = out / plan.address.substr(1);
         keep.insert(target);
-        if (!builder.build(plan, target, scratch)) return builder.result;
+        if (!builder.build(plan, target, scratch))
+            return builder.result;
     }
     removeStalePacks(out / "kalvenor" / "miraty", keep);
     const std::string text = digestsText(builder.digests);

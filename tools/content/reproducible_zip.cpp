@@ -23,15 +23,18 @@ bool addEntry(zip_t* archive, const ZipInput& entry) {
     } else {
         zip_source_t* source =
             zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
-        if (!source) return false;
+        if (!source)
+            return false;
         index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             return false;
         }
-        if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 0) != 0) return false;
+        if (zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, 0) != 0)
+            return false;
     }
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     const auto i = static_cast<zip_uint64_t>(index);
     return zip_file_set_mtime(archive, i, kEntryTime, 0) == 0 &&
            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX,
@@ -45,18 +48,21 @@ std::optional<std::string> makeZip(const std::vector<ZipInput>& entries,
     int err = 0;
     zip_t* archive = zip_open(scratchFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!archive) {
-        if (error) *error = "cannot create " + scratchFile;
+        if (error)
+            *error = "cannot create " + scratchFile;
         return std::nullopt;
     }
     for (const ZipInput& entry : entries) {
         if (!addEntry(archive, entry)) {
-            if (error) *error = "cannot add " + entry.name + ": " + zip_strerror(archive);
+            if (error)
+                *error = "cannot add " + entry.name + ": " + zip_strerror(archive);
             zip_discard(archive);
             return std::nullopt;
         }
     }
     if (zip_close(archive) != 0) {
-        if (error) *error = "cannot write " + scratchFile + ": " + zip_strerror(archive);
+        if (error)
+            *error = "cannot write " + scratchFile + ": " + zip_strerror(archive);
         zip_discard(archive);
         return std::nullopt;
     }

@@ -27,14 +27,17 @@ using File = std::unique_ptr<FILE, Deleter>;
 
 constexpr long kValiditySeconds = 10L * 365 * 24 * 3600;
 
-Key makeKey() { return Key(EVP_EC_gen("P-256")); }
+Key makeKey() {
+    return Key(EVP_EC_gen("P-256"));
+}
 
 bool addExtension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext) return false;
+    if (!ext)
+        return false;
     const bool ok = X509_add_ext(cert, ext, -1) == 1;
     X509_EXTENSION_free(ext);
     return ok;
@@ -59,8 +62,8 @@ Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Miraty development"), -1,
-                               -1, 0);
+                               reinterpret_cast<const unsigned char*>("Miraty development"), -1, -1,
+                               0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509* signer = issuer ? issuer : cert.get();
@@ -76,16 +79,17 @@ Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
              addExtension(cert.get(), signer, NID_key_usage,
                           "critical,digitalSignature,keyEncipherment") &&
              addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), signer, NID_subject_alt_name,
-                          "IP:127.0.0.1,DNS:localhost");
+             addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     }
-    if (!ok || X509_sign(cert.get(), issuerKey, EVP_sha256()) <= 0) return nullptr;
+    if (!ok || X509_sign(cert.get(), issuerKey, EVP_sha256()) <= 0)
+        return nullptr;
     return cert;
 }
 
 bool writeKey(const fs::path& path, EVP_PKEY* key) {
     File f(std::fopen(path.c_str(), "wb"));
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = PEM_write_PrivateKey(f.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     f.reset();
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
@@ -113,38 +117,44 @@ bool usable(const CertificateFiles& files, const fs::path& caKey) {
     Cert server = readCert(files.serverCertificate);
     Key key = readKey(files.serverKey);
     Key authorityKey = readKey(caKey);
-    return ca && server && key && authorityKey && X509_verify(server.get(), X509_get0_pubkey(ca.get())) == 1 &&
+    return ca && server && key && authorityKey &&
+           X509_verify(server.get(), X509_get0_pubkey(ca.get())) == 1 &&
            X509_check_private_key(server.get(), key.get()) == 1;
 }
 
 }  // namespace
 
-std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir, std::string* error) {
+std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir,
+                                                   std::string* error) {
     const fs::path dir(stateDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     CertificateFiles files{(dir / "devserver-ca.pem").string(), (dir / "server.pem").string(),
                            (dir / "server.key").string()};
     const fs::path caKeyPath = dir / "devserver-ca.key";
-    if (usable(files, caKeyPath)) return files;
+    if (usable(files, caKeyPath))
+        return files;
 
     Key caKey = makeKey();
     Key serverKey = makeKey();
     if (!caKey || !serverKey) {
-        if (error) *error = "cannot make EC keys";
+        if (error)
+            *error = "cannot make EC keys";
         return std::nullopt;
     }
     Cert ca = makeCertificate(caKey.get(), "Miraty development CA", nullptr, caKey.get(), true);
-    Cert server = ca ? makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false)
-                     : nullptr;
+    Cert server =
+        ca ? makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false) : nullptr;
     if (!ca || !server) {
-        if (error) *error = "cannot sign the certificates";
+        if (error)
+            *error = "cannot sign the certificates";
         return std::nullopt;
     }
     if (!writeKey(caKeyPath, caKey.get()) || !writeCert(files.caCertificate, ca.get()) ||
         !writeKey(files.serverKey, serverKey.get()) ||
         !writeCert(files.serverCertificate, server.get())) {
-        if (error) *error = "cannot write the certificates into " + stateDir;
+        if (error)
+            *error = "cannot write the certificates into " + stateDir;
         return std::nullopt;
     }
     return files;

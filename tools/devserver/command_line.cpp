@@ -16,7 +16,8 @@ std::optional<int> number(const std::string& text, int low, int high) {
 // "PATH=VALUE" split at the last "=".
 bool splitPair(const std::string& text, std::string& path, std::string& value) {
     const std::size_t eq = text.rfind('=');
-    if (eq == std::string::npos || eq == 0 || text[0] != '/') return false;
+    if (eq == std::string::npos || eq == 0 || text[0] != '/')
+        return false;
     path = text.substr(0, eq);
     value = text.substr(eq + 1);
     return true;
@@ -24,7 +25,8 @@ bool splitPair(const std::string& text, std::string& path, std::string& value) {
 
 FaultFlag& faultFor(CommandLine& cl, const std::string& path) {
     for (FaultFlag& f : cl.faults)
-        if (f.path == path) return f;
+        if (f.path == path)
+            return f;
     cl.faults.push_back({path, {}});
     return cl.faults.back();
 }
@@ -32,25 +34,30 @@ FaultFlag& faultFor(CommandLine& cl, const std::string& path) {
 bool applyFault(CommandLine& cl, const std::string& flag, const std::string& arg) {
     std::string path = arg, value;
     if (flag == "--fail") {
-        if (!splitPair(arg, path, value)) return false;
+        if (!splitPair(arg, path, value))
+            return false;
         auto status = number(value, 100, 599);
-        if (!status) return false;
+        if (!status)
+            return false;
         faultFor(cl, path).faults.status = *status;
         return true;
     }
     if (flag == "--slow") {
-        if (!splitPair(arg, path, value)) return false;
+        if (!splitPair(arg, path, value))
+            return false;
         const std::size_t comma = value.find(',');
         auto before = number(value.substr(0, comma), 0, 600000);
         auto between = comma == std::string::npos ? std::optional<int>(0)
                                                   : number(value.substr(comma + 1), 0, 600000);
-        if (!before || !between) return false;
+        if (!before || !between)
+            return false;
         PathFaults& f = faultFor(cl, path).faults;
         f.before = std::chrono::milliseconds(*before);
         f.between = std::chrono::milliseconds(*between);
         return true;
     }
-    if (path.empty() || path[0] != '/') return false;
+    if (path.empty() || path[0] != '/')
+        return false;
     if (flag == "--cut") {
         faultFor(cl, path).faults.cut = true;
         return true;
@@ -64,10 +71,11 @@ bool applyFault(CommandLine& cl, const std::string& flag, const std::string& arg
 
 }  // namespace
 
-std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                            CommandLine cl, std::string* error) {
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLine cl,
+                                            std::string* error) {
     auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return std::optional<CommandLine>();
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -80,7 +88,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             cl.server.openHttps = false;
             continue;
         }
-        if (i + 1 >= args.size()) return fail(flag + " needs a value");
+        if (i + 1 >= args.size())
+            return fail(flag + " needs a value");
         const std::string& value = args[++i];
         if (flag == "--install-dir") {
             cl.installDir = value;
@@ -89,11 +98,13 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (flag == "--state-dir") {
             cl.server.stateDir = value;
         } else if (flag == "--movie-extension") {
-            if (value.size() < 2 || value[0] != '.') return fail("bad movie extension " + value);
+            if (value.size() < 2 || value[0] != '.')
+                return fail("bad movie extension " + value);
             cl.movieExtension = value;
         } else if (flag == "--https-port" || flag == "--http-port") {
             auto port = number(value, 1, 65535);
-            if (!port) return fail("bad port " + value);
+            if (!port)
+                return fail("bad port " + value);
             (flag == "--https-port" ? cl.server.httpsPort : cl.server.httpPort) = *port;
         } else if (!applyFault(cl, flag, value)) {
             return fail("unknown or malformed argument: " + flag + " " + value);

@@ -9,8 +9,7 @@ namespace miraty::devserver {
 namespace fs = std::filesystem;
 
 std::string confText(const DeploymentValues& v) {
-    return "download_server = " +
-           v.downloadServer + "\ncontent_server = " + v.contentServer +
+    return "download_server = " + v.downloadServer + "\ncontent_server = " + v.contentServer +
            "\nreport_server = " + v.reportServer + "\nmovie_extension = " + v.movieExtension +
            "\nca_certificate = deploy/" + kCaFileName + "\n";
 }
@@ -29,7 +28,8 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
         }
     }
     fs::rename(temporary, path, ec);
-    if (ec) fs::remove(temporary, ec);
+    if (ec)
+        fs::remove(temporary, ec);
     return !ec;
 }
 
@@ -38,14 +38,16 @@ bool writeDeploymentFiles(const std::string& installDir, const DeploymentValues&
     const fs::path deploy = fs::path(installDir) / "deploy";
     const auto ca = readWholeFile(values.caCertificateFile);
     if (!ca) {
-        if (error) *error = "cannot read " + values.caCertificateFile;
+        if (error)
+            *error = "cannot read " + values.caCertificateFile;
         return false;
     }
     bool ok = writeFileAtomically((deploy / kCaFileName).string(), *ca) &&
               writeFileAtomically((deploy / "miraty.conf").string(), confText(values));
     if (ok && digests)
         ok = writeFileAtomically((deploy / "digests.txt").string(), digestsText(*digests));
-    if (!ok && error) *error = "cannot write into " + deploy.string();
+    if (!ok && error)
+        *error = "cannot write into " + deploy.string();
     return ok;
 }
 

@@ -13,17 +13,21 @@ DevServer::DevServer(DevServerOptions options)
         options_.host, [this] { return makeHttp(); }, interrupt);
 }
 
-DevServer::~DevServer() { stop(); }
+DevServer::~DevServer() {
+    stop();
+}
 
 bool DevServer::start(std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(options_.stateDir, ec);
     auto files = ensureCertificates(options_.stateDir, error);
-    if (!files) return false;
+    if (!files)
+        return false;
     certificates_ = *files;
     store_ = std::make_unique<ReportStore>(options_.stateDir + "/reports.sqlite");
     if (!store_->ok()) {
-        if (error) *error = "cannot open the reports database in " + options_.stateDir;
+        if (error)
+            *error = "cannot open the reports database in " + options_.stateDir;
         return false;
     }
     return reservePort(*https_, options_.openHttps, options_.httpsPort, error) &&
@@ -31,15 +35,19 @@ bool DevServer::start(std::string* error) {
 }
 
 bool DevServer::reservePort(Listener& listener, bool openIt, int port, std::string* error) {
-    if (!listener.open(port, error)) return false;
-    if (!openIt) listener.close();
+    if (!listener.open(port, error))
+        return false;
+    if (!openIt)
+        listener.close();
     return true;
 }
 
 void DevServer::stop() {
     faults_.shutdown();
-    if (https_) https_->close();
-    if (http_) http_->close();
+    if (https_)
+        https_->close();
+    if (http_)
+        http_->close();
 }
 
 bool DevServer::setHttpsOpen(bool open, std::string* error) {

@@ -31,7 +31,7 @@ struct DevServerOptions {
 };
 
 class DevServer {
-public:
+  public:
     explicit DevServer(DevServerOptions options);
     ~DevServer();
     DevServer(const DevServer&) = delete;
@@ -56,7 +56,7 @@ public:
     int requestCount(const std::string& path) const { return counter_.count(path); }
     std::vector<StoredReport> reports() const;
 
-private:
+  private:
     std::unique_ptr<httplib::Server> makeHttps();
     std::unique_ptr<httplib::Server> makeHttp();
     // A free port that is closed right away: a listener that starts closed still has one.

@@ -19,21 +19,25 @@ constexpr const char* kPackFolder = "kalvenor/miraty";
 constexpr const char* kStorageRoot = "orvane/miraty/";
 
 bool climbs(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return true;
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
+        return true;
     std::istringstream steps(name);
     std::string step;
     while (std::getline(steps, step, '/'))
-        if (step == "..") return true;
+        if (step == "..")
+            return true;
     return false;
 }
 
 std::optional<std::string> entryBytes(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     std::string bytes(size, '\0');
     const zip_int64_t got = size ? zip_fread(file, bytes.data(), size) : 0;
     zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != size) return std::nullopt;
+    if (got < 0 || static_cast<zip_uint64_t>(got) != size)
+        return std::nullopt;
     return bytes;
 }
 
@@ -42,13 +46,16 @@ std::optional<std::string> entryBytes(zip_t* archive, zip_uint64_t index, zip_ui
 void addEntryDigests(const std::string& archivePath, const std::string& folder, Digests& out) {
     int err = 0;
     zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &err);
-    if (!archive) return;
+    if (!archive)
+        return;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            continue;
         const std::string name = st.name;
-        if (name.back() == '/' || climbs(name)) continue;
+        if (name.back() == '/' || climbs(name))
+            continue;
         if (auto bytes = entryBytes(archive, i, st.size))
             out[kStorageRoot + (folder.empty() ? "" : folder + "/") + name] = sha256Hex(*bytes);
     }
@@ -74,18 +81,22 @@ std::optional<Digests> contentDigests(const std::string& contentDir, std::string
     const fs::path packs = fs::path(contentDir) / kPackFolder;
     std::error_code ec;
     Digests out;
-    if (!fs::is_directory(packs, ec)) return out;
+    if (!fs::is_directory(packs, ec))
+        return out;
     std::vector<fs::path> archives;
     for (fs::recursive_directory_iterator it(packs, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".zip") archives.push_back(it->path());
+        if (it->is_regular_file() && it->path().extension() == ".zip")
+            archives.push_back(it->path());
     if (ec) {
-        if (error) *error = "cannot list " + packs.string() + ": " + ec.message();
+        if (error)
+            *error = "cannot list " + packs.string() + ": " + ec.message();
         return std::nullopt;
     }
     for (const fs::path& archive : archives) {
         const fs::path relative = archive.lexically_relative(packs);
         auto bytes = readWholeFile(archive.string());
-        if (!bytes) continue;
+        if (!bytes)
+            continue;
         out["/" + std::string(kPackFolder) + "/" + relative.generic_string()] = sha256Hex(*bytes);
         addEntryDigests(archive.string(), relative.parent_path().generic_string(), out);
     }
@@ -94,7 +105,8 @@ std::optional<Digests> contentDigests(const std::string& contentDir, std::string
 
 std::string digestsText(const Digests& digests) {
     std::string text;
-    for (const auto& [key, hex] : digests) text += hex + "  " + key + "\n";
+    for (const auto& [key, hex] : digests)
+        text += hex + "  " + key + "\n";
     return text;
 }
 
@@ -104,14 +116,15 @@ Digests parseDigests(const std::string& text) {
     std::string line;
     while (std::getline(lines, line)) {
         const std::size_t gap = line.find("  ");
-        if (gap != 64) continue;
+        if (gap != 64)
+            continue;
         const std::string hex = line.substr(0, 64);
-        if (!std::all_of(hex.begin(), hex.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-            }))
+        if (!std::all_of(hex.begin(), hex.end(),
+                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
             continue;
         const std::string key = line.substr(66);
-        if (!key.empty()) out[key] = hex;
+        if (!key.empty())
+            out[key] = hex;
     }
     return out;
 }

@@ -49,11 +49,14 @@ bool FaultTable::sleepFor(std::chrono::milliseconds d) {
 }
 
 std::string corrupted(std::string bytes) {
-    if (bytes.empty()) return "corrupt";
+    if (bytes.empty())
+        return "corrupt";
     // Flip bytes spread over the whole body, the first and last included.
     const std::size_t step = bytes.size() / 7 + 1;
-    for (std::size_t i = 0; i < bytes.size(); i += step) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-    if ((bytes.size() - 1) % step != 0) bytes.back() = static_cast<char>(bytes.back() ^ 0x5a);
+    for (std::size_t i = 0; i < bytes.size(); i += step)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    if ((bytes.size() - 1) % step != 0)
+        bytes.back() = static_cast<char>(bytes.back() ^ 0x5a);
     return bytes;
 }
 

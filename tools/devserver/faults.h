@@ -11,17 +11,17 @@
 namespace miraty::devserver {
 
 struct PathFaults {
-    std::optional<int> status;         // answer with this status instead
-    bool cut = false;                  // announce the full length, send half, close
-    bool corrupt = false;              // change some bytes, keep the length
-    bool hold = false;                 // wait for release() before answering
-    std::optional<std::string> bytes;  // serve these bytes instead of the file
+    std::optional<int> status;             // answer with this status instead
+    bool cut = false;                      // announce the full length, send half, close
+    bool corrupt = false;                  // change some bytes, keep the length
+    bool hold = false;                     // wait for release() before answering
+    std::optional<std::string> bytes;      // serve these bytes instead of the file
     std::chrono::milliseconds before{0};   // delay ahead of the headers
     std::chrono::milliseconds between{0};  // delay after each piece of the body
 };
 
 class FaultTable {
-public:
+  public:
     // Applies change to the switches of path.
     template <typename Change>
     void update(const std::string& path, Change change) {
@@ -42,7 +42,7 @@ public:
     // Sleeps for d; false when interrupted or shut down first.
     bool sleepFor(std::chrono::milliseconds d);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, PathFaults> faults_;

@@ -12,7 +12,7 @@
 namespace miraty::devserver {
 
 class Listener {
-public:
+  public:
     // Builds a fully configured server (routes, TLS) for each opening.
     using Factory = std::function<std::unique_ptr<httplib::Server>()>;
 
@@ -30,7 +30,7 @@ public:
     bool isOpen() const;
     int port() const { return port_; }
 
-private:
+  private:
     std::string host_;
     Factory factory_;
     std::function<void()> beforeClose_;

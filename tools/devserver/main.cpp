@@ -35,7 +35,8 @@ int run(const CommandLine& cl) {
                                   server.reportServer(), cl.movieExtension,
                                   server.certificates().caCertificate};
     const auto digests = contentDigests(cl.server.contentDir, &error);
-    if (!digests) std::cerr << "miraty-devserver: " << error << "\n";
+    if (!digests)
+        std::cerr << "miraty-devserver: " << error << "\n";
     if (!writeDeploymentFiles(cl.installDir, values, digests, &error)) {
         std::cerr << "miraty-devserver: " << error << "\n";
         return 1;

@@ -12,7 +12,8 @@ const std::vector<ReportGroup>& reportGroups() {
         for (const catalogue::ReportSubject& list : catalogue.reportSubjects()) {
             const catalogue::Subject* subject = catalogue.subjectByPlanet(list.planet);
             ReportGroup group{subject ? subject->persianName : list.page, {}};
-            for (const catalogue::ReportRow& row : list.rows) group.valueNames.push_back(row.value);
+            for (const catalogue::ReportRow& row : list.rows)
+                group.valueNames.push_back(row.value);
             out.push_back(std::move(group));
         }
         return out;
@@ -22,7 +23,8 @@ const std::vector<ReportGroup>& reportGroups() {
 
 std::size_t reportValueCount() {
     std::size_t n = 0;
-    for (const ReportGroup& g : reportGroups()) n += g.valueNames.size();
+    for (const ReportGroup& g : reportGroups())
+        n += g.valueNames.size();
     return n;
 }
 
@@ -31,14 +33,17 @@ std::optional<std::vector<int>> parseReportValues(const std::string& kar1) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = kar1.find(',', start);
-        const std::string part = kar1.substr(
-            start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (part.size() != 1 || part[0] < '0' || part[0] > '4') return std::nullopt;
+        const std::string part =
+            kar1.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (part.size() != 1 || part[0] < '0' || part[0] > '4')
+            return std::nullopt;
         values.push_back(part[0] - '0');
-        if (comma == std::string::npos) break;
+        if (comma == std::string::npos)
+            break;
         start = comma + 1;
     }
-    if (values.size() != reportValueCount()) return std::nullopt;
+    if (values.size() != reportValueCount())
+        return std::nullopt;
     return values;
 }
 
@@ -47,12 +52,23 @@ std::string htmlEscape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -28,11 +28,14 @@ ReportStore::ReportStore(const std::string& path) {
     sqlite3_busy_timeout(db_, 2000);
 }
 
-ReportStore::~ReportStore() { sqlite3_close(db_); }
+ReportStore::~ReportStore() {
+    sqlite3_close(db_);
+}
 
 bool ReportStore::add(const std::string& id1, const std::string& kar1, const std::string& grade1) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
+    if (!db_)
+        return false;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_,
                            "INSERT INTO reports (received, id1, kar1, grade1)"
@@ -51,9 +54,9 @@ std::vector<StoredReport> ReportStore::all() const {
     std::lock_guard lock(mutex_);
     std::vector<StoredReport> reports;
     sqlite3_stmt* st = nullptr;
-    if (!db_ || sqlite3_prepare_v2(db_,
-                                   "SELECT received, id1, kar1, grade1 FROM reports ORDER BY seq",
-                                   -1, &st, nullptr) != SQLITE_OK)
+    if (!db_ ||
+        sqlite3_prepare_v2(db_, "SELECT received, id1, kar1, grade1 FROM reports ORDER BY seq", -1,
+                           &st, nullptr) != SQLITE_OK)
         return reports;
     while (sqlite3_step(st) == SQLITE_ROW)
         reports.push_back({column(st, 0), column(st, 1), column(st, 2), column(st, 3)});

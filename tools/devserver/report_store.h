@@ -16,7 +16,7 @@ struct StoredReport {
 };
 
 class ReportStore {
-public:
+  public:
     // Opens (creating when missing) the database file; ok() tells whether that worked.
     explicit ReportStore(const std::string& path);
     ~ReportStore();
@@ -29,7 +29,7 @@ public:
     // Every stored report, oldest first.
     std::vector<StoredReport> all() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
 };

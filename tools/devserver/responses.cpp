@@ -29,7 +29,8 @@ bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Re
 void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
               std::string bytes, const std::string& contentType) {
     const PathFaults f = faults.get(req.path);
-    if (f.corrupt) bytes = corrupted(std::move(bytes));
+    if (f.corrupt)
+        bytes = corrupted(std::move(bytes));
     if (!f.cut && f.between.count() == 0) {
         res.set_content(std::move(bytes), contentType.c_str());
         return;
@@ -39,16 +40,18 @@ void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response
     const std::size_t limit = f.cut ? body->size() / 2 : body->size();
     const std::size_t piece = f.between.count() > 0 ? kSlowPieceBytes : body->size();
     const auto between = f.between;
-    res.set_content_provider(
-        body->size(), contentType,
-        [&faults, body, limit, piece, between](std::size_t offset, std::size_t,
-                                               httplib::DataSink& sink) {
-            if (offset >= limit) return false;
-            const std::size_t n = std::min(piece, limit - offset);
-            if (!sink.write(body->data() + offset, n)) return false;
-            if (between.count() > 0 && !faults.sleepFor(between)) return false;
-            return true;
-        });
+    res.set_content_provider(body->size(), contentType,
+                             [&faults, body, limit, piece, between](std::size_t offset, std::size_t,
+                                                                    httplib::DataSink& sink) {
+                                 if (offset >= limit)
+                                     return false;
+                                 const std::size_t n = std::min(piece, limit - offset);
+                                 if (!sink.write(body->data() + offset, n))
+                                     return false;
+                                 if (between.count() > 0 && !faults.sleepFor(between))
+                                     return false;
+                                 return true;
+                             });
 }
 
 void sendStatus(httplib::Response& res, int status) {

@@ -28,9 +28,12 @@ const char* typeOf(const std::string& path) {
         const std::string t(tail);
         return path.size() >= t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
     };
-    if (endsWith(".zip")) return "application/zip";
-    if (endsWith(".jpg") || endsWith(".jpeg")) return "image/jpeg";
-    if (endsWith(".png")) return "image/png";
+    if (endsWith(".zip"))
+        return "application/zip";
+    if (endsWith(".jpg") || endsWith(".jpeg"))
+        return "image/jpeg";
+    if (endsWith(".png"))
+        return "image/png";
     return "application/octet-stream";
 }
 
@@ -42,7 +45,8 @@ void common(httplib::Server& server, ServedState& state) {
                                                       : httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) sendStatus(res, res.status);
+        if (res.body.empty())
+            sendStatus(res, res.status);
     });
 }
 
@@ -83,25 +87,24 @@ void addContentRoutes(httplib::Server& server, ServedState& state) {
 void addReportRoutes(httplib::Server& server, ServedState& state, ReportStore& store) {
     common(server, state);
     server.set_payload_max_length(kMaxReportBody);
-    server.Post("/sendkarnameh.php",
-                [&state, &store](const httplib::Request& req, httplib::Response& res) {
-                    for (const char* field : {"id1", "kar1", "grade1"}) {
-                        if (!req.has_param(field)) {
-                            res.status = 400;
-                            res.set_content(std::string("result=error&missing=") + field,
-                                            "application/x-www-form-urlencoded");
-                            return;
-                        }
-                    }
-                    if (!store.add(req.get_param_value("id1"), req.get_param_value("kar1"),
-                                   req.get_param_value("grade1"))) {
-                        res.status = 500;
-                        res.set_content("result=error", "application/x-www-form-urlencoded");
-                        return;
-                    }
-                    sendBody(state.faults, req, res, "result=ok",
-                             "application/x-www-form-urlencoded");
-                });
+    server.Post(
+        "/sendkarnameh.php", [&state, &store](const httplib::Request& req, httplib::Response& res) {
+            for (const char* field : {"id1", "kar1", "grade1"}) {
+                if (!req.has_param(field)) {
+                    res.status = 400;
+                    res.set_content(std::string("result=error&missing=") + field,
+                                    "application/x-www-form-urlencoded");
+                    return;
+                }
+            }
+            if (!store.add(req.get_param_value("id1"), req.get_param_value("kar1"),
+                           req.get_param_value("grade1"))) {
+                res.status = 500;
+                res.set_content("result=error", "application/x-www-form-urlencoded");
+                return;
+            }
+            sendBody(state.faults, req, res, "result=ok", "application/x-www-form-urlencoded");
+        });
     auto listing = [&state, &store](const httplib::Request& req, httplib::Response& res) {
         sendBody(state.faults, req, res, reportsPage(store.all()), "text/html; charset=utf-8");
     };

@@ -20,11 +20,11 @@
 namespace miraty::devserver {
 
 class RequestCounter {
-public:
+  public:
     void add(const std::string& path);
     int count(const std::string& path) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::map<std::string, int> counts_;
 };

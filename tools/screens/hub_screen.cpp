@@ -46,10 +46,11 @@ std::string hubScreen(const catalogue::Subject& subject) {
     for (const auto& lesson : subject.lessons)
         tiles.push_back({&lesson, tileCaption(subject), lesson.number, color});
     int poem = 0;
-    for (const auto& extra : subject.extras) tiles.push_back({&extra, "شعر", ++poem, planetColor(3)});
+    for (const auto& extra : subject.extras)
+        tiles.push_back({&extra, "شعر", ++poem, planetColor(3)});
 
-    const auto cells = gridCells(static_cast<int>(tiles.size()),
-                                 GridArea{40, 140, 1200, 560, 24, 220, 150});
+    const auto cells =
+        gridCells(static_cast<int>(tiles.size()), GridArea{40, 140, 1200, 560, 24, 220, 150});
     std::ostringstream out;
     out << "import QtQuick\nimport \"../components\"\n\n"
         << "// Hub " << quoted(subject.hubLabel) << " of " << subject.name
@@ -61,7 +62,8 @@ std::string hubScreen(const catalogue::Subject& subject) {
         << "        tint: " << quoted(planetTint(subject.planet)) << "\n    }\n"
         << "    BackButton {\n        objectName: \"back\"\n        x: 1280 - 24 - width\n"
         << "        y: 18\n        accent: " << quoted(color) << "\n    }\n";
-    for (std::size_t i = 0; i < tiles.size(); ++i) writeTile(out, tiles[i], cells[i]);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        writeTile(out, tiles[i], cells[i]);
     out << "    MessageBox {\n        objectName: \"msg_box\"\n        visible: false\n"
         << "        x: 640 - width / 2\n        y: 360 - height / 2\n    }\n}\n";
     return out.str();

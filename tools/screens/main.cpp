@@ -22,14 +22,16 @@ bool writeIfChanged(const fs::path& path, const std::string& text) {
     if (in) {
         std::ostringstream old;
         old << in.rdbuf();
-        if (old.str() == text) return true;
+        if (old.str() == text)
+            return true;
     }
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) std::cerr << "miraty-screens: cannot write " << path << "\n";
+    if (!out)
+        std::cerr << "miraty-screens: cannot write " << path << "\n";
     return static_cast<bool>(out);
 }
 
@@ -48,12 +50,14 @@ int main(int argc, char** argv) {
         ok &= writeIfChanged(root / screens::hubFile(subject), screens::hubScreen(subject));
     for (const auto& page : catalogue.pages()) {
         const auto* subject = catalogue.subjectByPlanet(page.planet);
-        if (!subject) continue;
+        if (!subject)
+            continue;
         ok &= writeIfChanged(root / screens::pageFile(page), screens::pageScreen(*subject, page));
     }
     for (const auto& report : catalogue.reportSubjects()) {
         const auto* subject = catalogue.subjectByPlanet(report.planet);
-        if (!subject) continue;
+        if (!subject)
+            continue;
         ok &= writeIfChanged(root / screens::reportFile(report),
                              screens::reportScreen(*subject, report));
     }

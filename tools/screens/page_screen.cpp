@@ -14,7 +14,8 @@ using catalogue::ItemKind;
 
 int trailingNumber(const std::string& name) {
     std::size_t start = name.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
+        --start;
     return start == name.size() ? 0 : std::stoi(name.substr(start));
 }
 
@@ -32,7 +33,9 @@ std::string kindName(ItemKind kind) {
     return "movie";
 }
 
-std::string indent(int depth) { return std::string(4 * depth, ' '); }
+std::string indent(int depth) {
+    return std::string(4 * depth, ' ');
+}
 
 void writeItem(std::ostringstream& out, const catalogue::PageItem& item, const Cell& cell,
                int depth) {
@@ -47,7 +50,8 @@ void writeItem(std::ostringstream& out, const catalogue::PageItem& item, const C
         << in << "    kind: " << quoted(kindName(item.kind)) << "\n"
         << in << "    caption: " << quoted(itemCaption(item)) << "\n"
         << in << "}\n";
-    if (item.starDisplay.empty()) return;
+    if (item.starDisplay.empty())
+        return;
     out << in << "StarDisplay {\n"
         << in << "    objectName: " << quoted(item.starDisplay) << "\n"
         << in << "    x: " << num(cell.x + cell.width / 2) << " - width / 2\n"
@@ -67,21 +71,23 @@ void writeNavButton(std::ostringstream& out, const catalogue::NavButton& nav, in
         << in << "}\n";
 }
 
-void writePosition(std::ostringstream& out, const catalogue::Page& page, int position,
-                   int depth) {
+void writePosition(std::ostringstream& out, const catalogue::Page& page, int position, int depth) {
     const auto items = page.itemsAt(position);
     const auto navButtons = page.navButtonsAt(position);
     const double bottom = page.positions > 1 ? 625 : 705;
     const auto cells = gridCells(static_cast<int>(items.size()),
                                  GridArea{40, 135, 1200, bottom - 135, 22, 200, 175});
-    for (std::size_t i = 0; i < items.size(); ++i) writeItem(out, *items[i], cells[i], depth);
-    for (const auto* nav : navButtons) writeNavButton(out, *nav, page.planet, depth);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        writeItem(out, *items[i], cells[i], depth);
+    for (const auto* nav : navButtons)
+        writeNavButton(out, *nav, page.planet, depth);
 }
 
 std::string partsSubtitle(const catalogue::Page& page) {
     std::string list = "[";
     for (int p = 1; p <= page.positions; ++p) {
-        if (p > 1) list += ", ";
+        if (p > 1)
+            list += ", ";
         list += quoted("بخش " + persianNumber(p) + " از " + persianNumber(page.positions));
     }
     return list + "][root.position - 1]";
@@ -90,9 +96,11 @@ std::string partsSubtitle(const catalogue::Page& page) {
 }  // namespace
 
 std::string itemCaption(const catalogue::PageItem& item) {
-    static const std::map<std::string, std::string> prayers = {
-        {"namaz_s_a1", "نماز صبح ۱"}, {"namaz_s_a2", "نماز صبح ۲"}, {"namaz_z_a1", "نماز ظهر"},
-        {"namaz_a_a1", "نماز عصر ۱"}, {"namaz_a_a2", "نماز عصر ۲"}};
+    static const std::map<std::string, std::string> prayers = {{"namaz_s_a1", "نماز صبح ۱"},
+                                                               {"namaz_s_a2", "نماز صبح ۲"},
+                                                               {"namaz_z_a1", "نماز ظهر"},
+                                                               {"namaz_a_a1", "نماز عصر ۱"},
+                                                               {"namaz_a_a2", "نماز عصر ۲"}};
     if (item.kind == ItemKind::PrayerMovie) {
         auto found = prayers.find(item.button);
         return found != prayers.end() ? found->second : "نماز";
@@ -115,15 +123,18 @@ std::string pageScreen(const catalogue::Subject& subject, const catalogue::Page&
     out << "import QtQuick\nimport \"../components\"\n\n"
         << "// Lesson page " << quoted(page.label) << ": " << subject.name << ", lesson "
         << page.lesson;
-    if (multi) out << ", " << page.positions << " positions";
+    if (multi)
+        out << ", " << page.positions << " positions";
     out << ". Generated from the catalogue.\n"
         << "Item {\n    id: root\n";
-    if (multi) out << "    property int position: 1\n";
+    if (multi)
+        out << "    property int position: 1\n";
     out << "    width: 1280\n    height: 720\n\n"
         << "    SubjectBackdrop {\n        anchors.fill: parent\n"
-        << "        title: " << quoted(subject.persianName + " · درس " + persianNumber(page.lesson))
+        << "        title: " << quoted(subject.persianName + "، درس " + persianNumber(page.lesson))
         << "\n";
-    if (multi) out << "        subtitle: " << partsSubtitle(page) << "\n";
+    if (multi)
+        out << "        subtitle: " << partsSubtitle(page) << "\n";
     out << "        color: " << quoted(color) << "\n"
         << "        tint: " << quoted(planetTint(subject.planet)) << "\n    }\n"
         << "    BackButton {\n        objectName: \"back\"\n        x: 1280 - 24 - width\n"

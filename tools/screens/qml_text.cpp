@@ -9,7 +9,8 @@ namespace miraty::screens {
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         if (c == '\n') {
             out += "\\n";
             continue;
@@ -23,7 +24,8 @@ std::string persianNumber(int number) {
     static const std::array<const char*, 10> digits = {"۰", "۱", "۲", "۳", "۴",
                                                        "۵", "۶", "۷", "۸", "۹"};
     std::string out;
-    for (char c : std::to_string(number)) out += c == '-' ? std::string("-") : digits[c - '0'];
+    for (char c : std::to_string(number))
+        out += c == '-' ? std::string("-") : digits[c - '0'];
     return out;
 }
 
@@ -32,8 +34,10 @@ std::string num(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
     std::string text = buffer;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
     return text == "-0" ? "0" : text;
 }
 

@@ -36,7 +36,8 @@ void writeRow(std::ostringstream& out, const catalogue::ReportRow& row, double y
         << "                verticalAlignment: Text.AlignVCenter\n"
         << "                text: " << quoted("درس " + persianNumber(row.lesson)) << "\n"
         << "                font.family: \"DejaVu Sans\"\n                font.bold: true\n"
-        << "                font.pixelSize: " << num(std::min(30.0, card * 0.5)) << "\n"
+        << "                font.pixelSize: " << static_cast<int>(std::min(30.0, card * 0.5))
+        << "\n"
         << "                color: " << quoted(color) << "\n            }\n";
     for (std::size_t i = 0; i < kSlotNames.size(); ++i) {
         out << "            GradeSlot {\n"
@@ -53,12 +54,12 @@ void writeRow(std::ostringstream& out, const catalogue::ReportRow& row, double y
 
 }  // namespace
 
-std::string reportScreen(const catalogue::Subject& subject, const catalogue::ReportSubject& report) {
+std::string reportScreen(const catalogue::Subject& subject,
+                         const catalogue::ReportSubject& report) {
     const std::string color = planetColor(subject.planet);
     const int rows = std::max<int>(1, static_cast<int>(report.rows.size()));
-    const double listHeight = report.scrollRange > 0
-                                  ? kVisibleHeight + report.scrollRange
-                                  : std::min(kVisibleHeight, rows * 80.0);
+    const double listHeight = report.scrollRange > 0 ? kVisibleHeight + report.scrollRange
+                                                     : std::min(kVisibleHeight, rows * 80.0);
     const double rowHeight = listHeight / rows;
 
     std::ostringstream out;

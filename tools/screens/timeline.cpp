@@ -5,9 +5,13 @@
 
 namespace miraty::screens {
 
-std::string hubFile(const catalogue::Subject& subject) { return "hubs/" + subject.hubLabel + ".qml"; }
+std::string hubFile(const catalogue::Subject& subject) {
+    return "hubs/" + subject.hubLabel + ".qml";
+}
 
-std::string pageFile(const catalogue::Page& page) { return "pages/" + page.label + ".qml"; }
+std::string pageFile(const catalogue::Page& page) {
+    return "pages/" + page.label + ".qml";
+}
 
 std::string reportFile(const catalogue::ReportSubject& report) {
     return "report/" + report.page + ".qml";

@@ -14,7 +14,7 @@ namespace miraty::screens {
 struct TimelineGroup {
     std::string label;  // "-" for positions without a label
     int count = 1;
-    std::string file;   // relative to the screens folder
+    std::string file;  // relative to the screens folder
 };
 
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);

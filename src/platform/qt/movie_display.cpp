@@ -19,7 +19,8 @@ QtMovieDisplay::QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& 
 
 QtMovieDisplay::~QtMovieDisplay() {
     *alive_ = false;
-    if (MovieItem* m = movie()) m->stopSounds();
+    if (MovieItem* m = movie())
+        m->stopSounds();
     session_.reset();
 }
 
@@ -30,12 +31,14 @@ void QtMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
     session_ = std::make_shared<MovieSession>(std::move(bytes), roots_(), &host_);
     std::weak_ptr<bool> alive = alive_;
     session_->start([this, alive, generation](bool ok) {
-        if (!alive.expired()) shown(generation, ok);
+        if (!alive.expired())
+            shown(generation, ok);
     });
 }
 
 void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
-    if (generation != generation_ || !session_) return;
+    if (generation != generation_ || !session_)
+        return;
     if (!ok) {
         // Dropped later: this may run inside the session's own start.
         loop_.post([dead = std::move(session_)] {});
@@ -53,8 +56,10 @@ void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
     m->begin();
     std::weak_ptr<bool> alive = alive_;
     loop_.post([this, alive, generation] {
-        if (alive.expired() || generation != generation_ || !ready_) return;
-        if (auto fn = std::move(onLoaded_)) fn();
+        if (alive.expired() || generation != generation_ || !ready_)
+            return;
+        if (auto fn = std::move(onLoaded_))
+            fn();
     });
 }
 
@@ -62,7 +67,8 @@ void QtMovieDisplay::unload() {
     ++generation_;
     ready_ = false;
     onLoaded_ = nullptr;
-    if (!session_) return;
+    if (!session_)
+        return;
     if (MovieItem* m = session_->movie()) {
         m->stopSounds();
         m->stop();
@@ -74,7 +80,9 @@ void QtMovieDisplay::unload() {
     loop_.post([dead = std::move(session_)] {});
 }
 
-bool QtMovieDisplay::loaded() const { return ready_ && movie(); }
+bool QtMovieDisplay::loaded() const {
+    return ready_ && movie();
+}
 
 MovieItem* QtMovieDisplay::movie() const {
     return ready_ && session_ ? session_->movie() : nullptr;
@@ -91,23 +99,28 @@ int QtMovieDisplay::totalFrames() const {
 }
 
 void QtMovieDisplay::play() {
-    if (MovieItem* m = movie()) m->play();
+    if (MovieItem* m = movie())
+        m->play();
 }
 
 void QtMovieDisplay::stop() {
-    if (MovieItem* m = movie()) m->stop();
+    if (MovieItem* m = movie())
+        m->stop();
 }
 
 void QtMovieDisplay::gotoAndPlay(int frame) {
-    if (MovieItem* m = movie()) m->gotoAndPlay(frame);
+    if (MovieItem* m = movie())
+        m->gotoAndPlay(frame);
 }
 
 void QtMovieDisplay::displayUpdate() {
-    if (MovieItem* m = movie()) m->displayUpdate(platform::kDisplayRate);
+    if (MovieItem* m = movie())
+        m->displayUpdate(platform::kDisplayRate);
 }
 
 void QtMovieDisplay::stopSounds() {
-    if (MovieItem* m = movie()) m->stopSounds();
+    if (MovieItem* m = movie())
+        m->stopSounds();
 }
 
 int QtMovieDisplay::playingSounds() const {

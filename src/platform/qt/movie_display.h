@@ -16,7 +16,7 @@ class MovieSession;
 class QtEventLoop;
 
 class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
-public:
+  public:
     // holder: a new run-time item, owned through this handle; roots gives a fresh resource
     // root for every load.
     QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop, MovieHostBridge& host,
@@ -39,7 +39,7 @@ public:
     // The movie's root, for tests and tools (nullptr while none is shown).
     MovieItem* movie() const;
 
-private:
+  private:
     void shown(std::uint64_t generation, bool ok);
 
     QtEventLoop& loop_;

@@ -14,7 +14,8 @@ void MovieHostBridge::evaluate(double a1, double a2, double b1, double b2, doubl
 }
 
 void MovieHostBridge::home_Clicked() {
-    if (host_) host_->home_Clicked();
+    if (host_)
+        host_->home_Clicked();
 }
 
 }  // namespace miraty::platform::qt

@@ -9,7 +9,7 @@ namespace miraty::platform::qt {
 
 class MovieHostBridge : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MovieHostBridge(QObject* parent = nullptr) : QObject(parent) {}
 
     void setHost(MovieHost* host) { host_ = host; }
@@ -18,7 +18,7 @@ public:
                               double d1, double d2);
     Q_INVOKABLE void home_Clicked();
 
-private:
+  private:
     MovieHost* host_ = nullptr;
 };
 

@@ -10,28 +10,36 @@ MovieItem::MovieItem(QQuickItem* parent) : QQuickItem(parent) {}
 
 void MovieItem::setTotalFrames(int total) {
     total = std::max(1, total);
-    if (total == total_) return;
+    if (total == total_)
+        return;
     total_ = total;
     emit totalFramesChanged();
-    if (current_ > total_) enterFrame(total_);
+    if (current_ > total_)
+        enterFrame(total_);
 }
 
 void MovieItem::setFrameRate(double rate) {
-    if (!(rate > 0) || rate > 1000 || rate == frameRate_) return;
+    if (!(rate > 0) || rate > 1000 || rate == frameRate_)
+        return;
     frameRate_ = rate;
     emit frameRateChanged();
 }
 
 void MovieItem::setPlaying(bool playing) {
-    if (playing == playing_) return;
+    if (playing == playing_)
+        return;
     playing_ = playing;
     accumulated_ = 0;
     emit playingChanged();
 }
 
-void MovieItem::play() { setPlaying(true); }
+void MovieItem::play() {
+    setPlaying(true);
+}
 
-void MovieItem::stop() { setPlaying(false); }
+void MovieItem::stop() {
+    setPlaying(false);
+}
 
 void MovieItem::gotoAndPlay(int frame) {
     enterFrame(std::clamp(frame, 1, total_));
@@ -43,10 +51,13 @@ void MovieItem::gotoAndStop(int frame) {
     setPlaying(false);
 }
 
-void MovieItem::begin() { enterFrame(1); }
+void MovieItem::begin() {
+    enterFrame(1);
+}
 
 void MovieItem::displayUpdate(int displayRate) {
-    if (!playing_ || displayRate <= 0) return;
+    if (!playing_ || displayRate <= 0)
+        return;
     accumulated_ += frameRate_;
     while (playing_ && accumulated_ >= displayRate) {
         accumulated_ -= displayRate;
@@ -60,13 +71,17 @@ void MovieItem::enterFrame(int frame) {
         emit currentFrameChanged();
     }
     for (MovieSound* sound : sounds())
-        if (sound->frame() == current_) sound->play();
+        if (sound->frame() == current_)
+            sound->play();
 }
 
-QList<MovieSound*> MovieItem::sounds() const { return findChildren<MovieSound*>(); }
+QList<MovieSound*> MovieItem::sounds() const {
+    return findChildren<MovieSound*>();
+}
 
 void MovieItem::stopSounds() {
-    for (MovieSound* sound : sounds()) sound->stop();
+    for (MovieSound* sound : sounds())
+        sound->stop();
 }
 
 int MovieItem::playingSounds() const {

@@ -17,7 +17,7 @@ class MovieItem : public QQuickItem {
     Q_PROPERTY(double frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
-public:
+  public:
     explicit MovieItem(QQuickItem* parent = nullptr);
 
     int totalFrames() const { return total_; }
@@ -40,13 +40,13 @@ public:
     void stopSounds();
     int playingSounds() const;
 
-signals:
+  signals:
     void totalFramesChanged();
     void currentFrameChanged();
     void frameRateChanged();
     void playingChanged();
 
-private:
+  private:
     void setPlaying(bool playing);
     void enterFrame(int frame);
     QList<MovieSound*> sounds() const;

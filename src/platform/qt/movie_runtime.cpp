@@ -18,21 +18,21 @@ const char* kFramesKey = "movies.frames";
 QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop)
     : stage_(stage), loop_(loop), host_(std::make_unique<MovieHostBridge>()) {
     registerMovieTypes();
-    loop_.attachPlatformUpdate(kFramesKey, [this] {
-        forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); });
-    });
+    loop_.attachPlatformUpdate(
+        kFramesKey, [this] { forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); }); });
 }
 
-QtMovieRuntime::~QtMovieRuntime() { loop_.detachPlatformUpdate(kFramesKey); }
+QtMovieRuntime::~QtMovieRuntime() {
+    loop_.detachPlatformUpdate(kFramesKey);
+}
 
 platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
     auto* holder = new QQuickItem;
     holder->setParent(stage_.offScreenPool());
     holder->setObjectName(QStringLiteral("movie_display"));
-    auto display =
-        std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, *host_, [this] {
-            return QStringLiteral("/movie/%1").arg(nextRoot_++);
-        });
+    auto display = std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, *host_, [this] {
+        return QStringLiteral("/movie/%1").arg(nextRoot_++);
+    });
     displays_.erase(std::remove_if(displays_.begin(), displays_.end(),
                                    [](const auto& w) { return w.expired(); }),
                     displays_.end());
@@ -45,15 +45,19 @@ void QtMovieRuntime::forEachDisplay(Fn fn) const {
     // Copies first: a movie's frame may load or drop displays.
     std::vector<std::shared_ptr<QtMovieDisplay>> live;
     for (const auto& w : displays_)
-        if (auto d = w.lock()) live.push_back(std::move(d));
-    for (const auto& d : live) fn(*d);
+        if (auto d = w.lock())
+            live.push_back(std::move(d));
+    for (const auto& d : live)
+        fn(*d);
 }
 
 void QtMovieRuntime::stopAllSounds() {
     forEachDisplay([](QtMovieDisplay& d) { d.stopSounds(); });
 }
 
-void QtMovieRuntime::setHost(platform::MovieHost* host) { host_->setHost(host); }
+void QtMovieRuntime::setHost(platform::MovieHost* host) {
+    host_->setHost(host);
+}
 
 int QtMovieRuntime::playingSounds() const {
     int n = 0;

@@ -15,7 +15,7 @@ class QtMovieDisplay;
 class QtStage;
 
 class QtMovieRuntime : public platform::MovieRuntime {
-public:
+  public:
     QtMovieRuntime(QtStage& stage, QtEventLoop& loop);
     ~QtMovieRuntime() override;
 
@@ -26,7 +26,7 @@ public:
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;
 
-private:
+  private:
     template <class Fn>
     void forEachDisplay(Fn fn) const;
 

@@ -20,7 +20,7 @@ const char* kRootProperty = "miratyMovieRoot";
 
 // A reply that fails at once: every request of a movie ends here.
 class RefusedReply : public QNetworkReply {
-public:
+  public:
     RefusedReply(const QNetworkRequest& request, QNetworkAccessManager::Operation op,
                  QObject* parent)
         : QNetworkReply(parent) {
@@ -39,15 +39,15 @@ public:
     qint64 bytesAvailable() const override { return 0; }
     bool isSequential() const override { return true; }
 
-protected:
+  protected:
     qint64 readData(char*, qint64) override { return -1; }
 };
 
 class RefusingAccessManager : public QNetworkAccessManager {
-public:
+  public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
-protected:
+  protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
                                  QIODevice*) override {
         trace("movie", "network request refused: " + request.url().toString().toStdString());
@@ -74,14 +74,17 @@ const QStringList& moduleDirectories() {
 
 // Local file or resource path of a url ("" when it is neither).
 QString localPath(const QUrl& url) {
-    if (url.scheme() == QLatin1String("qrc")) return ':' + QDir::cleanPath(url.path());
-    if (url.isLocalFile()) return QDir::cleanPath(url.toLocalFile());
+    if (url.scheme() == QLatin1String("qrc"))
+        return ':' + QDir::cleanPath(url.path());
+    if (url.isLocalFile())
+        return QDir::cleanPath(url.toLocalFile());
     return {};
 }
 
 bool inModuleDirectory(const QUrl& url) {
     const QString path = localPath(url);
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     const QString dir = QFileInfo(path).path();
     return moduleDirectories().contains(dir);
 }
@@ -110,7 +113,8 @@ const QStringList& MovieSandbox::allowedModules() {
 
 bool MovieSandbox::inBundle(const QQmlEngine& engine, const QUrl& url) {
     const QString root = engine.property(kRootProperty).toString();
-    if (root.isEmpty() || url.scheme() != QLatin1String("qrc")) return false;
+    if (root.isEmpty() || url.scheme() != QLatin1String("qrc"))
+        return false;
     const QString path = QDir::cleanPath(url.path());
     return path.startsWith(root + '/');
 }
@@ -121,19 +125,22 @@ bool MovieSandbox::inRoot(const QUrl& url) const {
 }
 
 QUrl MovieSandbox::refuse(const QUrl& url, const char* why) const {
-    if (why) trace("movie", std::string(why) + ": " + url.toString().toStdString());
+    if (why)
+        trace("movie", std::string(why) + ": " + url.toString().toStdString());
     // A resource that never exists: loading it fails, reading it gives nothing.
     return QUrl(QStringLiteral("qrc:/miraty-refused") + root_ + QStringLiteral("/refused"));
 }
 
 bool MovieSandbox::importsAllowed(const QUrl& url, DataType type) const {
     QFile file(localPath(url));
-    if (!file.open(QIODevice::ReadOnly)) return true;  // missing files fail on their own
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // missing files fail on their own
     const QString refused =
         refusedImport(QString::fromUtf8(file.readAll()), type == JavaScriptFile);
-    if (refused.isEmpty()) return true;
-    trace("movie", "import refused: " + refused.toStdString() + " in " +
-                       url.toString().toStdString());
+    if (refused.isEmpty())
+        return true;
+    trace("movie",
+          "import refused: " + refused.toStdString() + " in " + url.toString().toStdString());
     return false;
 }
 
@@ -143,9 +150,11 @@ QUrl MovieSandbox::intercept(const QUrl& url, DataType type) {
             return refuse(url, "file refused");
         return url;
     }
-    if (type != UrlString && inModuleDirectory(url)) return url;
+    if (type != UrlString && inModuleDirectory(url))
+        return url;
     // Module look-ups probe many folders that do not exist; only real refusals are worth a line.
-    if (type == QmldirFile && !QFileInfo::exists(localPath(url))) return refuse(url, nullptr);
+    if (type == QmldirFile && !QFileInfo::exists(localPath(url)))
+        return refuse(url, nullptr);
     return refuse(url, "address outside the movie refused");
 }
 
@@ -161,12 +170,15 @@ QString refusedImport(const QString& text, bool javaScript) {
     static const QRegularExpression js(
         QStringLiteral(R"((?:^|\n)\s*\.import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
     static const QRegularExpression created(QStringLiteral(R"(\bcreateQmlObject\b)"));
-    if (created.match(text).hasMatch()) return QStringLiteral("createQmlObject");
+    if (created.match(text).hasMatch())
+        return QStringLiteral("createQmlObject");
     auto it = (javaScript ? js : qml).globalMatch(text);
     while (it.hasNext()) {
         const QString what = it.next().captured(1);
-        if (what.startsWith('"')) continue;  // resolved as a url, inside the bundle or refused
-        if (!MovieSandbox::allowedModules().contains(what)) return what;
+        if (what.startsWith('"'))
+            continue;  // resolved as a url, inside the bundle or refused
+        if (!MovieSandbox::allowedModules().contains(what))
+            return what;
     }
     return {};
 }

@@ -14,7 +14,7 @@ class QQmlEngine;
 namespace miraty::platform::qt {
 
 class MovieSandbox : public QQmlAbstractUrlInterceptor, public QQmlNetworkAccessManagerFactory {
-public:
+  public:
     // root: the resource root the movie's bundle is registered under ("/movie/17").
     explicit MovieSandbox(QString root);
 
@@ -30,7 +30,7 @@ public:
     QUrl intercept(const QUrl& url, DataType type) override;
     QNetworkAccessManager* create(QObject* parent) override;
 
-private:
+  private:
     bool inRoot(const QUrl& url) const;
     bool importsAllowed(const QUrl& url, DataType type) const;
     QUrl refuse(const QUrl& url, const char* why) const;

@@ -24,15 +24,19 @@ MovieSession::~MovieSession() {
         delete engine_;
     }
     sandbox_.reset();
-    if (registered_) QResource::unregisterResource(bytes_.data(), root_);
+    if (registered_)
+        QResource::unregisterResource(bytes_.data(), root_);
 }
 
-MovieItem* MovieSession::movie() const { return qobject_cast<MovieItem*>(object_.data()); }
+MovieItem* MovieSession::movie() const {
+    return qobject_cast<MovieItem*>(object_.data());
+}
 
 void MovieSession::start(std::function<void(bool)> done) {
     done_ = std::move(done);
     registered_ = !bytes_.empty() && QResource::registerResource(bytes_.data(), root_);
-    if (!registered_) return fail("the movie file is not a movie bundle");
+    if (!registered_)
+        return fail("the movie file is not a movie bundle");
     if (!QResource(root_ + QStringLiteral("/main.qml")).isValid())
         return fail("the movie bundle has no main.qml");
 
@@ -41,7 +45,8 @@ void MovieSession::start(std::function<void(bool)> done) {
     sandbox_->apply(*engine_);
     engine_->setOutputWarningsToStandardError(false);
     QObject::connect(engine_, &QQmlEngine::warnings, engine_, [](const QList<QQmlError>& list) {
-        for (const QQmlError& e : list) trace("movie", e.toString().toStdString());
+        for (const QQmlError& e : list)
+            trace("movie", e.toString().toStdString());
     });
     QQmlEngine::setObjectOwnership(host_, QQmlEngine::CppOwnership);
     engine_->rootContext()->setContextProperty(QStringLiteral("host"), host_);
@@ -56,26 +61,31 @@ void MovieSession::start(std::function<void(bool)> done) {
 }
 
 void MovieSession::finish() {
-    if (component_->isLoading()) return;
+    if (component_->isLoading())
+        return;
     if (component_->isError()) {
-        for (const QQmlError& e : component_->errors()) trace("movie", e.toString().toStdString());
+        for (const QQmlError& e : component_->errors())
+            trace("movie", e.toString().toStdString());
         return fail("the movie's scene cannot be made");
     }
     object_ = component_->create();
     if (!object_) {
-        for (const QQmlError& e : component_->errors()) trace("movie", e.toString().toStdString());
+        for (const QQmlError& e : component_->errors())
+            trace("movie", e.toString().toStdString());
         return fail("the movie's scene cannot be made");
     }
     if (!movie()) {
         delete object_.data();
         return fail("the movie's root is not a Movie");
     }
-    if (done_) done_(true);
+    if (done_)
+        done_(true);
 }
 
 void MovieSession::fail(const std::string& why) {
     trace("movie", "movie not loaded: " + why);
-    if (done_) done_(false);
+    if (done_)
+        done_(false);
 }
 
 }  // namespace miraty::platform::qt

@@ -20,7 +20,7 @@ class MovieItem;
 class MovieSandbox;
 
 class MovieSession {
-public:
+  public:
     // root: a resource root used by no other session ("/movie/17").
     MovieSession(Bytes bytes, QString root, MovieHostBridge* host);
     ~MovieSession();
@@ -34,7 +34,7 @@ public:
     MovieItem* movie() const;
     const QString& root() const { return root_; }
 
-private:
+  private:
     void finish();
     void fail(const std::string& why);
 

@@ -13,14 +13,17 @@ namespace {
 bool audioEnabled = true;
 }
 
-void MovieSound::setAudioEnabled(bool enabled) { audioEnabled = enabled; }
+void MovieSound::setAudioEnabled(bool enabled) {
+    audioEnabled = enabled;
+}
 
 MovieSound::MovieSound(QObject* parent) : QObject(parent) {}
 
 MovieSound::~MovieSound() = default;
 
 void MovieSound::setSource(const QUrl& source) {
-    if (source == source_) return;
+    if (source == source_)
+        return;
     stop();
     source_ = source;
     if (effect_) {
@@ -31,7 +34,8 @@ void MovieSound::setSource(const QUrl& source) {
 }
 
 void MovieSound::setFrame(int frame) {
-    if (frame == frame_) return;
+    if (frame == frame_)
+        return;
     frame_ = frame;
     emit frameChanged();
 }
@@ -66,12 +70,14 @@ void MovieSound::play() {
 }
 
 void MovieSound::stop() {
-    if (effect_) effect_->stop();
+    if (effect_)
+        effect_->stop();
     setPlaying(false);
 }
 
 void MovieSound::setPlaying(bool playing) {
-    if (playing == playing_) return;
+    if (playing == playing_)
+        return;
     playing_ = playing;
     emit playingChanged();
 }

@@ -16,7 +16,7 @@ class MovieSound : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int frame READ frame WRITE setFrame NOTIFY frameChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
-public:
+  public:
     explicit MovieSound(QObject* parent = nullptr);
     ~MovieSound() override;
 
@@ -37,12 +37,12 @@ public:
     // their playing state.
     static void setAudioEnabled(bool enabled);
 
-signals:
+  signals:
     void sourceChanged();
     void frameChanged();
     void playingChanged();
 
-private:
+  private:
     bool sourceAllowed() const;
     void setPlaying(bool playing);
 

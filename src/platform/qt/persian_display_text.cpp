@@ -23,13 +23,15 @@ PersianDisplayText::PersianDisplayText(QQuickItem* parent) : QQuickPaintedItem(p
 void PersianDisplayText::registerType(std::shared_ptr<const PersianDisplayFont> font) {
     mapping() = std::move(font);
     static bool registered = false;
-    if (registered) return;
+    if (registered)
+        return;
     registered = true;
     qmlRegisterType<PersianDisplayText>("Miraty", 1, 0, "PersianDisplayText");
 }
 
 void PersianDisplayText::setText(const QString& text) {
-    if (text == text_) return;
+    if (text == text_)
+        return;
     text_ = text;
     emit textChanged();
     update();
@@ -43,21 +45,24 @@ QString PersianDisplayText::displayText() const {
 }
 
 void PersianDisplayText::setColor(const QColor& color) {
-    if (color == color_) return;
+    if (color == color_)
+        return;
     color_ = color;
     emit colorChanged();
     update();
 }
 
 void PersianDisplayText::setPixelSize(qreal size) {
-    if (size == pixelSize_ || size <= 0) return;
+    if (size == pixelSize_ || size <= 0)
+        return;
     pixelSize_ = size;
     emit pixelSizeChanged();
     update();
 }
 
 void PersianDisplayText::setHorizontalAlignment(int alignment) {
-    if (alignment == alignment_) return;
+    if (alignment == alignment_)
+        return;
     alignment_ = alignment;
     emit horizontalAlignmentChanged();
     update();

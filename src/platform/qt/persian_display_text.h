@@ -20,9 +20,9 @@ class PersianDisplayText : public QQuickPaintedItem {
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
     // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight (default: right, as Persian text sits).
-    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment
-                   NOTIFY horizontalAlignmentChanged)
-public:
+    Q_PROPERTY(int horizontalAlignment READ horizontalAlignment WRITE setHorizontalAlignment NOTIFY
+                   horizontalAlignmentChanged)
+  public:
     explicit PersianDisplayText(QQuickItem* parent = nullptr);
 
     // Registers the QML type once (module "Miraty" 1.0) with the glyph mapping it uses.
@@ -41,13 +41,13 @@ public:
 
     void paint(QPainter* painter) override;
 
-signals:
+  signals:
     void textChanged();
     void colorChanged();
     void pixelSizeChanged();
     void horizontalAlignmentChanged();
 
-private:
+  private:
     QString text_;
     QColor color_ = Qt::black;
     qreal pixelSize_ = 24;

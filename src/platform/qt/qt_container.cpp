@@ -17,7 +17,8 @@ QQuickItem* QtContainer::makeItems(QQuickItem** content) {
 
 void QtContainer::addChild(const ItemPtr& child, double x, double y) {
     QQuickItem* item = quickItemOf(child.get());
-    if (!content_ || !item || item == quickItem()) return;
+    if (!content_ || !item || item == quickItem())
+        return;
     item->setParentItem(content_);
     item->setParent(content_);  // goes with the container
     item->setPosition(QPointF(x, y));
@@ -25,7 +26,8 @@ void QtContainer::addChild(const ItemPtr& child, double x, double y) {
 
 void QtContainer::setWindow(const Rect& window) {
     QQuickItem* container = quickItem();
-    if (!container || !content_) return;
+    if (!container || !content_)
+        return;
     container->setClip(true);
     container->setSize(QSizeF(window.width, window.height));
     content_->setPosition(QPointF(-window.x, -window.y));

@@ -8,7 +8,7 @@
 namespace miraty::platform::qt {
 
 class QtContainer : public QtItemOf<platform::Container> {
-public:
+  public:
     // container: the clipping item; content: its only child, which holds the children.
     QtContainer(QQuickItem* container, QQuickItem* content, QtStage* stage);
 
@@ -18,7 +18,7 @@ public:
     // Makes the two items of a new container (not yet on screen).
     static QQuickItem* makeItems(QQuickItem** content);
 
-private:
+  private:
     QPointer<QQuickItem> content_;
 };
 

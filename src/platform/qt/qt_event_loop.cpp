@@ -13,7 +13,8 @@ namespace {
 
 // Runs one call of the logic; nothing it throws gets past the event loop.
 void guarded(const Callback& fn) {
-    if (!fn) return;
+    if (!fn)
+        return;
     try {
         fn();
     } catch (const std::exception& e) {
@@ -42,7 +43,9 @@ void QtEventLoop::post(Callback fn) {
         this, [fn = std::move(fn)] { guarded(fn); }, Qt::QueuedConnection);
 }
 
-TimerId QtEventLoop::after(int ms, Callback fn) { return addTimer(ms, 0, std::move(fn)); }
+TimerId QtEventLoop::after(int ms, Callback fn) {
+    return addTimer(ms, 0, std::move(fn));
+}
 
 TimerId QtEventLoop::every(int ms, Callback fn) {
     return addTimer(ms, std::max(ms, 1), std::move(fn));
@@ -69,10 +72,12 @@ TimerId QtEventLoop::addTimer(int ms, int period, Callback fn) {
 
 void QtEventLoop::fireTimer(TimerId id) {
     auto it = timers_.find(id);
-    if (it == timers_.end()) return;
+    if (it == timers_.end())
+        return;
     Callback fn = it->second.fn;  // the timer may be cancelled while it runs
     if (it->second.period == 0) {
-        if (it->second.qtimer) it->second.qtimer.release()->deleteLater();
+        if (it->second.qtimer)
+            it->second.qtimer.release()->deleteLater();
         timers_.erase(it);
     } else {
         it->second.due += it->second.period;
@@ -83,7 +88,8 @@ void QtEventLoop::fireTimer(TimerId id) {
 
 void QtEventLoop::cancel(TimerId id) {
     auto it = timers_.find(id);
-    if (it == timers_.end()) return;
+    if (it == timers_.end())
+        return;
     if (it->second.qtimer) {
         it->second.qtimer->stop();
         it->second.qtimer.release()->deleteLater();  // may be the timer now firing
@@ -93,21 +99,24 @@ void QtEventLoop::cancel(TimerId id) {
 
 void QtEventLoop::attach(std::vector<Handler>& list, const std::string& key, Callback fn) {
     for (const Handler& h : list)
-        if (h.key == key) return;
+        if (h.key == key)
+            return;
     list.push_back({key, std::move(fn)});
 }
 
 void QtEventLoop::detach(std::vector<Handler>& list, const std::string& key) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const Handler& h) { return h.key == key; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; }),
+        list.end());
 }
 
 void QtEventLoop::attachDisplayUpdate(const std::string& key, Callback fn) {
     attach(handlers_, key, std::move(fn));
 }
 
-void QtEventLoop::detachDisplayUpdate(const std::string& key) { detach(handlers_, key); }
+void QtEventLoop::detachDisplayUpdate(const std::string& key) {
+    detach(handlers_, key);
+}
 
 bool QtEventLoop::displayUpdateAttached(const std::string& key) const {
     return std::any_of(handlers_.begin(), handlers_.end(),
@@ -131,11 +140,13 @@ std::int64_t QtEventLoop::nowMs() const {
 void QtEventLoop::runHandlers(std::vector<Handler>& list) {
     std::vector<std::string> keys;
     keys.reserve(list.size());
-    for (const Handler& h : list) keys.push_back(h.key);
+    for (const Handler& h : list)
+        keys.push_back(h.key);
     for (const std::string& key : keys) {
-        auto it = std::find_if(list.begin(), list.end(),
-                               [&](const Handler& h) { return h.key == key; });
-        if (it == list.end()) continue;
+        auto it =
+            std::find_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; });
+        if (it == list.end())
+            continue;
         Callback fn = it->fn;
         guarded(fn);
     }

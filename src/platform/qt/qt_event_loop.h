@@ -16,7 +16,7 @@ namespace miraty::platform::qt {
 
 class QtEventLoop : public QObject, public platform::EventLoop {
     Q_OBJECT
-public:
+  public:
     explicit QtEventLoop(bool manualClock, QObject* parent = nullptr);
     ~QtEventLoop() override;
 
@@ -47,7 +47,7 @@ public:
     void attachPlatformUpdate(const std::string& key, Callback fn);
     void detachPlatformUpdate(const std::string& key);
 
-private:
+  private:
     struct Timer {
         std::int64_t due = 0;
         int period = 0;  // 0: one-shot

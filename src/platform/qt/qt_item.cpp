@@ -12,58 +12,75 @@ constexpr const char* kScaleName = "miraty_scale";
 
 OwnedObject::~OwnedObject() {
     // Off screen and no handle left: nobody can show it again.
-    if (item_ && !item_->parentItem()) delete item_.data();
+    if (item_ && !item_->parentItem())
+        delete item_.data();
 }
 
-QtItemCore::QtItemCore(QQuickItem* item, QtStage* stage, bool owned)
-    : item_(item), stage_(stage) {
+QtItemCore::QtItemCore(QQuickItem* item, QtStage* stage, bool owned) : item_(item), stage_(stage) {
     if (owned && item) {
         item->setProperty(QtStage::kOwnedProperty, true);
         owner_ = std::make_shared<OwnedObject>(item);
     }
 }
 
-bool QtItemCore::alive() const { return item_ != nullptr; }
+bool QtItemCore::alive() const {
+    return item_ != nullptr;
+}
 
 std::string QtItemCore::name() const {
     return item_ ? item_->objectName().toStdString() : std::string();
 }
 
-bool QtItemCore::visible() const { return item_ && item_->isVisible(); }
+bool QtItemCore::visible() const {
+    return item_ && item_->isVisible();
+}
 
 void QtItemCore::setVisible(bool visible) {
-    if (item_) item_->setVisible(visible);
+    if (item_)
+        item_->setVisible(visible);
 }
 
 int QtItemCore::state() const {
-    if (!item_) return 0;
+    if (!item_)
+        return 0;
     const QVariant frame = item_->property("frame");
     return frame.isValid() ? frame.toInt() : 1;
 }
 
 void QtItemCore::setState(int state) {
-    if (item_ && item_->property("frame").isValid()) item_->setProperty("frame", state);
+    if (item_ && item_->property("frame").isValid())
+        item_->setProperty("frame", state);
 }
 
-double QtItemCore::x() const { return item_ ? item_->x() : 0; }
-double QtItemCore::y() const { return item_ ? item_->y() : 0; }
+double QtItemCore::x() const {
+    return item_ ? item_->x() : 0;
+}
+double QtItemCore::y() const {
+    return item_ ? item_->y() : 0;
+}
 
 void QtItemCore::setX(double x) {
-    if (item_) item_->setX(x);
+    if (item_)
+        item_->setX(x);
 }
 
 void QtItemCore::setY(double y) {
-    if (item_) item_->setY(y);
+    if (item_)
+        item_->setY(y);
 }
 
 QObject* QtItemCore::scaleTransform(bool create) const {
-    if (!item_) return nullptr;
+    if (!item_)
+        return nullptr;
     QQmlListReference transforms(item_.data(), "transform");
     for (qsizetype i = 0; i < transforms.count(); ++i)
-        if (QObject* t = transforms.at(i); t && t->objectName() == kScaleName) return t;
-    if (!create || !stage_) return nullptr;
+        if (QObject* t = transforms.at(i); t && t->objectName() == kScaleName)
+            return t;
+    if (!create || !stage_)
+        return nullptr;
     QObject* scale = stage_->makeScaleTransform(item_.data());
-    if (!scale) return nullptr;
+    if (!scale)
+        return nullptr;
     scale->setObjectName(kScaleName);
     transforms.append(scale);
     return scale;
@@ -87,7 +104,8 @@ void QtItemCore::setScale(double sx, double sy) {
 }
 
 std::string QtItemCore::text() const {
-    if (!item_) return {};
+    if (!item_)
+        return {};
     const QVariant text = item_->property("text");
     return text.isValid() ? text.toString().toStdString() : std::string();
 }
@@ -98,36 +116,45 @@ void QtItemCore::setText(const std::string& text) {
 }
 
 ItemPtr QtItemCore::child(const std::string& name) {
-    if (!item_ || !stage_) return nullptr;
+    if (!item_ || !stage_)
+        return nullptr;
     QQuickItem* found = QtStage::findNamed(item_.data(), name);
     return found ? stage_->wrap(found) : nullptr;
 }
 
 void QtItemCore::onPress(const std::string& key, PointerHandler handler) {
-    if (item_ && stage_) stage_->registry().attach(item_, PointerKind::Press, key, handler);
+    if (item_ && stage_)
+        stage_->registry().attach(item_, PointerKind::Press, key, handler);
 }
 
 void QtItemCore::onRelease(const std::string& key, PointerHandler handler) {
-    if (item_ && stage_) stage_->registry().attach(item_, PointerKind::Release, key, handler);
+    if (item_ && stage_)
+        stage_->registry().attach(item_, PointerKind::Release, key, handler);
 }
 
 void QtItemCore::onClick(const std::string& key, PointerHandler handler) {
-    if (item_ && stage_) stage_->registry().attach(item_, PointerKind::Click, key, handler);
+    if (item_ && stage_)
+        stage_->registry().attach(item_, PointerKind::Click, key, handler);
 }
 
 void QtItemCore::detachPointer(const std::string& key) {
-    if (item_ && stage_) stage_->registry().detach(item_, key);
+    if (item_ && stage_)
+        stage_->registry().detach(item_, key);
 }
 
 void QtItemCore::bringToFront() {
-    if (item_ && stage_) stage_->putOnTop(item_);
+    if (item_ && stage_)
+        stage_->putOnTop(item_);
 }
 
 void QtItemCore::remove() {
-    if (item_ && stage_) stage_->takeOff(item_);
+    if (item_ && stage_)
+        stage_->takeOff(item_);
 }
 
-bool QtItemCore::onScreen() const { return item_ && stage_ && stage_->isOnStage(item_); }
+bool QtItemCore::onScreen() const {
+    return item_ && stage_ && stage_->isOnStage(item_);
+}
 
 void QtItemCore::startDrag(const Rect& bounds) {
     if (item_ && stage_)
@@ -135,14 +162,18 @@ void QtItemCore::startDrag(const Rect& bounds) {
 }
 
 void QtItemCore::stopDrag() {
-    if (item_ && stage_) stage_->registry().stopDrag(item_);
+    if (item_ && stage_)
+        stage_->registry().stopDrag(item_);
 }
 
 void QtItemCore::setProgressSource(std::shared_ptr<const ProgressSource> source) {
-    if (!item_ || !stage_) return;
+    if (!item_ || !stage_)
+        return;
     stage_->registry().setProgressSource(item_, source);
-    if (!source && item_->property("progress").isValid()) item_->setProperty("progress", 0.0);
-    if (source) stage_->registry().updateProgress();
+    if (!source && item_->property("progress").isValid())
+        item_->setProperty("progress", 0.0);
+    if (source)
+        stage_->registry().updateProgress();
 }
 
 QQuickItem* quickItemOf(const platform::Item* item) {

@@ -21,18 +21,18 @@ class QtStage;
 // the object is deleted when the last handle goes while it is off screen. On screen (or inside
 // a container) it stays until removed.
 class OwnedObject {
-public:
+  public:
     explicit OwnedObject(QQuickItem* item) : item_(item) {}
     ~OwnedObject();
     OwnedObject(const OwnedObject&) = delete;
     OwnedObject& operator=(const OwnedObject&) = delete;
 
-private:
+  private:
     QPointer<QQuickItem> item_;
 };
 
 class QtItemCore {
-public:
+  public:
     // owned: the handle shares the ownership of a run-time object; false for authored items.
     QtItemCore(QQuickItem* item, QtStage* stage, bool owned);
 
@@ -68,7 +68,7 @@ public:
     void stopDrag();
     void setProgressSource(std::shared_ptr<const ProgressSource> source);
 
-private:
+  private:
     QObject* scaleTransform(bool create) const;
 
     QPointer<QQuickItem> item_;
@@ -78,14 +78,14 @@ private:
 
 // What every handle of this platform offers beside its interface; found with dynamic_cast.
 class QtItemAccess {
-public:
+  public:
     virtual ~QtItemAccess() = default;
     virtual const QtItemCore& qtCore() const = 0;
 };
 
 template <class Interface>
 class QtItemOf : public Interface, public QtItemAccess {
-public:
+  public:
     QtItemOf(QQuickItem* item, QtStage* stage, bool owned) : core_(item, stage, owned) {}
 
     QtItemCore& core() { return core_; }
@@ -128,13 +128,13 @@ public:
         core_.setProgressSource(std::move(source));
     }
 
-private:
+  private:
     QtItemCore core_;
 };
 
 // A plain display object.
 class QtItem : public QtItemOf<platform::Item> {
-public:
+  public:
     QtItem(QQuickItem* item, QtStage* stage, bool owned = false)
         : QtItemOf<platform::Item>(item, stage, owned) {}
 };

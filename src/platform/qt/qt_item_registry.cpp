@@ -9,33 +9,39 @@ namespace miraty::platform::qt {
 
 QtItemRegistry::Entry& QtItemRegistry::entry(QQuickItem* item) {
     auto it = entries_.find(item);
-    if (it != entries_.end()) return it->second;
+    if (it != entries_.end())
+        return it->second;
     connect(item, &QObject::destroyed, this, [this, item] {
         entries_.erase(item);
-        if (drag_.item == nullptr) drag_ = {};
+        if (drag_.item == nullptr)
+            drag_ = {};
     });
     return entries_[item];
 }
 
 void QtItemRegistry::dropIfEmpty(QQuickItem* item) {
     auto it = entries_.find(item);
-    if (it == entries_.end() || !it->second.handlers.empty() || it->second.progress) return;
+    if (it == entries_.end() || !it->second.handlers.empty() || it->second.progress)
+        return;
     disconnect(item, &QObject::destroyed, this, nullptr);
     entries_.erase(it);
 }
 
 void QtItemRegistry::attach(QQuickItem* item, PointerKind kind, const std::string& key,
                             PointerHandler handler) {
-    if (!item) return;
+    if (!item)
+        return;
     Entry& e = entry(item);
     for (const Entry::Keyed& k : e.handlers)
-        if (k.key == key && k.kind == kind) return;
+        if (k.key == key && k.kind == kind)
+            return;
     e.handlers.push_back({key, kind, std::move(handler)});
 }
 
 void QtItemRegistry::detach(QQuickItem* item, const std::string& key) {
     auto it = entries_.find(item);
-    if (it == entries_.end()) return;
+    if (it == entries_.end())
+        return;
     auto& h = it->second.handlers;
     h.erase(std::remove_if(h.begin(), h.end(), [&](const Entry::Keyed& k) { return k.key == key; }),
             h.end());
@@ -49,13 +55,16 @@ bool QtItemRegistry::hasHandlers(QQuickItem* item) const {
 
 void QtItemRegistry::dispatch(QQuickItem* item, PointerKind kind, const PointerEvent& event) {
     auto it = entries_.find(item);
-    if (it == entries_.end()) return;
+    if (it == entries_.end())
+        return;
     std::vector<PointerHandler> run;
     for (const Entry::Keyed& k : it->second.handlers)
-        if (k.kind == kind) run.push_back(k.handler);
+        if (k.kind == kind)
+            run.push_back(k.handler);
     for (const PointerHandler& h : run) {
         try {
-            if (h) h(event);
+            if (h)
+                h(event);
         } catch (const std::exception& e) {
             trace("input", std::string("pointer handler failed: ") + e.what());
         } catch (...) {
@@ -66,10 +75,12 @@ void QtItemRegistry::dispatch(QQuickItem* item, PointerKind kind, const PointerE
 
 void QtItemRegistry::setProgressSource(QQuickItem* item,
                                        std::shared_ptr<const ProgressSource> source) {
-    if (!item) return;
+    if (!item)
+        return;
     if (!source) {
         auto it = entries_.find(item);
-        if (it == entries_.end()) return;
+        if (it == entries_.end())
+            return;
         it->second.progress.reset();
         dropIfEmpty(item);
         return;
@@ -79,7 +90,8 @@ void QtItemRegistry::setProgressSource(QQuickItem* item,
 
 void QtItemRegistry::updateProgress() {
     for (auto& [item, e] : entries_) {
-        if (!e.progress) continue;
+        if (!e.progress)
+            continue;
         const std::int64_t total = e.progress->bytesTotal();
         const std::int64_t received = e.progress->bytesReceived();
         double value = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0;
@@ -89,7 +101,8 @@ void QtItemRegistry::updateProgress() {
 }
 
 void QtItemRegistry::startDrag(QQuickItem* item, const Rect& bounds, QPointF pointerStage) {
-    if (!item) return;
+    if (!item)
+        return;
     drag_.item = item;
     drag_.bounds = bounds;
     drag_.itemStart = item->position();
@@ -97,12 +110,14 @@ void QtItemRegistry::startDrag(QQuickItem* item, const Rect& bounds, QPointF poi
 }
 
 void QtItemRegistry::stopDrag(QQuickItem* item) {
-    if (!item || drag_.item == item) drag_ = {};
+    if (!item || drag_.item == item)
+        drag_ = {};
 }
 
 void QtItemRegistry::dragTo(QPointF pointerStage, QQuickItem* stageRoot) {
     QQuickItem* item = drag_.item;
-    if (!item) return;
+    if (!item)
+        return;
     QPointF delta = pointerStage - drag_.pointerStart;
     if (QQuickItem* parent = item->parentItem(); parent && stageRoot) {
         // The pointer's movement in the parent's coordinates (the parent may be scaled).

@@ -17,11 +17,10 @@ enum class PointerKind { Press, Release, Click };
 
 class QtItemRegistry : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit QtItemRegistry(QObject* parent = nullptr) : QObject(parent) {}
 
-    void attach(QQuickItem* item, PointerKind kind, const std::string& key,
-                PointerHandler handler);
+    void attach(QQuickItem* item, PointerKind kind, const std::string& key, PointerHandler handler);
     void detach(QQuickItem* item, const std::string& key);
     bool hasHandlers(QQuickItem* item) const;
     // Runs the handlers of kind on item; the item may go away while they run.
@@ -43,7 +42,7 @@ public:
     void dragTo(QPointF pointerStage, QQuickItem* stageRoot);
     bool dragging() const { return drag_.item != nullptr; }
 
-private:
+  private:
     struct Entry {
         struct Keyed {
             std::string key;

@@ -25,8 +25,8 @@ struct Once {
 };
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 void percentEncode(std::string& out, const std::string& text) {
@@ -47,7 +47,8 @@ void percentEncode(std::string& out, const std::string& text) {
 std::string encodeForm(const FormFields& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
+        if (!body.empty())
+            body += '&';
         percentEncode(body, name);
         body += '=';
         percentEncode(body, value);
@@ -56,12 +57,18 @@ std::string encodeForm(const FormFields& fields) {
 }
 
 QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObject* parent)
-    : QObject(parent), loop_(loop), manager_(this), tls_(QSslConfiguration::defaultConfiguration()) {
+    : QObject(parent),
+      loop_(loop),
+      manager_(this),
+      tls_(QSslConfiguration::defaultConfiguration()) {
     tls_.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!caCertificate.empty()) addCaCertificate(caCertificate);
+    if (!caCertificate.empty())
+        addCaCertificate(caCertificate);
 }
 
-QtNetwork::~QtNetwork() = default;
+QtNetwork::~QtNetwork() {
+    manager_.clearConnectionCache();
+}
 
 bool QtNetwork::addCaCertificate(const std::string& pemFile) {
     QFile file(QString::fromStdString(pemFile));
@@ -69,12 +76,14 @@ bool QtNetwork::addCaCertificate(const std::string& pemFile) {
         trace("network", "cannot read certificate authority " + pemFile);
         return false;
     }
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (certificates.isEmpty()) {
         trace("network", "no certificate in " + pemFile);
         return false;
     }
     tls_.addCaCertificates(certificates);
+    manager_.clearConnectionCache();  // connections refused before may now be trusted
     return true;
 }
 
@@ -93,16 +102,19 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
     QNetworkReply* reply = manager_.head(request(url));
     QPointer<QNetworkReply> weak(reply);
     auto report = [this, once, weak](bool reachable) {
-        if (once->fired) return;
+        if (once->fired)
+            return;
         once->fired = true;
-        if (once->timer) loop_.cancel(once->timer);
+        if (once->timer)
+            loop_.cancel(once->timer);
         if (weak) {
             weak->disconnect();
             weak->abort();
             weak->deleteLater();
         }
         try {
-            if (once->done) once->done(reachable);
+            if (once->done)
+                once->done(reachable);
         } catch (...) {
             trace("network", "probe handler failed");
         }
@@ -111,10 +123,11 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
     connect(reply, &QNetworkReply::finished, this, [reply, report] {
         report(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
     });
-    if (timeoutMs > 0) once->timer = loop_.after(timeoutMs, [once, report] {
-        once->timer = 0;
-        report(false);
-    });
+    if (timeoutMs > 0)
+        once->timer = loop_.after(timeoutMs, [once, report] {
+            once->timer = 0;
+            report(false);
+        });
 }
 
 std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
@@ -133,16 +146,19 @@ void QtNetwork::postForm(const std::string& url, const FormFields& fields, int t
     QNetworkReply* reply = manager_.post(req, QByteArray::fromStdString(encodeForm(fields)));
     QPointer<QNetworkReply> weak(reply);
     auto report = [this, once, weak](const PostResult& result) {
-        if (once->fired) return;
+        if (once->fired)
+            return;
         once->fired = true;
-        if (once->timer) loop_.cancel(once->timer);
+        if (once->timer)
+            loop_.cancel(once->timer);
         if (weak) {
             weak->disconnect();
             weak->abort();
             weak->deleteLater();
         }
         try {
-            if (once->done) once->done(result);
+            if (once->done)
+                once->done(result);
         } catch (...) {
             trace("network", "post handler failed");
         }
@@ -158,12 +174,13 @@ void QtNetwork::postForm(const std::string& url, const FormFields& fields, int t
                                : reply->errorString().toStdString();
         report(result);
     });
-    if (timeoutMs > 0) once->timer = loop_.after(timeoutMs, [once, report] {
-        once->timer = 0;
-        PostResult result;
-        result.error = "timed out";
-        report(result);
-    });
+    if (timeoutMs > 0)
+        once->timer = loop_.after(timeoutMs, [once, report] {
+            once->timer = 0;
+            PostResult result;
+            result.error = "timed out";
+            report(result);
+        });
 }
 
 void QtNetwork::openInBrowser(const std::string& url) {
@@ -178,13 +195,15 @@ void QtNetwork::openInBrowser(const std::string& url) {
 
 void QtNetwork::onNetworkChange(const std::string& key, std::function<void()> handler) {
     for (const Keyed& k : changeHandlers_)
-        if (k.key == key) return;
+        if (k.key == key)
+            return;
     changeHandlers_.push_back({key, std::move(handler)});
     watchSystemChanges();
 }
 
 void QtNetwork::watchSystemChanges() {
-    if (watching_) return;
+    if (watching_)
+        return;
     watching_ = true;
     if (!QNetworkInformation::loadDefaultBackend() &&
         !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
@@ -192,17 +211,20 @@ void QtNetwork::watchSystemChanges() {
         return;
     }
     QNetworkInformation* info = QNetworkInformation::instance();
-    if (!info) return;
+    if (!info)
+        return;
     connect(info, &QNetworkInformation::reachabilityChanged, this,
             [this] { notifyNetworkChange(); });
 }
 
 void QtNetwork::notifyNetworkChange() {
     std::vector<std::function<void()>> run;
-    for (const Keyed& k : changeHandlers_) run.push_back(k.handler);
+    for (const Keyed& k : changeHandlers_)
+        run.push_back(k.handler);
     for (const auto& h : run) {
         try {
-            if (h) h();
+            if (h)
+                h();
         } catch (...) {
             trace("network", "network-change handler failed");
         }

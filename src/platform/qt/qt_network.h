@@ -18,7 +18,7 @@ class QtEventLoop;
 
 class QtNetwork : public QObject, public platform::Network {
     Q_OBJECT
-public:
+  public:
     // caCertificate: PEM file of an extra trusted authority, or empty.
     QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObject* parent = nullptr);
     ~QtNetwork() override;
@@ -41,7 +41,7 @@ public:
     QNetworkAccessManager& manager() { return manager_; }
     QNetworkRequest request(const std::string& url) const;
 
-private:
+  private:
     void watchSystemChanges();
 
     QtEventLoop& loop_;

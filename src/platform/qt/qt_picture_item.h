@@ -8,12 +8,12 @@ namespace miraty::platform::qt {
 
 class QtPictureItem : public QQuickPaintedItem {
     Q_OBJECT
-public:
+  public:
     explicit QtPictureItem(QImage image, QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
     const QImage& image() const { return image_; }
 
-private:
+  private:
     QImage image_;
 };
 

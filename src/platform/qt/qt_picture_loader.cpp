@@ -32,9 +32,11 @@ void QtPictureLoader::load(const std::string& path,
         QMetaObject::invokeMethod(
             self,
             [self, alive, generation, path, onComplete, image = std::move(image), error] {
-                if (!*alive) return;
+                if (!*alive)
+                    return;
                 --self->pending_;
-                if (generation != self->generation_) return;  // unloaded or replaced
+                if (generation != self->generation_)
+                    return;  // unloaded or replaced
                 if (image.isNull()) {
                     trace("picture", "cannot load " + path + ": " + error);
                     return;
@@ -42,7 +44,8 @@ void QtPictureLoader::load(const std::string& path,
                 auto* item = new QtPictureItem(image);
                 item->setParent(self->stage_.offScreenPool());
                 self->picture_ = self->stage_.wrap(item, true);
-                if (onComplete) onComplete(self->picture_);
+                if (onComplete)
+                    onComplete(self->picture_);
             },
             Qt::QueuedConnection);
     });

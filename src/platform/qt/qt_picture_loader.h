@@ -14,7 +14,7 @@ class QtStage;
 
 class QtPictureLoader : public QObject, public platform::PictureLoader {
     Q_OBJECT
-public:
+  public:
     explicit QtPictureLoader(QtStage& stage, QObject* parent = nullptr);
     ~QtPictureLoader() override;
 
@@ -24,7 +24,7 @@ public:
     // Loads in flight (for tests that wait for completion).
     bool busy() const { return pending_ > 0; }
 
-private:
+  private:
     QtStage& stage_;
     std::uint64_t generation_ = 0;
     int pending_ = 0;

@@ -30,24 +30,32 @@ std::vector<QQuickItem*> topmostFirst(QQuickItem* item) {
 
 // Whether the point lies on the item or on anything drawn inside it.
 bool covers(QQuickItem* item, QQuickItem* root, QPointF stagePoint) {
-    if (!item->isVisible()) return false;
+    if (!item->isVisible())
+        return false;
     const QPointF local = item->mapFromItem(root, stagePoint);
     const bool inside = insideOwnBounds(item, local);
-    if (inside) return true;
-    if (item->clip()) return false;
+    if (inside)
+        return true;
+    if (item->clip())
+        return false;
     for (QQuickItem* child : item->childItems())
-        if (covers(child, root, stagePoint)) return true;
+        if (covers(child, root, stagePoint))
+            return true;
     return false;
 }
 
 QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
                 const QtItemRegistry& registry) {
-    if (!item->isVisible()) return nullptr;
+    if (!item->isVisible())
+        return nullptr;
     const QPointF local = item->mapFromItem(root, stagePoint);
-    if (item->clip() && !insideOwnBounds(item, local)) return nullptr;
+    if (item->clip() && !insideOwnBounds(item, local))
+        return nullptr;
     for (QQuickItem* child : topmostFirst(item))
-        if (QQuickItem* found = hit(child, root, stagePoint, registry)) return found;
-    if (registry.hasHandlers(item) && covers(item, root, stagePoint)) return item;
+        if (QQuickItem* found = hit(child, root, stagePoint, registry))
+            return found;
+    if (registry.hasHandlers(item) && covers(item, root, stagePoint))
+        return item;
     return nullptr;
 }
 
@@ -55,12 +63,14 @@ QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
 
 QtPointerInput::QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
                                std::function<QPointF(QPointF)> windowToStage)
-    : registry_(registry), stageRoot_(std::move(stageRoot)),
+    : registry_(registry),
+      stageRoot_(std::move(stageRoot)),
       windowToStage_(std::move(windowToStage)) {}
 
 QQuickItem* QtPointerInput::hitTest(QPointF stagePoint) const {
     QQuickItem* root = stageRoot_();
-    if (!root) return nullptr;
+    if (!root)
+        return nullptr;
     return hit(root, root, stagePoint, registry_);
 }
 
@@ -68,7 +78,8 @@ int QtPointerInput::swipeDirection(QPointF from, QPointF to, bool* isSwipe) {
     const double dx = to.x() - from.x();
     const double dy = to.y() - from.y();
     *isSwipe = std::abs(dx) > kSwipeThreshold || std::abs(dy) > kSwipeThreshold;
-    if (!*isSwipe || std::abs(dx) <= std::abs(dy)) return 0;
+    if (!*isSwipe || std::abs(dx) <= std::abs(dy))
+        return 0;
     return dx > 0 ? 1 : -1;
 }
 
@@ -84,7 +95,8 @@ bool QtPointerInput::handle(QEvent* event) {
                 return false;
             const QPointF p = windowToStage_(e->position());
             if (event->type() == QEvent::MouseButtonPress) {
-                if (e->button() == Qt::LeftButton) press(p);
+                if (e->button() == Qt::LeftButton)
+                    press(p);
             } else if (event->type() == QEvent::MouseMove) {
                 move(p);
             } else if (e->button() == Qt::LeftButton) {
@@ -97,7 +109,8 @@ bool QtPointerInput::handle(QEvent* event) {
         case QEvent::TouchEnd:
         case QEvent::TouchCancel: {
             auto* e = static_cast<QTouchEvent*>(event);
-            if (e->points().isEmpty()) return false;
+            if (e->points().isEmpty())
+                return false;
             const QPointF p = windowToStage_(e->points().first().position());
             if (event->type() == QEvent::TouchBegin) {
                 press(p);
@@ -118,16 +131,19 @@ void QtPointerInput::press(QPointF p) {
     pressPoint_ = p;
     last_ = p;
     pressTarget_ = hitTest(p);
-    if (pressTarget_) registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
+    if (pressTarget_)
+        registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
 }
 
 void QtPointerInput::move(QPointF p) {
     last_ = p;
-    if (down_ && registry_.dragging()) registry_.dragTo(p, stageRoot_());
+    if (down_ && registry_.dragging())
+        registry_.dragTo(p, stageRoot_());
 }
 
 void QtPointerInput::release(QPointF p) {
-    if (!down_) return;
+    if (!down_)
+        return;
     down_ = false;
     last_ = p;
     if (registry_.dragging()) {
@@ -136,18 +152,23 @@ void QtPointerInput::release(QPointF p) {
     }
     QPointer<QQuickItem> target = hitTest(p);
     const PointerEvent event{p.x(), p.y()};
-    if (target) registry_.dispatch(target, PointerKind::Release, event);
-    if (target && target == pressTarget_) registry_.dispatch(target, PointerKind::Click, event);
+    if (target)
+        registry_.dispatch(target, PointerKind::Release, event);
+    if (target && target == pressTarget_)
+        registry_.dispatch(target, PointerKind::Click, event);
     pressTarget_ = nullptr;
 
     bool isSwipe = false;
     const int direction = swipeDirection(pressPoint_, p, &isSwipe);
-    if (!isSwipe) return;
+    if (!isSwipe)
+        return;
     std::vector<std::function<void(int)>> run;
-    for (const Swipe& s : swipes_) run.push_back(s.handler);
+    for (const Swipe& s : swipes_)
+        run.push_back(s.handler);
     for (const auto& h : run) {
         try {
-            if (h) h(direction);
+            if (h)
+                h(direction);
         } catch (const std::exception& e) {
             trace("input", std::string("swipe handler failed: ") + e.what());
         } catch (...) {
@@ -158,7 +179,8 @@ void QtPointerInput::release(QPointF p) {
 
 void QtPointerInput::onSwipe(const std::string& key, std::function<void(int)> handler) {
     for (const Swipe& s : swipes_)
-        if (s.key == key) return;
+        if (s.key == key)
+            return;
     swipes_.push_back({key, std::move(handler)});
 }
 

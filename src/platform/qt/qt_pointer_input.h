@@ -16,7 +16,7 @@ namespace miraty::platform::qt {
 class QtItemRegistry;
 
 class QtPointerInput {
-public:
+  public:
     // Movement (stage units) beyond which a press-move-release is a swipe.
     static constexpr double kSwipeThreshold = 40;
 
@@ -36,7 +36,7 @@ public:
     // Swipe direction of a press-release movement, or nullopt-like 2 when it was no swipe.
     static int swipeDirection(QPointF from, QPointF to, bool* isSwipe);
 
-private:
+  private:
     void press(QPointF stagePoint);
     void move(QPointF stagePoint);
     void release(QPointF stagePoint);

@@ -33,7 +33,8 @@ void prepareQtEnvironment(const std::string& installDir) {
     }
     const std::string table = installDir + "/fonts/persian-display-font.tsv";
     std::optional<PersianDisplayFont> font = PersianDisplayFont::load(table);
-    if (!font) trace("fonts", "no Persian display font table at " + table);
+    if (!font)
+        trace("fonts", "no Persian display font table at " + table);
     PersianDisplayText::registerType(
         std::make_shared<const PersianDisplayFont>(font ? std::move(*font) : PersianDisplayFont{}));
 }
@@ -50,8 +51,10 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     stage_->setDefaultBackAction([this] { system_->exitApp(); });
     std::string shots = options.screenshotDir;
     if (shots.empty())
-        if (const char* env = std::getenv("MIRATY_SCREENSHOT_DIR")) shots = env;
-    if (!shots.empty()) screenshots_ = std::make_unique<QtScreenshotWriter>(*stage_, shots);
+        if (const char* env = std::getenv("MIRATY_SCREENSHOT_DIR"))
+            shots = env;
+    if (!shots.empty())
+        screenshots_ = std::make_unique<QtScreenshotWriter>(*stage_, shots);
     platform_ = std::unique_ptr<platform::Platform>(new platform::Platform{
         *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_});
 }

@@ -17,13 +17,13 @@ class QtPictureLoader;
 class QtScreenshotWriter;
 
 struct QtRuntimeOptions {
-    bool manualClock = false;      // tests: time moves only through QtEventLoop::advance
-    std::string screenshotDir;     // empty: $MIRATY_SCREENSHOT_DIR, if set
-    std::string caCertificate;     // PEM file of the deployment's certificate authority
+    bool manualClock = false;   // tests: time moves only through QtEventLoop::advance
+    std::string screenshotDir;  // empty: $MIRATY_SCREENSHOT_DIR, if set
+    std::string caCertificate;  // PEM file of the deployment's certificate authority
 };
 
 class QtRuntime {
-public:
+  public:
     QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& options);
     ~QtRuntime();
     QtRuntime(const QtRuntime&) = delete;
@@ -41,7 +41,7 @@ public:
     // Trusts one more authority after construction (e.g. once the deployment is read).
     bool addCaCertificate(const std::string& pemFile);
 
-private:
+  private:
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<platform::Files> files_;
     std::unique_ptr<QtStage> stage_;

@@ -13,15 +13,18 @@ QtScreenshotWriter::QtScreenshotWriter(QtStage& stage, std::string dir, QObject*
     QDir().mkpath(QString::fromStdString(dir_));
     // The label changes once the new screen's set-up script has run: the picture shows the
     // screen as set up (drawn now, so a quick second jump cannot overtake it).
-    connect(&stage_, &QtStage::labelChanged, this, [this](const QString& label) { capture(label); });
+    connect(&stage_, &QtStage::labelChanged, this,
+            [this](const QString& label) { capture(label); });
 }
 
 void QtScreenshotWriter::capture(const QString& label) {
-    if (!stage_.window()) return;
+    if (!stage_.window())
+        return;
     const QImage image = stage_.window()->grabWindow();
     QString safe = label.isEmpty() ? QStringLiteral("-") : label;
     for (QChar& c : safe)
-        if (!c.isLetterOrNumber() && c != '_' && c != '-') c = '_';
+        if (!c.isLetterOrNumber() && c != '_' && c != '-')
+            c = '_';
     const QString path = QString::fromStdString(dir_) +
                          QStringLiteral("/%1-%2.png").arg(count_ + 1, 3, 10, QChar('0')).arg(safe);
     if (image.isNull() || !image.save(path)) {

@@ -11,11 +11,11 @@ class QtStage;
 
 class QtScreenshotWriter : public QObject {
     Q_OBJECT
-public:
+  public:
     QtScreenshotWriter(QtStage& stage, std::string dir, QObject* parent = nullptr);
     int written() const { return count_; }
 
-private:
+  private:
     void capture(const QString& label);
 
     QtStage& stage_;

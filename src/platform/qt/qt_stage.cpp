@@ -1,8 +1,8 @@
 #include "platform/qt/qt_stage.h"
 
+#include <QAudioDevice>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QQmlContext>
 #include <QUrl>
@@ -26,16 +26,20 @@ bool plainName(const std::string& name) {
 }
 
 void traceErrors(const std::string& what, const QList<QQmlError>& errors) {
-    for (const QQmlError& e : errors) trace("stage", what + ": " + e.toString().toStdString());
+    for (const QQmlError& e : errors)
+        trace("stage", what + ": " + e.toString().toStdString());
 }
 
 QQuickItem* findDescendant(QQuickItem* root, const QString& name) {
-    std::deque<QQuickItem*> queue(root->childItems().begin(), root->childItems().end());
+    const QList<QQuickItem*> children = root->childItems();
+    std::deque<QQuickItem*> queue(children.begin(), children.end());
     while (!queue.empty()) {
         QQuickItem* item = queue.front();
         queue.pop_front();
-        if (item->objectName() == name) return item;
-        for (QQuickItem* child : item->childItems()) queue.push_back(child);
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            queue.push_back(child);
     }
     return nullptr;
 }
@@ -82,18 +86,23 @@ QtStage::~QtStage() {
     window_->removeEventFilter(this);
     delete screen_.data();
     window_.reset();
-    for (QObject* child : pool_.children()) delete child;
+    for (QObject* child : pool_.children())
+        delete child;
     components_.clear();
     engine_.reset();
 }
 
-int QtStage::positionCount() const { return timeline_.count(); }
+int QtStage::positionCount() const {
+    return timeline_.count();
+}
 
 std::optional<int> QtStage::positionOf(const std::string& label) const {
     return timeline_.positionOf(label);
 }
 
-std::string QtStage::currentLabel() const { return timeline_.labelAt(position_); }
+std::string QtStage::currentLabel() const {
+    return timeline_.labelAt(position_);
+}
 
 void QtStage::setScript(int position, std::function<void()> script) {
     scripts_[position] = std::move(script);
@@ -110,19 +119,22 @@ void QtStage::gotoAndStop(const std::string& label) {
 }
 
 void QtStage::gotoPositionAndStop(int position) {
-    if (!timeline_.at(position)) return;
+    if (!timeline_.at(position))
+        return;
     playing_ = false;
     showPosition(position);
 }
 
 void QtStage::nextPosition() {
     playing_ = false;
-    if (position_ < timeline_.count()) showPosition(position_ + 1);
+    if (position_ < timeline_.count())
+        showPosition(position_ + 1);
 }
 
 void QtStage::previousPosition() {
     playing_ = false;
-    if (position_ > 1) showPosition(position_ - 1);
+    if (position_ > 1)
+        showPosition(position_ - 1);
 }
 
 QQmlComponent* QtStage::component(const std::string& relativeFile) {
@@ -131,14 +143,16 @@ QQmlComponent* QtStage::component(const std::string& relativeFile) {
         auto c = std::make_unique<QQmlComponent>(
             engine_.get(), QUrl::fromLocalFile(QString::fromStdString(screensDir_ + relativeFile)),
             QQmlComponent::PreferSynchronous);
-        if (c->isError()) traceErrors(relativeFile, c->errors());
+        if (c->isError())
+            traceErrors(relativeFile, c->errors());
         it = components_.emplace(relativeFile, std::move(c)).first;
     }
     return it->second->isReady() ? it->second.get() : nullptr;
 }
 
 QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup) {
-    if (!component) return nullptr;
+    if (!component)
+        return nullptr;
     QObject* object = component->beginCreate(engine_->rootContext());
     if (!object) {
         traceErrors(component->url().fileName().toStdString(), component->errors());
@@ -158,7 +172,8 @@ QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup) {
 
 void QtStage::showPosition(int position) {
     const TimelinePosition* at = timeline_.at(position);
-    if (!at) return;
+    if (!at)
+        return;
     if (screen_) {
         registry_.stopDrag(nullptr);
         delete screen_.data();
@@ -179,7 +194,8 @@ void QtStage::showPosition(int position) {
 
 void QtStage::runScript(int position) {
     auto it = scripts_.find(position);
-    if (it == scripts_.end() || !it->second) return;
+    if (it == scripts_.end() || !it->second)
+        return;
     std::function<void()> script = it->second;
     try {
         script();
@@ -202,25 +218,30 @@ void QtStage::onDisplayUpdate() {
 }
 
 QQuickItem* QtStage::findNamed(QQuickItem* root, const std::string& dottedName) {
-    if (!root || dottedName.empty()) return nullptr;
+    if (!root || dottedName.empty())
+        return nullptr;
     QQuickItem* current = root;
     const QStringList parts = QString::fromStdString(dottedName).split('.');
     for (const QString& part : parts) {
-        if (part.isEmpty()) return nullptr;
+        if (part.isEmpty())
+            return nullptr;
         current = findDescendant(current, part);
-        if (!current) return nullptr;
+        if (!current)
+            return nullptr;
     }
     return current;
 }
 
 ItemPtr QtStage::item(const std::string& name) {
     QQuickItem* found = findNamed(screen_, name);
-    if (!found) found = findNamed(overlay_, name);
+    if (!found)
+        found = findNamed(overlay_, name);
     return found ? wrap(found) : nullptr;
 }
 
 ItemPtr QtStage::wrap(QQuickItem* item, bool owned) {
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     return std::make_shared<QtItem>(item, this, owned);
 }
 
@@ -230,7 +251,8 @@ ItemPtr QtStage::createLibraryClip(const std::string& className) {
         return nullptr;
     }
     QQuickItem* clip = instantiate(component("library/" + className + ".qml"), 1);
-    if (!clip) return nullptr;
+    if (!clip)
+        return nullptr;
     // The holder is the clip's origin; the authored clip draws itself around its own origin.
     auto* holder = new QQuickItem();
     holder->setObjectName(QString::fromStdString(className));
@@ -270,20 +292,24 @@ void QtStage::playLibrarySound(const std::string& name) {
         return;
     }
     // Without an audio output there is nothing to play (headless runs).
-    if (QMediaDevices::audioOutputs().isEmpty()) return;
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return;
     auto* effect = new QSoundEffect(this);
     effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-        if (!effect->isPlaying()) effect->deleteLater();
+        if (!effect->isPlaying())
+            effect->deleteLater();
     });
     connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-        if (effect->status() == QSoundEffect::Error) effect->deleteLater();
+        if (effect->status() == QSoundEffect::Error)
+            effect->deleteLater();
     });
     effect->play();
 }
 
 void QtStage::putOnTop(QQuickItem* item) {
-    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_) return;
+    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_)
+        return;
     QPointF position = item->position();
     if (QQuickItem* parent = item->parentItem(); parent && isOnStage(parent))
         position = parent->mapToItem(overlay_, item->position());
@@ -294,9 +320,11 @@ void QtStage::putOnTop(QQuickItem* item) {
 }
 
 void QtStage::takeOff(QQuickItem* item) {
-    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_) return;
+    if (!item || item == stageRoot_ || item == overlay_ || item == screenLayer_)
+        return;
     registry_.stopDrag(item);
-    if (item == screen_) return;
+    if (item == screen_)
+        return;
     if (item->property(kOwnedProperty).toBool()) {
         item->setParentItem(nullptr);
         item->setParent(&pool_);
@@ -307,14 +335,16 @@ void QtStage::takeOff(QQuickItem* item) {
 
 bool QtStage::isOnStage(const QQuickItem* item) const {
     for (const QQuickItem* p = item; p; p = p->parentItem())
-        if (p == stageRoot_) return true;
+        if (p == stageRoot_)
+            return true;
     return false;
 }
 
 void QtStage::relayout() {
     const double w = window_->width(), h = window_->height();
     const double s = std::min(w / kWidth, h / kHeight);
-    if (s <= 0) return;
+    if (s <= 0)
+        return;
     stageRoot_->setScale(s);
     stageRoot_->setPosition(QPointF((w - kWidth * s) / 2, (h - kHeight * s) / 2));
 }
@@ -327,10 +357,25 @@ QPointF QtStage::stageToWindow(QPointF stagePoint) const {
     return stageRoot_->mapToScene(stagePoint);
 }
 
-QPointF QtStage::stageCentreOf(QQuickItem* item) const {
+// Bounds of what an item draws, in its own coordinates: its own rectangle, or for an item
+// without a size the union of its visible children's (through their transforms).
+static QRectF drawnBounds(QQuickItem* item) {
     QRectF bounds(0, 0, item->width(), item->height());
-    if (bounds.isEmpty()) bounds = item->childrenRect();
-    return stageRoot_->mapFromItem(item, bounds.center());
+    if (!bounds.isEmpty())
+        return bounds;
+    bounds = QRectF();
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        const QRectF childBounds = drawnBounds(child);
+        if (!childBounds.isEmpty())
+            bounds |= item->mapRectFromItem(child, childBounds);
+    }
+    return bounds;
+}
+
+QPointF QtStage::stageCentreOf(QQuickItem* item) const {
+    return stageRoot_->mapFromItem(item, drawnBounds(item).center());
 }
 
 void QtStage::readContentSizes() {
@@ -349,7 +394,8 @@ void QtStage::readContentSizes() {
 
 void QtStage::onKey(const std::string& key, KeyHandler handler) {
     for (const KeyedHandler& k : keyHandlers_)
-        if (k.key == key) return;
+        if (k.key == key)
+            return;
     keyHandlers_.push_back({key, std::move(handler)});
 }
 
@@ -357,7 +403,9 @@ void QtStage::onSwipe(const std::string& key, std::function<void(int)> handler) 
     input_.onSwipe(key, std::move(handler));
 }
 
-void QtStage::detachSwipe(const std::string& key) { input_.detachSwipe(key); }
+void QtStage::detachSwipe(const std::string& key) {
+    input_.detachSwipe(key);
+}
 
 void QtStage::handleKey(int qtKey) {
     KeyEvent event;
@@ -366,26 +414,32 @@ void QtStage::handleKey(int qtKey) {
     bool suppressed = false;
     event.suppressDefault = [&suppressed] { suppressed = true; };
     std::vector<KeyHandler> run;
-    for (const KeyedHandler& k : keyHandlers_) run.push_back(k.handler);
+    for (const KeyedHandler& k : keyHandlers_)
+        run.push_back(k.handler);
     for (const KeyHandler& h : run) {
         try {
-            if (h) h(event);
+            if (h)
+                h(event);
         } catch (const std::exception& e) {
             trace("stage", std::string("key handler failed: ") + e.what());
         } catch (...) {
             trace("stage", "key handler failed");
         }
     }
-    if (!event.isBack || suppressed) return;
+    if (!event.isBack || suppressed)
+        return;
     trace("stage", "back key: default action");
-    if (backDefault_) backDefault_();
+    if (backDefault_)
+        backDefault_();
 }
 
 bool QtStage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != window_.get()) return false;
+    if (watched != window_.get())
+        return false;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) handleKey(key->key());
+        if (!key->isAutoRepeat())
+            handleKey(key->key());
         return false;
     }
     return input_.handle(event);

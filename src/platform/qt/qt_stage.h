@@ -27,7 +27,7 @@ class QtEventLoop;
 
 class QtStage : public QObject, public platform::Stage {
     Q_OBJECT
-public:
+  public:
     static constexpr double kWidth = 1280;
     static constexpr double kHeight = 720;
 
@@ -63,7 +63,7 @@ public:
     // --- Qt side, for the other parts of this platform and for tests ---
     QQuickWindow* window() const { return window_.get(); }
     QQmlEngine& engine() { return *engine_; }
-    QQuickItem* stageRoot() const { return stageRoot_; }      // stage coordinates
+    QQuickItem* stageRoot() const { return stageRoot_; }  // stage coordinates
     QQuickItem* screenLayer() const { return screenLayer_; }
     QQuickItem* overlayLayer() const { return overlay_; }
     QQuickItem* currentScreen() const { return screen_.data(); }
@@ -101,11 +101,11 @@ public:
     // Keys and pointer events of the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-signals:
+  signals:
     // The current label changed (emitted after the new screen's set-up script ran).
     void labelChanged(const QString& label);
 
-private:
+  private:
     void showPosition(int position);
     QQmlComponent* component(const std::string& relativeFile);
     QQuickItem* instantiate(QQmlComponent* component, int indexInGroup);

@@ -12,7 +12,8 @@ QtSystem::QtSystem(QtEventLoop& loop, QQmlEngine* engine) : loop_(loop), engine_
 void QtSystem::requestStoragePermission(std::function<void(const std::string&)> onResult) {
     const std::string status = granted_ ? "granted" : refusal_;
     loop_.post([onResult = std::move(onResult), status] {
-        if (onResult) onResult(status);
+        if (onResult)
+            onResult(status);
     });
 }
 
@@ -27,7 +28,8 @@ void QtSystem::exitApp() {
 }
 
 void QtSystem::collectGarbage() {
-    if (engine_) engine_->collectGarbage();
+    if (engine_)
+        engine_->collectGarbage();
 }
 
 double QtSystem::random() {
@@ -39,6 +41,8 @@ void QtSystem::refusePermission(const std::string& status) {
     refusal_ = status;
 }
 
-void QtSystem::grantPermission() { granted_ = true; }
+void QtSystem::grantPermission() {
+    granted_ = true;
+}
 
 }  // namespace miraty::platform::qt

@@ -14,7 +14,7 @@ namespace miraty::platform::qt {
 class QtEventLoop;
 
 class QtSystem : public platform::System {
-public:
+  public:
     QtSystem(QtEventLoop& loop, QQmlEngine* engine);
 
     bool storagePermissionGranted() const override { return granted_; }
@@ -32,7 +32,7 @@ public:
     bool exited() const { return exited_; }
     void setRandomSeed(unsigned seed) { random_.seed(seed); }
 
-private:
+  private:
     QtEventLoop& loop_;
     QPointer<QQmlEngine> engine_;
     bool granted_ = true;

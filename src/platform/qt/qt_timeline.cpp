@@ -27,10 +27,12 @@ QtTimeline QtTimeline::parse(const std::string& text) {
     int lineNumber = 0;
     while (std::getline(lines, line)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         std::istringstream fields(line);
         std::string label, countText, file;
-        if (!(fields >> label) || label[0] == '#') continue;
+        if (!(fields >> label) || label[0] == '#')
+            continue;
         int count = 0;
         fields >> countText >> file;
         try {
@@ -38,8 +40,7 @@ QtTimeline QtTimeline::parse(const std::string& text) {
         } catch (...) {
             count = 0;
         }
-        if (count <= 0 || file.empty() || file.find("..") != std::string::npos ||
-            file[0] == '/') {
+        if (count <= 0 || file.empty() || file.find("..") != std::string::npos || file[0] == '/') {
             trace("stage", "timeline line " + std::to_string(lineNumber) + " skipped: " + line);
             continue;
         }
@@ -50,20 +51,24 @@ QtTimeline QtTimeline::parse(const std::string& text) {
 }
 
 const TimelinePosition* QtTimeline::at(int position) const {
-    if (position < 1 || position > count()) return nullptr;
+    if (position < 1 || position > count())
+        return nullptr;
     return &positions_[position - 1];
 }
 
 std::optional<int> QtTimeline::positionOf(const std::string& label) const {
-    if (label.empty()) return std::nullopt;
+    if (label.empty())
+        return std::nullopt;
     for (int i = 0; i < count(); ++i)
-        if (positions_[i].label == label) return i + 1;
+        if (positions_[i].label == label)
+            return i + 1;
     return std::nullopt;
 }
 
 std::string QtTimeline::labelAt(int position) const {
     for (int i = std::min(position, count()); i >= 1; --i)
-        if (!positions_[i - 1].label.empty()) return positions_[i - 1].label;
+        if (!positions_[i - 1].label.empty())
+            return positions_[i - 1].label;
     return {};
 }
 
@@ -71,7 +76,8 @@ std::vector<std::string> QtTimeline::files() const {
     std::vector<std::string> out;
     std::set<std::string> seen;
     for (const TimelinePosition& p : positions_)
-        if (seen.insert(p.file).second) out.push_back(p.file);
+        if (seen.insert(p.file).second)
+            out.push_back(p.file);
     return out;
 }
 

@@ -8,13 +8,13 @@
 namespace miraty::platform::qt {
 
 struct TimelinePosition {
-    std::string label;        // empty: no label of its own
-    std::string file;         // relative to the screens folder
-    int indexInGroup = 1;     // 1 .. count of its group
+    std::string label;     // empty: no label of its own
+    std::string file;      // relative to the screens folder
+    int indexInGroup = 1;  // 1 .. count of its group
 };
 
 class QtTimeline {
-public:
+  public:
     // Reads the listing; lines that cannot be read are skipped with a diagnostic line.
     static QtTimeline read(const std::string& listingPath);
     static QtTimeline parse(const std::string& text);
@@ -28,7 +28,7 @@ public:
     // Every distinct screen file, in first-use order.
     std::vector<std::string> files() const;
 
-private:
+  private:
     std::vector<TimelinePosition> positions_;
 };
 
