@@ -97,8 +97,9 @@ TEST_F(StageTest, PlayAdvancesOnePositionPerDisplayUpdateUntilAScriptStops) {
 TEST_F(StageTest, ItemsByNestedNameWithStateTextAndVisibility) {
     stage.gotoAndStop("alpha");
     ASSERT_TRUE(stage.item("button"));
-    EXPECT_EQ(stage.item("panel_mc.back")->y(), 10);  // the panel's, not the screen's
-    EXPECT_EQ(stage.item("back")->y(), 10);
+    // Two items are named "back": the nested name reaches the panel's, the plain name the
+    // shallowest one.
+    EXPECT_EQ(stage.item("panel_mc.back")->x(), 20);
     EXPECT_EQ(stage.item("back")->x(), 10);
     EXPECT_EQ(stage.item("panel_mc")->child("prog_mc")->child("drag")->name(), "drag");
     EXPECT_TRUE(stage.item("panel_mc.prog_mc.drag"));

@@ -7,6 +7,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -87,14 +90,19 @@ Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
 }
 
 bool writeKey(const fs::path& path, EVP_PKEY* key) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f)
+    // Created owner-only from the start: the key is never readable by others, not even briefly.
+    std::error_code ec;
+    fs::remove(path, ec);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
         return false;
+    File f(::fdopen(fd, "wb"));
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     const bool ok = PEM_write_PrivateKey(f.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    f.reset();
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace);
-    return ok;
+    return std::fclose(f.release()) == 0 && ok;
 }
 
 bool writeCert(const fs::path& path, X509* cert) {

@@ -1,0 +1,264 @@
+// The lesson movie player and exercise scoring in the whole app: where movies are found, the
+// panel and placement, the seek bar, leaving the player, and scores from exercise movies.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QQuickItem>
+#include <filesystem>
+
+#include "lessons/scoring.h"
+#include "platform/digest.h"
+#include "platform/qt/movie_display.h"
+#include "platform/qt/movie_item.h"
+#include "support/app_fixture.h"
+#include "support/movie_bundles.h"
+
+namespace miraty {
+namespace {
+
+const std::string kLesson = "orvane/miraty/olum/f2/o_f2_a1.mmv";
+const std::string kExercise = "orvane/miraty/olum/f2/o_f2_i1.mmv";
+
+// Rows of TESTS for a test id in the working copy of the database.
+std::vector<std::string> storedScores(const std::string& dbPath, const std::string& testId) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Score FROM TESTS WHERE TestID = ?1 ORDER BY rowid", -1, &st,
+                       nullptr);
+    sqlite3_bind_text(st, 1, testId.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.runUntilLabel("maina"));
+        ctx().ops.tarnsationfxto("p5_2");
+        ASSERT_EQ(app.label(), "p5_2");
+    }
+
+    shell::Context& ctx() { return app.context(); }
+    shell::ShellState& state() { return app.state(); }
+
+    void put(const std::string& path, const platform::Bytes& bytes) {
+        ASSERT_FALSE(bytes.empty()) << path;
+        ASSERT_TRUE(platform::Files::write(path, bytes));
+    }
+    void putInStorage(const std::string& moviePath, const platform::Bytes& bytes) {
+        put(app.storagePath(moviePath), bytes);
+    }
+    void open(const std::string& moviePath, const std::string& testId = "", bool seekBar = true) {
+        ctx().ops.openLessonMovie(moviePath, testId, seekBar);
+        app.displayUpdates(2);
+    }
+    platform::ItemPtr item(const std::string& name) { return ctx().platform.stage.item(name); }
+    platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
+        auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(d.get());
+        return qt ? qt->movie() : nullptr;
+    }
+    // Taps the answers of a sample exercise until it reports its result.
+    bool answerExercise() {
+        for (int n = 1; n <= 6; ++n) {
+            app.tap("answer_" + std::to_string(n));
+            app.displayUpdates(1);
+            if (state().loadert && state().loadert->onScreen()) return true;
+        }
+        return false;
+    }
+    std::string dbPath() { return app.storagePath("db/brimo.idf"); }
+
+    test::AppFixture app;
+};
+
+TEST_F(PlayerTest, FindsTheMovieInTheFivePlacesInOrder) {
+    const auto sample = test::sampleMovie("olum/f2/o_f2_a1.mmv");  // matches the shipped digest
+    const auto other = test::movieBundle({{"main.qml", test::movieQml(33, 24)}});
+    const auto& roots = app.dirs().removableRoots;
+    ASSERT_EQ(roots.size(), 4u);
+    struct Case {
+        const char* what;
+        bool inStorage;
+        int removable;  // index of the root holding a copy, -1: none
+        bool removableMatches;
+        int frames;  // total frames of the movie shown, 0: none
+    };
+    const std::vector<Case> cases = {
+        {"app storage first", true, 0, true, 33},
+        {"the last removable root", false, 3, true, 96},
+        {"the first removable root", false, 0, true, 96},
+        {"a removable copy with another digest is refused", false, 1, false, 0},
+        {"found nowhere", false, -1, true, 0},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        std::filesystem::remove(app.storagePath(kLesson), ec);
+        for (const auto& root : roots) std::filesystem::remove(root + kLesson, ec);
+        if (c.inStorage) putInStorage(kLesson, other);
+        if (c.removable >= 0) put(roots[c.removable] + kLesson, c.removableMatches ? sample : other);
+
+        open(kLesson);
+        EXPECT_EQ(app.label(), "loader") << c.what;
+        EXPECT_EQ(state().loader->totalFrames(), c.frames) << c.what;
+        EXPECT_EQ(state().loader->onScreen(), c.frames > 0) << c.what;
+        EXPECT_EQ(state().backmenu, "p5_2") << c.what;
+        app.backKey();
+        app.displayUpdates(1);
+        EXPECT_EQ(app.label(), "p5_2") << c.what << ": back returns to the page";
+        EXPECT_FALSE(state().loader->onScreen()) << c.what;
+        EXPECT_EQ(item("panel_mc"), nullptr) << c.what;
+    }
+}
+
+TEST_F(PlayerTest, PanelAndMoviePlacement) {
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    struct Case {
+        std::string testId;
+        bool seekBar;
+        double panelY, backY, scaleX, scaleY, x;
+    };
+    for (const Case& c : {Case{"", true, 540.8, -90, 1.2, 1.2, 20},
+                          Case{"o_f2_i1", false, 650.8, 18, 1.2, 1.2, 20},
+                          Case{"h_f1_i1", false, 650.8, 18, 0.9, 1, -25}}) {
+        open(kLesson, c.testId, c.seekBar);
+        auto panel = item("panel_mc");
+        auto back = item("back");
+        ASSERT_TRUE(panel && back) << c.testId;
+        EXPECT_DOUBLE_EQ(panel->y(), c.panelY) << c.testId;
+        EXPECT_DOUBLE_EQ(back->y(), c.backY) << c.testId;
+        EXPECT_DOUBLE_EQ(state().loader->scaleX(), c.scaleX) << c.testId;
+        EXPECT_DOUBLE_EQ(state().loader->scaleY(), c.scaleY) << c.testId;
+        EXPECT_DOUBLE_EQ(state().loader->x(), c.x) << c.testId;
+        EXPECT_EQ(state().currentTestId, c.testId);
+        // The toggle moves the panel by its own state: 610.8, then back to 540.8 in state 1.
+        app.tap("panel_mc.updnbt");
+        EXPECT_DOUBLE_EQ(panel->y(), 610.8);
+        EXPECT_EQ(item("panel_mc.updnbt")->state(), 2);
+        app.tap("panel_mc.updnbt");
+        EXPECT_DOUBLE_EQ(panel->y(), 540.8);
+        EXPECT_EQ(item("panel_mc.updnbt")->state(), 1);
+        app.tap("back");
+        app.displayUpdates(1);
+        EXPECT_EQ(app.label(), "p5_2");
+    }
+}
+
+TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    open(kLesson);
+    auto& movie = *state().loader;
+    ASSERT_TRUE(movie.loaded());
+    const int total = movie.totalFrames();
+    auto knob = item("panel_mc.prog_mc.drag");
+    ASSERT_TRUE(knob);
+    EXPECT_NEAR(knob->x(), 722.1 * movie.currentFrame() / total, 1e-9);
+    EXPECT_GT(knob->x(), 0);
+
+    const QPointF track0 = *app.centreOf("panel_mc.prog_mc.drag") - QPointF(knob->x(), 0);
+    struct Case {
+        double releaseX;  // knob x the finger lets go at (clamped to the track)
+        int frame;
+    };
+    for (const Case& c : {Case{-50, 1}, Case{0, 1}, Case{361.05, total / 2}}) {
+        app.press("panel_mc.prog_mc.drag");
+        app.moveTo(track0 + QPointF(c.releaseX, 30));
+        app.releaseAt(track0 + QPointF(c.releaseX, 30));
+        EXPECT_EQ(movie.currentFrame(), c.frame) << c.releaseX;
+    }
+    // At the end of the track: the last frame, where the movie stops.
+    app.press("panel_mc.prog_mc.drag");
+    app.moveTo(track0 + QPointF(900, 0));
+    app.releaseAt(track0 + QPointF(900, 0));
+    EXPECT_EQ(movie.currentFrame(), total);
+    app.displayUpdates(10);
+    EXPECT_EQ(movie.currentFrame(), total);
+    EXPECT_DOUBLE_EQ(knob->x(), 722.1);
+
+    // Pause and play.
+    movie.gotoAndPlay(10);
+    app.tap("panel_mc.ps_bt");
+    const int paused = movie.currentFrame();
+    app.displayUpdates(10);
+    EXPECT_EQ(movie.currentFrame(), paused);
+    app.tap("panel_mc.ply_bt");
+    app.displayUpdates(10);
+    EXPECT_GT(movie.currentFrame(), paused);
+}
+
+TEST(Bands, ScoreTextsAndEncouragementNumbers) {
+    struct Case {
+        int t;
+        std::optional<std::string> score;
+    };
+    for (const Case& c : {Case{0, "4"}, Case{29, "4"}, Case{30, "3"}, Case{59, "3"},
+                          Case{60, "2"}, Case{90, "1"}, Case{500, "1"}}) {
+        EXPECT_EQ(lessons::scoreFor(c.t, 0, 30, 30, 60, 60, 90, 90, 120), c.score) << c.t;
+    }
+    EXPECT_EQ(lessons::scoreFor(3, 10, 30, 30, 60, 60, 90, 90, 120), "4") << "below a1";
+    EXPECT_EQ(lessons::scoreFor(45, 0, 30, 50, 60, 60, 90, 90, 120), std::nullopt) << "a gap";
+    EXPECT_EQ(lessons::encouragementNumber(0), 1);
+    EXPECT_EQ(lessons::encouragementNumber(0.9999999), 19);
+    EXPECT_EQ(lessons::encouragementNumber(1.0 / 19), 2);
+}
+
+TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        open(kExercise, "o_f2_i1", false);
+        ASSERT_TRUE(state().loader->loaded());
+        app.advance(2500);
+        ASSERT_TRUE(answerExercise()) << attempt;
+        EXPECT_EQ(state().elapsedSeconds, 2) << "whole seconds";
+        EXPECT_EQ(ctx().database.score("o_f2_i1"), "4");
+        EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
+        EXPECT_TRUE(movieOf(state().loadert) != nullptr) << "the encouragement plays";
+        app.advance(4900);
+        EXPECT_EQ(app.label(), "loader");
+        app.advance(100);
+        EXPECT_EQ(app.label(), "p5_2") << "the return comes 5000 ms after evaluate";
+        EXPECT_FALSE(state().loadert->onScreen());
+        EXPECT_FALSE(state().loader->onScreen());
+    }
+}
+
+TEST_F(PlayerTest, BackDuringTheEncouragementRemovesBothMoviesAndTheReturn) {
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    open(kExercise, "o_f2_i1", false);
+    app.advance(1000);
+    ASSERT_TRUE(answerExercise());
+    app.backKey();
+    app.displayUpdates(1);
+    EXPECT_EQ(app.label(), "p5_2");
+    EXPECT_FALSE(state().loadert->onScreen());
+    EXPECT_FALSE(state().loader->onScreen());
+    EXPECT_FALSE(state().loadert->loaded());
+    // A movie opened within the five seconds stays open.
+    open(kLesson);
+    app.advance(6000);
+    EXPECT_EQ(app.label(), "loader");
+    EXPECT_TRUE(state().loader->loaded());
+}
+
+TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    std::filesystem::remove_all(app.storagePath("orvane/miraty/tashvigh"));
+    open(kExercise, "o_f2_i1", false);
+    app.advance(40000);
+    for (int n = 1; n <= 6 && storedScores(dbPath(), "o_f2_i1").empty(); ++n)
+        app.tap("answer_" + std::to_string(n));
+    EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"2"});
+    app.advance(5000);
+    EXPECT_EQ(app.label(), "p5_2");
+}
+
+}  // namespace
+}  // namespace miraty
