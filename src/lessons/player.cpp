@@ -20,29 +20,40 @@ constexpr double kBackWithSeekBar = -90;
 constexpr double kBackWithoutSeekBar = 18;
 
 void removeIfOnScreen(const platform::ItemPtr& item) {
-    if (item && item->onScreen()) item->remove();
+    if (item && item->onScreen())
+        item->remove();
 }
 
 }  // namespace
 
 Player::Player(shell::Context& ctx) : ctx_(ctx) {}
 
-Player::~Player() { ctx_.platform.loop.detachDisplayUpdate(kTrackKey); }
+Player::~Player() {
+    ctx_.platform.loop.detachDisplayUpdate(kTrackKey);
+}
 
-platform::MovieDisplay* Player::movie() const { return ctx_.state.loader.get(); }
+platform::MovieDisplay* Player::movie() const {
+    return ctx_.state.loader.get();
+}
 
-bool Player::movieLoaded() const { return movie() && movie()->loaded(); }
+bool Player::movieLoaded() const {
+    return movie() && movie()->loaded();
+}
 
 void Player::setUpLoader() {
     auto& stage = ctx_.platform.stage;
     stage.stop();
     auto back = [this](const platform::PointerEvent&) {
-        if (ctx_.ops.gotobacksatage) ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+        if (ctx_.ops.gotobacksatage)
+            ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
     };
     if (auto updnbt = stage.item("panel_mc.updnbt"))
-        updnbt->onClick("updnbt_Clicked", [this](const platform::PointerEvent&) { updnbt_Clicked(); });
-    if (auto panelBack = stage.item("panel_mc.back")) panelBack->onClick("back_Clicked", back);
-    if (auto standaloneBack = stage.item("back")) standaloneBack->onClick("back_Clicked", back);
+        updnbt->onClick("updnbt_Clicked",
+                        [this](const platform::PointerEvent&) { updnbt_Clicked(); });
+    if (auto panelBack = stage.item("panel_mc.back"))
+        panelBack->onClick("back_Clicked", back);
+    if (auto standaloneBack = stage.item("back"))
+        standaloneBack->onClick("back_Clicked", back);
 }
 
 void Player::openLessonMovie(const std::string& moviePath, const std::string& testId,
@@ -56,7 +67,8 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     seekbarflag_ = seekBar;
     state.currentTestId = testId;
     // The panel's heights below assume the toggle in state 1.
-    if (auto updnbt = p.stage.item("panel_mc.updnbt")) updnbt->setState(1);
+    if (auto updnbt = p.stage.item("panel_mc.updnbt"))
+        updnbt->setState(1);
 
     state.elapsedSeconds = 0;
     if (state.myTimer) {
@@ -73,13 +85,19 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
 
     auto panel = p.stage.item("panel_mc");
     auto back = p.stage.item("back");
-    if (movie()) movie()->bringToFront();
-    if (panel) panel->bringToFront();
-    if (back) back->bringToFront();
-    if (panel) panel->setY(seekBar ? kPanelRaised : kPanelWithoutSeekBar);
-    if (back) back->setY(seekBar ? kBackWithSeekBar : kBackWithoutSeekBar);
+    if (movie())
+        movie()->bringToFront();
+    if (panel)
+        panel->bringToFront();
+    if (back)
+        back->bringToFront();
+    if (panel)
+        panel->setY(seekBar ? kPanelRaised : kPanelWithoutSeekBar);
+    if (back)
+        back->setY(seekBar ? kBackWithSeekBar : kBackWithoutSeekBar);
 
-    if (movie()) movie()->load(std::move(buffer_), [this] { startTracking(); });
+    if (movie())
+        movie()->load(std::move(buffer_), [this] { startTracking(); });
     placeMovie(testId);
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -89,13 +107,16 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
 std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) const {
     const auto& files = ctx_.platform.files;
     const std::string own = files.inStorage(moviePath);
-    if (platform::Files::exists(own)) return platform::Files::read(own);
+    if (platform::Files::exists(own))
+        return platform::Files::read(own);
     for (const std::string& root : files.dirs().removableRoots) {
         const std::string path = root + moviePath;
-        if (!platform::Files::exists(path)) continue;
+        if (!platform::Files::exists(path))
+            continue;
         auto bytes = platform::Files::read(path);
         const auto expected = ctx_.deployment.digest(moviePath);
-        if (bytes && expected && platform::sha256Hex(*bytes) == *expected) return bytes;
+        if (bytes && expected && platform::sha256Hex(*bytes) == *expected)
+            return bytes;
         trace(kTag, "movie refused, digest does not match: " + path);
         return std::nullopt;
     }
@@ -104,7 +125,8 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) c
 
 void Player::placeMovie(const std::string& testId) {
     auto* m = movie();
-    if (!m) return;
+    if (!m)
+        return;
     if (!testId.empty() && testId[0] == 'h') {
         m->setScale(0.9, 1);
         m->setX(-25);
@@ -118,15 +140,18 @@ void Player::placeMovie(const std::string& testId) {
 void Player::wireControls() {
     auto& stage = ctx_.platform.stage;
     knob_ = stage.item("panel_mc.prog_mc.drag");
-    if (knob_) knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(); });
+    if (knob_)
+        knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(); });
     // A release anywhere ends a drag: every pressable object of the player listens for it.
     auto released = [this](const platform::PointerEvent&) { knobReleased(); };
-    for (const char* name : {"panel_mc.prog_mc.drag", "panel_mc", "panel_mc.prog_mc",
-                             "panel_mc.ps_bt", "panel_mc.ply_bt", "panel_mc.updnbt",
-                             "panel_mc.back", "back"}) {
-        if (auto target = stage.item(name)) target->onRelease("seek", released);
+    for (const char* name :
+         {"panel_mc.prog_mc.drag", "panel_mc", "panel_mc.prog_mc", "panel_mc.ps_bt",
+          "panel_mc.ply_bt", "panel_mc.updnbt", "panel_mc.back", "back"}) {
+        if (auto target = stage.item(name))
+            target->onRelease("seek", released);
     }
-    if (movie()) movie()->onRelease("seek", released);
+    if (movie())
+        movie()->onRelease("seek", released);
     if (auto ps = stage.item("panel_mc.ps_bt"))
         ps->onClick("pause", [this](const platform::PointerEvent&) { pause(); });
     if (auto ply = stage.item("panel_mc.ply_bt"))
@@ -137,32 +162,43 @@ void Player::startTracking() {
     ctx_.platform.loop.attachDisplayUpdate(kTrackKey, [this] { trackPlayback(); });
 }
 
-void Player::stopTracking() { ctx_.platform.loop.detachDisplayUpdate(kTrackKey); }
+void Player::stopTracking() {
+    ctx_.platform.loop.detachDisplayUpdate(kTrackKey);
+}
 
 void Player::trackPlayback() {
     auto* m = movie();
-    if (dragging_ || !m || !m->loaded()) return;
+    if (dragging_ || !m || !m->loaded())
+        return;
     const int total = m->totalFrames();
     const int current = m->currentFrame();
-    if (total <= 0) return;
-    if (current >= total) m->stop();
-    if (!knob_ || !knob_->alive()) knob_ = ctx_.platform.stage.item("panel_mc.prog_mc.drag");
-    if (knob_) knob_->setX(kTrackLength * current / total);
+    if (total <= 0)
+        return;
+    if (current >= total)
+        m->stop();
+    if (!knob_ || !knob_->alive())
+        knob_ = ctx_.platform.stage.item("panel_mc.prog_mc.drag");
+    if (knob_)
+        knob_->setX(kTrackLength * current / total);
 }
 
 void Player::knobPressed() {
-    if (!movieLoaded() || !knob_) return;
+    if (!movieLoaded() || !knob_)
+        return;
     dragging_ = true;
     stopTracking();
     knob_->startDrag(platform::Rect{0, 0, kTrackLength, 0});
 }
 
 void Player::knobReleased() {
-    if (!dragging_) return;
+    if (!dragging_)
+        return;
     dragging_ = false;
-    if (knob_) knob_->stopDrag();
+    if (knob_)
+        knob_->stopDrag();
     auto* m = movie();
-    if (!m || !m->loaded() || !knob_) return;
+    if (!m || !m->loaded() || !knob_)
+        return;
     const double fraction = knob_->x() / kTrackLength;
     const int frame = static_cast<int>(std::floor(m->totalFrames() * fraction));
     m->gotoAndPlay(frame < 1 ? 1 : frame);
@@ -170,18 +206,21 @@ void Player::knobReleased() {
 }
 
 void Player::pause() {
-    if (movieLoaded()) movie()->stop();
+    if (movieLoaded())
+        movie()->stop();
 }
 
 void Player::resume() {
-    if (movieLoaded()) movie()->play();
+    if (movieLoaded())
+        movie()->play();
 }
 
 void Player::updnbt_Clicked() {
     auto& stage = ctx_.platform.stage;
     auto panel = stage.item("panel_mc");
     auto updnbt = stage.item("panel_mc.updnbt");
-    if (!panel || !updnbt) return;
+    if (!panel || !updnbt)
+        return;
     if (updnbt->state() == 1) {
         panel->setY(kPanelLowered);
         updnbt->setState(2);
@@ -192,7 +231,8 @@ void Player::updnbt_Clicked() {
 }
 
 void Player::cancelPendingReturn() {
-    if (ctx_.state.pendingReturn == 0) return;
+    if (ctx_.state.pendingReturn == 0)
+        return;
     ctx_.platform.loop.cancel(ctx_.state.pendingReturn);
     ctx_.state.pendingReturn = 0;
 }
@@ -200,7 +240,8 @@ void Player::cancelPendingReturn() {
 void Player::leavePlayerForBack() {
     auto& p = ctx_.platform;
     auto& state = ctx_.state;
-    if (state.myTimer) state.myTimer->stop();
+    if (state.myTimer)
+        state.myTimer->stop();
     cancelPendingReturn();
     if (state.loadert && state.loadert->onScreen()) {
         state.loadert->unload();
@@ -221,7 +262,8 @@ void Player::leavePlayerForBack() {
 void Player::leavePlayerForHome() {
     auto& p = ctx_.platform;
     auto& state = ctx_.state;
-    if (state.myTimer) state.myTimer->stop();
+    if (state.myTimer)
+        state.myTimer->stop();
     cancelPendingReturn();
     removeIfOnScreen(p.stage.item("panel_mc"));
     if (state.loader && state.loader->onScreen()) {
@@ -229,7 +271,8 @@ void Player::leavePlayerForHome() {
         state.loader->unload();
         stopTracking();
     }
-    if (state.loadert && state.loadert->onScreen()) state.loadert->remove();
+    if (state.loadert && state.loadert->onScreen())
+        state.loadert->remove();
     // The standalone back button was put on top; left there it would stay over the main menu.
     removeIfOnScreen(p.stage.item("back"));
     dragging_ = false;

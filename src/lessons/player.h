@@ -12,7 +12,7 @@
 namespace miraty::lessons {
 
 class Player {
-public:
+  public:
     // Track of the seek bar, in the seek bar's own coordinates: the knob runs from 0 to this.
     static constexpr double kTrackLength = 722.1;
 
@@ -38,7 +38,7 @@ public:
     bool seekBarFlag() const { return seekbarflag_; }
     const std::string& moviePath() const { return moviePath_; }
 
-private:
+  private:
     // The movie's bytes from the first of the five places that has it (nullopt: none).
     std::optional<platform::Bytes> findMovie(const std::string& moviePath) const;
     void placeMovie(const std::string& testId);

@@ -14,10 +14,14 @@ const char* kEncouragementFolder = "orvane/miraty/tashvigh/t";
 
 std::optional<std::string> scoreFor(int t, double /*a1*/, double a2, double b1, double b2,
                                     double c1, double c2, double d1, double /*d2*/) {
-    if (t < a2) return "4";
-    if (b1 <= t && t < b2) return "3";
-    if (c1 <= t && t < c2) return "2";
-    if (t >= d1) return "1";
+    if (t < a2)
+        return "4";
+    if (b1 <= t && t < b2)
+        return "3";
+    if (c1 <= t && t < c2)
+        return "2";
+    if (t >= d1)
+        return "1";
     return std::nullopt;
 }
 
@@ -34,15 +38,19 @@ Scoring::~Scoring() {
     }
 }
 
-void Scoring::timerListener() { ++ctx_.state.elapsedSeconds; }
+void Scoring::timerListener() {
+    ++ctx_.state.elapsedSeconds;
+}
 
-void Scoring::evaluate(double a1, double a2, double b1, double b2, double c1, double c2,
-                       double d1, double d2) {
+void Scoring::evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
+                       double d2) {
     auto& state = ctx_.state;
-    if (state.myTimer) state.myTimer->stop();
+    if (state.myTimer)
+        state.myTimer->stop();
     const int t = state.elapsedSeconds;
     const auto score = scoreFor(t, a1, a2, b1, b2, c1, c2, d1, d2);
-    if (score) state.myresult = *score;
+    if (score)
+        state.myresult = *score;
     welldone();
     if (score) {
         ctx_.database.WriteScore(state.currentTestId, *score);
@@ -71,16 +79,19 @@ void Scoring::welldone() {
         trace(kTag, "encouragement movie cannot be read: " + path);
     }
     // One return at a time: a newer evaluation replaces a pending one.
-    if (state.pendingReturn != 0) p.loop.cancel(state.pendingReturn);
+    if (state.pendingReturn != 0)
+        p.loop.cancel(state.pendingReturn);
     const std::string label = p.stage.currentLabel();
     state.pendingReturn = p.loop.after(kReturnDelayMs, [this, label] {
         ctx_.state.pendingReturn = 0;
-        if (ctx_.ops.gotobacksatage) ctx_.ops.gotobacksatage(label);
+        if (ctx_.ops.gotobacksatage)
+            ctx_.ops.gotobacksatage(label);
     });
 }
 
 void Scoring::home_Clicked() {
-    if (ctx_.ops.home_Clicked) ctx_.ops.home_Clicked();
+    if (ctx_.ops.home_Clicked)
+        ctx_.ops.home_Clicked();
 }
 
 }  // namespace miraty::lessons

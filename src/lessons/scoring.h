@@ -19,7 +19,7 @@ std::optional<std::string> scoreFor(int t, double a1, double a2, double b1, doub
 int encouragementNumber(double r);
 
 class Scoring : public platform::MovieHost {
-public:
+  public:
     static constexpr int kReturnDelayMs = 5000;
 
     explicit Scoring(shell::Context& ctx);
@@ -37,7 +37,7 @@ public:
 
     void welldone();
 
-private:
+  private:
     shell::Context& ctx_;
     platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display
 };

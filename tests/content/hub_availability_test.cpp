@@ -8,14 +8,16 @@ namespace {
 
 class HubAvailability : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { servers_ = new TestServers(); }
+    // Nothing here downloads: a tap that lands on a download marker meets a closed server.
+    static void SetUpTestSuite() {
+        TestServers::Options options;
+        options.startHttps = false;
+        servers_ = new TestServers(options);
+    }
     static void TearDownTestSuite() {
         delete servers_;
         servers_ = nullptr;
     }
-    // Nothing here downloads: a tap that lands on a download marker meets a closed server.
-    void SetUp() override { servers_->setUnreachable(true); }
-    void TearDown() override { servers_->setUnreachable(false); }
     static TestServers* servers_;
 };
 TestServers* HubAvailability::servers_ = nullptr;

@@ -41,7 +41,11 @@ class PackDownload : public ::testing::Test {
 };
 
 TEST_F(PackDownload, UnreachableServerShowsTheNoConnectionMessageAndKeepsTheMarker) {
-    servers_->setUnreachable(true);
+    TestServers::Options closed;
+    closed.startHttps = false;
+    rig_.reset();
+    servers_ = std::make_unique<TestServers>(closed);
+    rig_ = std::make_unique<HubRig>(*servers_);
     rig_->show("PLANET5");
     ASSERT_TRUE(rig_->driver().tap("dl_512"));
     ASSERT_TRUE(rig_->driver().processUntil([&] { return rig_->visible("msg_box"); }, 20000));

@@ -7,10 +7,10 @@
 #include <QQuickItem>
 #include <filesystem>
 
-#include "support/movie_bundles.h"
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_runtime.h"
+#include "support/movie_bundles.h"
 #include "support/stage_driver.h"
 #include "support/test_servers.h"
 
@@ -30,7 +30,7 @@ struct RecordingHost : platform::MovieHost {
 };
 
 class MovieRuntimeTest : public ::testing::Test {
-protected:
+  protected:
     platform::MovieRuntime& movies() { return driver.platform().movies; }
     platform::qt::QtMovieRuntime& qtMovies() {
         return dynamic_cast<platform::qt::QtMovieRuntime&>(movies());
@@ -41,7 +41,8 @@ protected:
         auto display = movies().createDisplay();
         display->bringToFront();
         display->load(bytes, [loaded] {
-            if (loaded) *loaded = true;
+            if (loaded)
+                *loaded = true;
         });
         driver.displayUpdates(1);
         return display;
@@ -50,7 +51,8 @@ protected:
     // The named object of the movie shown in display.
     static QQuickItem* part(const MovieDisplayPtr& display, const char* name) {
         auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(display.get());
-        if (!qt || !qt->movie()) return nullptr;
+        if (!qt || !qt->movie())
+            return nullptr;
         return qt->movie()->findChild<QQuickItem*>(QString::fromLatin1(name));
     }
 
@@ -109,8 +111,8 @@ TEST_F(MovieRuntimeTest, TimelineKeyframesFollowTheFrame) {
                 Keyframe { frame: 1; value: 0 }
                 Keyframe { frame: 11; value: 100 } }
         })";
-    auto display = show(test::movieBundle(
-        {{"main.qml", test::movieQml(11, 60, body, "import QtQuick.Timeline")}}));
+    auto display = show(
+        test::movieBundle({{"main.qml", test::movieQml(11, 60, body, "import QtQuick.Timeline")}}));
     ASSERT_TRUE(display->loaded());
     display->gotoAndPlay(6);
     QQuickItem* box = part(display, "box");
@@ -120,9 +122,10 @@ TEST_F(MovieRuntimeTest, TimelineKeyframesFollowTheFrame) {
 
 TEST_F(MovieRuntimeTest, TwoLoadsOfOneDisplayNeverShareAScene) {
     const auto scene = [](const char* word) {
-        return test::movieBundle({{"main.qml", test::movieQml(10, 24, std::string(
-                                                   "Text { objectName: \"word\"; text: \"") +
-                                                   word + "\" }")}});
+        return test::movieBundle(
+            {{"main.qml",
+              test::movieQml(
+                  10, 24, std::string("Text { objectName: \"word\"; text: \"") + word + "\" }")}});
     };
     auto display = show(scene("one"));
     ASSERT_NE(part(display, "word"), nullptr);
@@ -216,7 +219,8 @@ TEST_F(MovieRuntimeTest, AMovieUnloadedByItsOwnCallGoesSafely) {
         MovieDisplayPtr* display;
         void evaluate(double, double, double, double, double, double, double, double) override {}
         void home_Clicked() override {
-            if (*display) (*display)->unload();
+            if (*display)
+                (*display)->unload();
         }
     } host;
     host.display = &display;
@@ -237,18 +241,21 @@ TEST_F(MovieRuntimeTest, AMovieReachesNeitherTheNetworkNorFilesOutsideItsBundle)
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(secret)));
-    auto other = show(test::movieBundle({{"main.qml", test::movieQml(10, 24)},
-                                         {"own.png", std::string()}}));
+    auto other =
+        show(test::movieBundle({{"main.qml", test::movieQml(10, 24)}, {"own.png", std::string()}}));
 
     const std::string url = servers.downloadServer() + "/kalvenor/miraty/tashvigh.zip";
     const std::string report = servers.reportServer() + "/sendkarnameh.php";
     const std::string body = R"(
         property int done: 0
         property string got: ""
-        Image { objectName: "local"; source: "file://)" + secret + R"(" }
-        Image { objectName: "remote"; source: ")" + url + R"(" }
+        Image { objectName: "local"; source: "file://)" +
+                             secret + R"(" }
+        Image { objectName: "remote"; source: ")" +
+                             url + R"(" }
         Image { objectName: "inside"; source: "pic.png" }
-        Loader { objectName: "loader"; source: "file://)" + secret + R"(" }
+        Loader { objectName: "loader"; source: "file://)" +
+                             secret + R"(" }
         function ask(address, method) {
             var x = new XMLHttpRequest();
             x.onreadystatechange = function() {
@@ -258,7 +265,8 @@ TEST_F(MovieRuntimeTest, AMovieReachesNeitherTheNetworkNorFilesOutsideItsBundle)
             x.send("id1=1");
         }
         Component.onCompleted: {
-            ask(")" + url + R"(", "GET"); ask(")" + report + R"(", "POST")
+            ask(")" + url + R"(", "GET"); ask(")" +
+                             report + R"(", "POST")
         })";
     QImage own(4, 4, QImage::Format_RGB32);
     own.fill(Qt::blue);
@@ -272,8 +280,8 @@ TEST_F(MovieRuntimeTest, AMovieReachesNeitherTheNetworkNorFilesOutsideItsBundle)
         {{"main.qml", test::movieQml(10, 24, body)}, {"pic.png", png.toStdString()}}));
     ASSERT_TRUE(display->loaded());
     auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(display.get());
-    ASSERT_TRUE(driver.processUntil(
-        [&] { return qt->movie()->property("done").toInt() == 2; }, 5000));
+    ASSERT_TRUE(
+        driver.processUntil([&] { return qt->movie()->property("done").toInt() == 2; }, 5000));
     EXPECT_EQ(qt->movie()->property("got").toString(), QString());
     EXPECT_EQ(servers.requestCount("/kalvenor/miraty/tashvigh.zip"), 0);
     EXPECT_EQ(servers.requestCount("/sendkarnameh.php"), 0);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
 #include "catalogue/deployment.h"
+#include "support/app_fixture.h"
 
 namespace miraty::test {
 namespace {

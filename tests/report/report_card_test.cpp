@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app_fixture.h"
+#include "support/app_fixture.h"
 
 namespace miraty::test {
 namespace {

@@ -14,9 +14,8 @@ namespace fs = std::filesystem;
 
 platform::Bytes movieBundle(const std::map<std::string, std::string>& files) {
     static std::atomic<int> counter{0};
-    const fs::path dir = fs::temp_directory_path() /
-                         ("miraty-movie-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++));
+    const fs::path dir = fs::temp_directory_path() / ("miraty-movie-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(counter++));
     fs::create_directories(dir);
     std::string qrc = "<RCC><qresource prefix=\"/\">";
     for (const auto& [name, content] : files) {
@@ -26,7 +25,8 @@ platform::Bytes movieBundle(const std::map<std::string, std::string>& files) {
     }
     qrc += "</qresource></RCC>";
     std::ofstream(dir / "movie.qrc") << qrc;
-    const std::string command = "cd '" + dir.string() + "' && '" MIRATY_RCC
+    const std::string command = "cd '" + dir.string() +
+                                "' && '" MIRATY_RCC
                                 "' --binary --format-version 1 -o movie.rcc movie.qrc";
     platform::Bytes bytes;
     if (std::system(command.c_str()) == 0)

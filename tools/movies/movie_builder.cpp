@@ -70,10 +70,10 @@ int buildSamples(const std::string& rcc, const fs::path& templates, const fs::pa
             return 1;
         }
         written += changed;
-        if (++done % 100 == 0) std::cout << done << " / " << movies.size() << " movies\n";
+        if (++done % 100 == 0)
+            std::cout << done << " / " << movies.size() << " movies\n";
     }
-    std::cout << movies.size() << " movies (" << written << " written) in " << out.string()
-              << "\n";
+    std::cout << movies.size() << " movies (" << written << " written) in " << out.string() << "\n";
     return 0;
 }
 
@@ -101,7 +101,8 @@ int packFolder(const std::string& rcc, const fs::path& folder, const fs::path& o
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options = {{"--movie-extension", ".mmv"}};
-    for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
+    for (int i = 1; i + 1 < argc; i += 2)
+        options[argv[i]] = argv[i + 1];
     if ((argc - 1) % 2 != 0 || !options.count("--rcc") || !options.count("--out") ||
         (options.count("--templates") == options.count("--pack"))) {
         std::cerr << "usage: miraty-movie-builder --rcc RCC --templates DIR --out DIR"

@@ -13,7 +13,8 @@ const char* kBands = "[0, 15, 15, 30, 30, 60, 60, 600]";
 
 std::uint32_t fnv(const std::string& text) {
     std::uint32_t h = 2166136261u;
-    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    for (unsigned char c : text)
+        h = (h ^ c) * 16777619u;
     return h;
 }
 
@@ -21,7 +22,8 @@ std::uint32_t fnv(const std::string& text) {
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\')
+            out += '\\';
         out += c;
     }
     return out + "\"";
@@ -42,16 +44,21 @@ const Palette kPalettes[] = {
 
 std::string paletteLines(int planet) {
     const Palette& p = kPalettes[(planet + 7) % 8];
-    return std::string("var colorTop = ") + quoted(p.top) + ";\nvar colorBottom = " +
-           quoted(p.bottom) + ";\nvar accent = " + quoted(p.accent) + ";\n";
+    return std::string("var colorTop = ") + quoted(p.top) +
+           ";\nvar colorBottom = " + quoted(p.bottom) + ";\nvar accent = " + quoted(p.accent) +
+           ";\n";
 }
 
 const char* kindWords(catalogue::ItemKind kind) {
     switch (kind) {
-    case catalogue::ItemKind::LessonMovie: return "فیلم آموزشی";
-    case catalogue::ItemKind::Exercise: return "تمرین";
-    case catalogue::ItemKind::Test: return "آزمون";
-    case catalogue::ItemKind::PrayerMovie: return "آموزش نماز";
+        case catalogue::ItemKind::LessonMovie:
+            return "فیلم آموزشی";
+        case catalogue::ItemKind::Exercise:
+            return "تمرین";
+        case catalogue::ItemKind::Test:
+            return "آزمون";
+        case catalogue::ItemKind::PrayerMovie:
+            return "آموزش نماز";
     }
     return "";
 }
@@ -81,7 +88,8 @@ std::string exerciseData(const catalogue::Subject& subject, int lesson, const st
     data += "var choices = [" + std::to_string(choices[0]) + ", " + std::to_string(choices[1]) +
             ", " + std::to_string(choices[2]) + "];\n";
     data += "var digits = [";
-    for (int d = 0; d <= 9; ++d) data += (d ? ", " : "") + quoted(persianDigits(d));
+    for (int d = 0; d <= 9; ++d)
+        data += (d ? ", " : "") + quoted(persianDigits(d));
     data += "];\n";
     data += "var right = " + quoted("آفرین! درست است.") + ";\n";
     data += "var tryAgain = " + quoted("دوباره بشمار!") + ";\n";
@@ -101,7 +109,8 @@ std::string teaserData() {
     std::string data = ".pragma library\n";
     data += "var title = " + quoted("میراتی") + ";\n";
     data += "var planetColors = [";
-    for (int i = 0; i < 8; ++i) data += (i ? ", " : "") + quoted(kPalettes[i].accent);
+    for (int i = 0; i < 8; ++i)
+        data += (i ? ", " : "") + quoted(kPalettes[i].accent);
     return data + "];\n";
 }
 
@@ -109,26 +118,34 @@ std::string teaserData() {
 
 const char* templateFolder(Template kind) {
     switch (kind) {
-    case Template::Lesson: return "lesson";
-    case Template::Exercise: return "exercise";
-    case Template::Encouragement: return "encouragement";
-    case Template::Teaser: return "teaser";
+        case Template::Lesson:
+            return "lesson";
+        case Template::Exercise:
+            return "exercise";
+        case Template::Encouragement:
+            return "encouragement";
+        case Template::Teaser:
+            return "teaser";
     }
     return "";
 }
 
 std::vector<std::string> templateSounds(Template kind) {
     switch (kind) {
-    case Template::Exercise: return {"tune.wav", "right.wav", "wrong.wav"};
-    case Template::Encouragement: return {"cheer.wav"};
-    default: return {"tune.wav"};
+        case Template::Exercise:
+            return {"tune.wav", "right.wav", "wrong.wav"};
+        case Template::Encouragement:
+            return {"cheer.wav"};
+        default:
+            return {"tune.wav"};
     }
 }
 
 std::string persianDigits(int number) {
     static const char* digits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
     std::string out;
-    for (char c : std::to_string(number)) out += c == '-' ? "-" : digits[c - '0'];
+    for (char c : std::to_string(number))
+        out += c == '-' ? "-" : digits[c - '0'];
     return out;
 }
 
@@ -137,30 +154,32 @@ std::vector<PlannedMovie> plannedMovies(const catalogue::Catalogue& cat) {
     std::map<std::string, PlannedMovie> byPath;
     for (const catalogue::Page& page : cat.pages()) {
         const catalogue::Subject* subject = cat.subjectByPlanet(page.planet);
-        if (!subject) continue;
+        if (!subject)
+            continue;
         for (const catalogue::PageItem& item : page.items) {
             const bool scored = item.kind == catalogue::ItemKind::Exercise ||
                                 item.kind == catalogue::ItemKind::Test;
             const std::string path = item.moviePath + ext;
             const std::string words = kindWords(item.kind);
-            byPath.emplace(path, PlannedMovie{path, scored ? Template::Exercise : Template::Lesson,
-                                              scored ? exerciseData(*subject, page.lesson,
-                                                                    item.button, words)
-                                                     : lessonData(*subject, page.lesson,
-                                                                  item.button, words)});
+            byPath.emplace(
+                path, PlannedMovie{path, scored ? Template::Exercise : Template::Lesson,
+                                   scored ? exerciseData(*subject, page.lesson, item.button, words)
+                                          : lessonData(*subject, page.lesson, item.button, words)});
         }
     }
     // Single-movie lessons (poems, storyteller, the science poems) by their stored file.
     for (const catalogue::Subject& subject : cat.subjects()) {
         for (const auto* list : {&subject.lessons, &subject.extras}) {
             for (const catalogue::Lesson& lesson : *list) {
-                if (!lesson.checkIsFile) continue;
+                if (!lesson.checkIsFile)
+                    continue;
                 const std::string& path = lesson.checkPath;
                 const std::string name = path.substr(path.rfind('/') + 1);
-                byPath.emplace(path, PlannedMovie{path, Template::Lesson,
-                                                  lessonData(subject, lesson.number,
-                                                             name.substr(0, name.size() - ext.size()),
-                                                             kindWords(catalogue::ItemKind::LessonMovie))});
+                byPath.emplace(
+                    path, PlannedMovie{path, Template::Lesson,
+                                       lessonData(subject, lesson.number,
+                                                  name.substr(0, name.size() - ext.size()),
+                                                  kindWords(catalogue::ItemKind::LessonMovie))});
             }
         }
     }
@@ -173,7 +192,8 @@ std::vector<PlannedMovie> plannedMovies(const catalogue::Catalogue& cat) {
 
     std::vector<PlannedMovie> out;
     out.reserve(byPath.size());
-    for (auto& [path, movie] : byPath) out.push_back(std::move(movie));
+    for (auto& [path, movie] : byPath)
+        out.push_back(std::move(movie));
     return out;
 }
 

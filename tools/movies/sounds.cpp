@@ -47,7 +47,8 @@ std::string tune(const std::vector<std::pair<double, int>>& notes) {
     put16(out, 16);
     out += "data";
     put32(out, dataBytes);
-    for (std::int16_t s : samples) put16(out, static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples)
+        put16(out, static_cast<std::uint16_t>(s));
     return out;
 }
 

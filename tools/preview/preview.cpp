@@ -31,8 +31,8 @@ namespace {
 struct PrintingHost : MovieHost {
     void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
                   double d2) override {
-        std::printf("host.evaluate(%g, %g, %g, %g, %g, %g, %g, %g)\n", a1, a2, b1, b2, c1, c2,
-                    d1, d2);
+        std::printf("host.evaluate(%g, %g, %g, %g, %g, %g, %g, %g)\n", a1, a2, b1, b2, c1, c2, d1,
+                    d2);
         std::fflush(stdout);
     }
     void home_Clicked() override {
@@ -60,8 +60,10 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
-    if (o.movie.empty()) return false;
-    if (!o.offscreenDir.empty() && o.frames <= 0) return false;
+    if (o.movie.empty())
+        return false;
+    if (!o.offscreenDir.empty() && o.frames <= 0)
+        return false;
     return true;
 }
 
@@ -98,8 +100,7 @@ int main(int argc, char** argv) {
     PrintingHost host;
     qt::MovieHostBridge bridge;
     bridge.setHost(&host);
-    qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"),
-                             &bridge);
+    qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"), &bridge);
     bool ok = false;
     session.start([&ok](bool shown) { ok = shown; });
     qt::MovieItem* movie = session.movie();

@@ -56,16 +56,23 @@ void MovieItem::begin() {
 }
 
 void MovieItem::displayUpdate(int displayRate) {
+    // The last frame is shown for at least one whole update before the movie loops, so the
+    // host's handlers of that update see it (a player stops lesson movies there).
+    const bool lastShown = updatesSinceEntered_ > 0;
+    ++updatesSinceEntered_;
     if (!playing_ || displayRate <= 0)
         return;
     accumulated_ += frameRate_;
     while (playing_ && accumulated_ >= displayRate) {
+        if (current_ >= total_ && (!lastShown || updatesSinceEntered_ == 0))
+            break;
         accumulated_ -= displayRate;
         enterFrame(current_ >= total_ ? 1 : current_ + 1);
     }
 }
 
 void MovieItem::enterFrame(int frame) {
+    updatesSinceEntered_ = 0;
     if (frame != current_) {
         current_ = frame;
         emit currentFrameChanged();

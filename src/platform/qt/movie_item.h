@@ -55,6 +55,7 @@ class MovieItem : public QQuickItem {
     int current_ = 1;
     double frameRate_ = 24;
     double accumulated_ = 0;
+    int updatesSinceEntered_ = 0;  // display updates since the current frame was entered
     bool playing_ = true;
 };
 
