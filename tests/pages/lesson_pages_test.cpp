@@ -147,8 +147,9 @@ TEST_F(LessonPages, NextAndPreviousMoveOnePositionWithinThePage) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.tap);
-        if (*s.tap != '\0')
+        if (*s.tap != '\0') {
             ASSERT_TRUE(app_.tap(s.tap));
+        }
         EXPECT_EQ(app_.label(), "p6_5");
         EXPECT_EQ(positionInPage(), s.position);
         for (const char* name : s.present)

@@ -1,5 +1,5 @@
 // The report card in the whole app: values computed from stored scores, the marked grade
-// slots on the five report pages, the list drag, and what the report server receives.
+// marks on the five report pages, the list drag, and what the report server receives.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -156,21 +156,21 @@ TEST_F(ReportCard, LessonValuesAreTruncatedMeansOfTheListedExercises) {
     }
     enterReportCard();
 
-    const std::map<std::string, std::string> slots = markedSlots();
+    const std::map<std::string, std::string> marks = markedSlots();
     const std::vector<std::string> values = split(send().kar1);
     ASSERT_EQ(values.size(), static_cast<std::size_t>(kValues));
     std::vector<std::string> expected(kValues, "0");
-    std::map<std::string, std::string> expectedSlots;
+    std::map<std::string, std::string> expectedMarks;
     for (const Graded& c : cases) {
         expected[c.position - 1] = std::to_string(c.expected);
-        expectedSlots[c.value] = c.slot;
+        expectedMarks[c.value] = c.slot;
     }
     EXPECT_EQ(values, expected);
-    for (const auto& [value, slot] : slots) {
-        auto it = expectedSlots.find(value);
-        EXPECT_EQ(slot, it == expectedSlots.end() ? "" : it->second) << value;
+    for (const auto& [value, slot] : marks) {
+        auto it = expectedMarks.find(value);
+        EXPECT_EQ(slot, it == expectedMarks.end() ? "" : it->second) << value;
     }
-    EXPECT_EQ(slots.size(), static_cast<std::size_t>(kValues));
+    EXPECT_EQ(marks.size(), static_cast<std::size_t>(kValues));
 }
 
 TEST_F(ReportCard, ClosedGateComputesButStaysOnTheMainMenu) {

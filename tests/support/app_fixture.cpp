@@ -69,11 +69,6 @@ AppFixture::AppFixture(Options options) : options_(std::move(options)) {
         TestServers::Options o;
         o.contentDir = options_.contentDir;
         servers_ = std::make_unique<TestServers>(o);
-        TestServers::Options closed;
-        closed.contentDir = options_.contentDir;
-        closed.startHttps = false;
-        closed.startHttp = false;
-        closedServers_ = std::make_unique<TestServers>(closed);
     }
     auto lines = trace_;
     setTraceSink([lines](std::string_view, std::string_view line) {
@@ -87,7 +82,6 @@ AppFixture::~AppFixture() {
     app_.reset();
     setTraceSink(nullptr);
     servers_.reset();
-    closedServers_.reset();
     std::error_code ec;
     fs::remove_all(tempRoot_, ec);
 }
@@ -95,9 +89,8 @@ AppFixture::~AppFixture() {
 catalogue::Deployment AppFixture::deploymentFor(Network network) const {
     switch (network) {
         case Network::Servers:
-            return servers_->deployment();
         case Network::Unreachable:
-            return closedServers_->deployment();
+            return servers_->deployment();
         case Network::None:
             break;
     }
@@ -108,6 +101,7 @@ void AppFixture::makeApp() {
     app::AppOptions o;
     o.dirs = dirs_;
     o.deployment = deploymentFor(network_);
+    if (servers_) servers_->setUnreachable(network_ == Network::Unreachable);
     o.manualClock = true;
     app_ = std::make_unique<app::App>(std::move(o));
     system().setExitAction([] {});

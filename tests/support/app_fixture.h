@@ -33,7 +33,7 @@ class AppFixture {
 public:
     enum class Network {
         Servers,      // TestServers on loopback, reachable
-        Unreachable,  // an HTTPS address on loopback whose port refuses connections
+        Unreachable,  // the servers' HTTPS port closed: connections are refused
         None,         // a deployment without server addresses
     };
     struct Options {
@@ -65,7 +65,8 @@ public:
     // Starts the app (first timeline position); runUntilLabel starts it when not yet started.
     void start();
     // Ends this run and starts a new App on the same storage (a later start of the app),
-    // with the deployment of `network` (the servers stay as they are).
+    // with the servers' HTTPS port open (Servers) or closed (Unreachable), or no servers
+    // known (None).
     void restart(Network network);
     void restart() { restart(options_.network); }
 
@@ -119,7 +120,6 @@ private:
     bool ownStorage_ = false;
     platform::Directories dirs_;
     std::unique_ptr<TestServers> servers_;
-    std::unique_ptr<TestServers> closedServers_;
     std::shared_ptr<std::vector<std::string>> trace_ = std::make_shared<std::vector<std::string>>();
     Network network_ = Network::Servers;
     std::unique_ptr<app::App> app_;
