@@ -16,7 +16,7 @@ using platform::Files;
 SharedPacks::SharedPacks(Context& ctx) : ctx_(ctx) {}
 
 SharedPacks::~SharedPacks() {
-    for (auto& download : downloads_) download->abort();
+    for (auto& [key, download] : downloads_) download->abort();
 }
 
 // --- rules ---
@@ -54,15 +54,27 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
         return;
     }
     platform::DownloadHandlers handlers;
-    handlers.completed = [this, packPath, archiveName](platform::Bytes bytes) {
+    const std::uint64_t key = nextKey_++;
+    handlers.completed = [this, key, packPath, archiveName](platform::Bytes bytes) {
+        release(key);
         completed(packPath, archiveName, bytes);
     };
-    handlers.failed = [this](const std::string& error) { failed(error); };
+    handlers.failed = [this, key](const std::string& error) {
+        release(key);
+        failed(error);
+    };
     auto download =
         ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath, std::move(handlers));
     if (!download) return;
-    downloads_.push_back(download);
+    downloads_[key] = download;
     showBox(download);
+}
+
+void SharedPacks::release(std::uint64_t key) {
+    // The finished stream's own handler is the caller: drop it on the next turn of the loop.
+    ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.expired()) downloads_.erase(key);
+    });
 }
 
 void SharedPacks::showBox(const std::shared_ptr<platform::Download>& download) {

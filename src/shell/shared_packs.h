@@ -5,9 +5,10 @@
 // its expected digest, stored in the storage root, extracted there and deleted. An archive left
 // by an interrupted extraction is finished at the next main menu set-up. Until both folders
 // exist and neither archive remains, the readiness gate is closed.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "shell/context.h"
 
@@ -54,11 +55,14 @@ private:
     void failed(const std::string& error);
     // Shared-pack extraction into the storage root; returns the error of a refused archive.
     std::string extract(const std::string& archive);
+    void release(std::uint64_t key);
     void showBox(const std::shared_ptr<platform::Download>& download);
     platform::ItemPtr boxItem(const std::string& name);
 
     Context& ctx_;
-    std::vector<std::shared_ptr<platform::Download>> downloads_;
+    std::uint64_t nextKey_ = 1;
+    std::map<std::uint64_t, std::shared_ptr<platform::Download>> downloads_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace miraty::shell

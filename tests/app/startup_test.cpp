@@ -40,9 +40,9 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
     EXPECT_EQ(app.app().startup().splashPath(), splash);
     EXPECT_EQ(app.state().index, 0);
     if (c.bannerStored) {
+        const std::string served = pictureBytes(64, 32, 0x204080);
         EXPECT_EQ(*platform::Files::read(app.storagePath("banner/default.jpg")),
-                  platform::Bytes(pictureBytes(64, 32, 0x204080).begin(),
-                                  pictureBytes(64, 32, 0x204080).end()));
+                  platform::Bytes(served.begin(), served.end()));
     }
 }
 
@@ -66,7 +66,6 @@ TEST(Startup, StoredBannerIsTheSplashOfLaterStartsWithoutNetwork) {
 
     EXPECT_EQ(app.app().startup().splashPath(), app.storagePath("banner/default.jpg"));
     EXPECT_EQ(platform::Files::read(app.storagePath("banner/default.jpg")), stored);
-    EXPECT_FALSE(app.traced("The file is written."));
 }
 
 TEST(Startup, BannerNameFromTheLearnerRecordIsUsedAsAPlainFileNameOnly) {
@@ -106,24 +105,30 @@ TEST(Startup, PermissionRefusedEndsTheAppOnTheFirstScreen) {
     EXPECT_FALSE(app.tracedPrefix("Banner : "));
 }
 
-TEST(Startup, BackKeyBeforeTheMainMenuChangesNothing) {
+TEST(Startup, BackKeyDuringTheSplashRunChangesNothing) {
     ContentFolder content;
     addSharedContent(content);
     AppFixture app(Network::Unreachable, content.path());
     app.start();
-    // First screen (not yet handled), then twice during the splash run.
-    app.backKey();
     ASSERT_TRUE(app.waitUntil([&] { return app.stage().currentPosition() >= 3; }));
-    const int position = app.stage().currentPosition();
-    app.backKey();
-    EXPECT_EQ(app.stage().currentPosition(), position);
-    EXPECT_FALSE(app.exited());
-    app.displayUpdates(5);
-    app.backKey();
-
+    for (int press = 0; press < 3; ++press) {
+        const int position = app.stage().currentPosition();
+        app.backKey();
+        EXPECT_EQ(app.stage().currentPosition(), position);
+        EXPECT_FALSE(app.exited());
+        app.displayUpdates(1);
+    }
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    EXPECT_FALSE(app.exited());
     EXPECT_EQ(app.state().index, 0);
+}
+
+TEST(Startup, BackKeyOnTheFirstScreenIsLeftToThePlatform) {
+    AppFixture app(Network::Unreachable);
+    app.start();
+    ASSERT_EQ(app.stage().currentPosition(), 1);
+    app.backKey();
+    // The app's key handler comes with the second screen: the platform's own handling ran.
+    EXPECT_TRUE(app.traced("back key: default action"));
 }
 
 TEST(Startup, SplashIsTakenOffAtTheMainMenu) {

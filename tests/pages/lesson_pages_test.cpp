@@ -38,8 +38,13 @@ class LessonPages : public ::testing::Test {
     }
 
     void show(const std::string& label) {
-        if (app_.label() == "loader")
+        if (app_.label() == "loader") {
             app_.backKey();  // leaves the player the usual way
+        }
+        if (app_.label() == "maina") {
+            // Leaving the main menu the way a planet tap does: the carousel goes first.
+            app_.context().ops.takeDownCarousel();
+        }
         app_.context().ops.tarnsationfxto(label);
         app_.processEvents();
         ASSERT_EQ(app_.label(), label);

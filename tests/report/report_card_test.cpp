@@ -1,5 +1,5 @@
 // The report card in the whole app: values computed from stored scores, the marked grade
-// marks on the five report pages, the list drag, and what the report server receives.
+// slots on the five report pages, the list drag, and what the report server receives.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

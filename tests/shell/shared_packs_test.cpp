@@ -93,20 +93,22 @@ TEST(SharedPacks, WithoutNetworkTheBoxShowsTheFailureUntilTheNetworkComesBack) {
 TEST(SharedPacks, RefusedDownloadsWriteNothingAndShowTheFailure) {
     struct Case {
         const char* name;
-        Entries tashvigh;
+        std::string tashvigh;  // the served archive
         bool corrupt;
     };
+    // An archive without entries: only the end-of-central-directory record.
+    const std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
     const std::vector<Case> cases = {
-        {"climbs out", {{"tashvigh/", ""}, {"tashvigh/../../escape.mmv", "x"}}, false},
-        {"parent step first", {{"../escape.mmv", "x"}, {"tashvigh/t1.mmv", "y"}}, false},
-        {"digest mismatch", tashvighEntries(), true},
-        {"no entries", {}, false},
+        {"climbs out", zipArchive({{"tashvigh/", ""}, {"tashvigh/../../escape.mmv", "x"}}), false},
+        {"parent step first", zipArchive({{"../escape.mmv", "x"}, {"tashvigh/t1.mmv", "y"}}), false},
+        {"digest mismatch", zipArchive(tashvighEntries()), true},
+        {"no entries", empty, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ContentFolder content;
         addSharedContent(content);
-        content.addPack(kTashvighAddress, c.tashvigh);
+        content.addFile(kTashvighAddress, c.tashvigh);
         AppFixture app(Network::Servers, content.path());
         if (c.corrupt) app.servers()->corruptPath(kTashvighAddress);
         ASSERT_TRUE(app.runUntilLabel("maina"));
@@ -174,6 +176,24 @@ TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithoutExtraction) {
         EXPECT_FALSE(app.storageHas("orvane/escape.mmv"));
         EXPECT_TRUE(app.gateOpen());
     }
+}
+
+TEST(SharedPacks, ATeaserPackWithoutItsFolderIsNotFetchedAgainAtOnce) {
+    ContentFolder content;
+    addSharedContent(content);
+    content.addPack(kTizerAddress, {{"elsewhere/", ""}, {"elsewhere/teaser.mmv", "t"}});
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+    app.advance(2000);
+    EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 1);
+    EXPECT_TRUE(box(app).shown);
+    EXPECT_FALSE(app.gateOpen());
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tizer.zip"));
+
+    // The next network change tries again.
+    app.network().notifyNetworkChange();
+    ASSERT_TRUE(app.waitUntil([&] { return app.servers()->requestCount(kTizerAddress) == 2; }));
 }
 
 }  // namespace
