@@ -54,7 +54,8 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
 }
 
 std::string joined(const std::string& dir, const std::string& relative) {
-    if (dir.empty() || dir.back() == '/') return dir + relative;
+    if (dir.empty() || dir.back() == '/')
+        return dir + relative;
     return dir + "/" + relative;
 }
 
@@ -87,9 +88,11 @@ App::App(AppOptions options)
       runtime_(std::make_unique<platform::qt::QtRuntime>(options_.dirs,
                                                          runtimeOptions(options_, deployment_))),
       catalogue_(deployment_.movieExtension),
-      database_(joined(options_.dirs.install, kDatabase), joined(options_.dirs.appStorage, kDatabase)),
+      database_(joined(options_.dirs.install, kDatabase),
+                joined(options_.dirs.appStorage, kDatabase)),
       modules_(std::make_unique<Modules>()) {
-    ctx_.reset(new shell::Context{runtime_->platform(), catalogue_, deployment_, database_, state_, {}});
+    ctx_.reset(
+        new shell::Context{runtime_->platform(), catalogue_, deployment_, database_, state_, {}});
     navigation_ = std::make_unique<shell::Navigation>(*ctx_);
     startup_ = std::make_unique<shell::Startup>(*ctx_);
     sharedPacks_ = std::make_unique<shell::SharedPacks>(*ctx_);
@@ -204,11 +207,14 @@ void App::registerScripts() {
 #ifdef MIRATY_HAS_REPORT_CARD
     at("karnameh", [this] { modules_->reportCard->setUpKarnameh(); });
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page, [this, label = report.page] { modules_->reportCard->setUpReportPage(label); });
+        at(report.page,
+           [this, label = report.page] { modules_->reportCard->setUpReportPage(label); });
     }
 #endif
 }
 
-void App::start() { runtime_->platform().stage.gotoPositionAndStop(1); }
+void App::start() {
+    runtime_->platform().stage.gotoPositionAndStop(1);
+}
 
 }  // namespace miraty::app

@@ -32,7 +32,7 @@ struct AppOptions {
 };
 
 class App {
-public:
+  public:
     // A QGuiApplication must exist first.
     explicit App(AppOptions options);
     ~App();
@@ -52,7 +52,7 @@ public:
     shell::MainMenu& mainMenu() { return *mainMenu_; }
     shell::SharedPacks& sharedPacks() { return *sharedPacks_; }
 
-private:
+  private:
     struct Modules;  // the logic modules of the other subsystems
 
     void fillOperations();

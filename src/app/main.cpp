@@ -20,14 +20,16 @@ std::string fromEnvironment(const char* name) {
 
 // <exe dir>/../share/miraty, or $MIRATY_INSTALL_DIR.
 std::string installDir() {
-    if (auto dir = fromEnvironment("MIRATY_INSTALL_DIR"); !dir.empty()) return dir;
+    if (auto dir = fromEnvironment("MIRATY_INSTALL_DIR"); !dir.empty())
+        return dir;
     const QDir exeDir(QCoreApplication::applicationDirPath());
     return QDir::cleanPath(exeDir.filePath("../share/miraty")).toStdString();
 }
 
 // The app-private storage directory, or $MIRATY_STORAGE_DIR.
 std::string storageDir() {
-    if (auto dir = fromEnvironment("MIRATY_STORAGE_DIR"); !dir.empty()) return dir;
+    if (auto dir = fromEnvironment("MIRATY_STORAGE_DIR"); !dir.empty())
+        return dir;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
 }
 
@@ -48,6 +50,7 @@ int main(int argc, char* argv[]) {
     miraty::app::App app(std::move(options));
     app.start();
     // An end asked for before the event loop runs (QCoreApplication::exit does nothing then).
-    if (app.runtime().system().exited()) return 0;
+    if (app.runtime().system().exited())
+        return 0;
     return application.exec();
 }

@@ -16,7 +16,8 @@ MainMenu::MainMenu(Context& ctx) : ctx_(ctx) {}
 
 void MainMenu::setUp() {
     auto& p = ctx_.platform;
-    if (ctx_.ops.removeBgLoader) p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader);
+    if (ctx_.ops.removeBgLoader)
+        p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader);
     p.stage.stop();
     currentX_ = 0;
 
@@ -27,7 +28,8 @@ void MainMenu::setUp() {
     wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
     if (auto exit = p.stage.item("exit_app")) {
         exit->onClick("exitApp", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.exitApp) ctx_.ops.exitApp();
+            if (ctx_.ops.exitApp)
+                ctx_.ops.exitApp();
         });
     }
 
@@ -35,18 +37,23 @@ void MainMenu::setUp() {
 
     // A main menu shown again while its carousel is still up (shown from itself) gets one
     // carousel, not two stacked.
-    if (holder_ && holder_->onScreen()) holder_->remove();
+    if (holder_ && holder_->onScreen())
+        holder_->remove();
     holder_ = p.stage.createContainer();
 
-    if (ctx_.ops.onNetworkChange) p.network.onNetworkChange("onNetworkChange", ctx_.ops.onNetworkChange);
-    if (ctx_.ops.applySharedPackRule) ctx_.ops.applySharedPackRule();
-    if (ctx_.ops.finishLeftoverArchive) ctx_.ops.finishLeftoverArchive();
+    if (ctx_.ops.onNetworkChange)
+        p.network.onNetworkChange("onNetworkChange", ctx_.ops.onNetworkChange);
+    if (ctx_.ops.applySharedPackRule)
+        ctx_.ops.applySharedPackRule();
+    if (ctx_.ops.finishLeftoverArchive)
+        ctx_.ops.finishLeftoverArchive();
 
     const double w = p.stage.width();
     const double h = p.stage.height();
     for (int n = 1; n <= kPlanetCount; ++n) {
         auto planet = p.stage.createLibraryClip("PLANET" + std::to_string(n));
-        if (!planet) continue;
+        if (!planet)
+            continue;
         holder_->addChild(planet, w * (n - 1) + w / 2, h / 2);
         planet->onPress("planetdown", [this](const platform::PointerEvent& e) { planetdown(e); });
         planet->onRelease("planetclicked",
@@ -67,11 +74,14 @@ void MainMenu::wireButton(const std::string& name, void (MainMenu::*handler)()) 
 void MainMenu::takeDownCarousel() {
     ctx_.platform.loop.detachDisplayUpdate(kLoop);
     ctx_.platform.stage.detachSwipe(kSwipe);
-    if (holder_) holder_->remove();
+    if (holder_)
+        holder_->remove();
     holder_.reset();
 }
 
-bool MainMenu::gateOpen() const { return ctx_.ops.readinessGate && ctx_.ops.readinessGate(); }
+bool MainMenu::gateOpen() const {
+    return ctx_.ops.readinessGate && ctx_.ops.readinessGate();
+}
 
 // --- carousel ---
 
@@ -79,7 +89,8 @@ void MainMenu::loop() {
     const double w = ctx_.platform.stage.width();
     const double h = ctx_.platform.stage.height();
     currentX_ = currentX_ + (ctx_.state.index * w - currentX_) * kEasing;
-    if (holder_) holder_->setWindow({currentX_, 0, w, h});
+    if (holder_)
+        holder_->setWindow({currentX_, 0, w, h});
 }
 
 void MainMenu::onSwipe(int direction) {
@@ -92,10 +103,13 @@ void MainMenu::onSwipe(int direction) {
     ctx_.platform.stage.playLibrarySound("vp" + std::to_string(index + 1));
 }
 
-void MainMenu::planetdown(const platform::PointerEvent& event) { xmouse_ = event.stageX; }
+void MainMenu::planetdown(const platform::PointerEvent& event) {
+    xmouse_ = event.stageX;
+}
 
 void MainMenu::planetclicked(int planet, const platform::PointerEvent& event) {
-    if (!gateOpen() || std::abs(event.stageX - xmouse_) >= kTapSlopPx) return;
+    if (!gateOpen() || std::abs(event.stageX - xmouse_) >= kTapSlopPx)
+        return;
     const std::string label = "PLANET" + std::to_string(planet);
     takeDownCarousel();
     trace(kTag, label);
@@ -113,13 +127,22 @@ void MainMenu::karnameh_Clicked() {
 }
 
 void MainMenu::openPage(const std::string& path) {
-    if (!gateOpen() || ctx_.deployment.contentServer.empty()) return;
+    if (!gateOpen() || ctx_.deployment.contentServer.empty())
+        return;
     ctx_.platform.network.openInBrowser(ctx_.deployment.contentServer + path);
 }
 
-void MainMenu::friendbt_Clicked() { openPage("/panel/friend"); }
-void MainMenu::helpbt_Clicked() { openPage("/panel/help"); }
-void MainMenu::sokhanbt_Clicked() { openPage("/panel/sokhan"); }
-void MainMenu::aboutbt_Clicked() { openPage("/panel/about"); }
+void MainMenu::friendbt_Clicked() {
+    openPage("/panel/friend");
+}
+void MainMenu::helpbt_Clicked() {
+    openPage("/panel/help");
+}
+void MainMenu::sokhanbt_Clicked() {
+    openPage("/panel/sokhan");
+}
+void MainMenu::aboutbt_Clicked() {
+    openPage("/panel/about");
+}
 
 }  // namespace miraty::shell

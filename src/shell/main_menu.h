@@ -16,7 +16,7 @@ inline constexpr double kTapSlopPx = 10.0;
 inline constexpr double kEasing = 0.2;
 
 class MainMenu {
-public:
+  public:
     explicit MainMenu(Context& ctx);
 
     // Set-up script of "maina", each time it is shown.
@@ -40,7 +40,7 @@ public:
     // The strip's horizontal scroll offset.
     double currentX() const { return currentX_; }
 
-private:
+  private:
     void wireButton(const std::string& name, void (MainMenu::*handler)());
     void openPage(const std::string& path);
     bool gateOpen() const;

@@ -11,7 +11,8 @@ constexpr int kPlanets = 8;
 
 // The planet digit at position `at` of a label, or 0 when there is none in 1..8.
 int planetDigit(const std::string& label, std::size_t at) {
-    if (label.size() <= at) return 0;
+    if (label.size() <= at)
+        return 0;
     const int digit = label[at] - '0';
     return digit >= 1 && digit <= kPlanets ? digit : 0;
 }
@@ -24,11 +25,15 @@ void Navigation::tarnsationfxto(const std::string& label) {
     ctx_.platform.stage.gotoAndStop(label);
 }
 
-void Navigation::back_Clicked() { gotobacksatage(ctx_.platform.stage.currentLabel()); }
+void Navigation::back_Clicked() {
+    gotobacksatage(ctx_.platform.stage.currentLabel());
+}
 
 void Navigation::onKey(platform::KeyEvent& event) {
-    if (!event.isBack) return;
-    if (event.suppressDefault) event.suppressDefault();
+    if (!event.isBack)
+        return;
+    if (event.suppressDefault)
+        event.suppressDefault();
     gotobacksatage(ctx_.platform.stage.currentLabel());
 }
 
@@ -47,7 +52,8 @@ void Navigation::gotobacksatage(const std::string& label) {
         ctx_.platform.system.exitApp();
     } else if (head == "PL") {
         const int planet = planetDigit(label, 6);
-        if (planet == 0) return;
+        if (planet == 0)
+            return;
         ctx_.state.index = planet - 1;
         trace(kTag, std::to_string(ctx_.state.index));
         tarnsationfxto("maina");
@@ -68,7 +74,8 @@ void Navigation::leavePlayerAndReturn() {
     } else if (ctx_.state.myTimer) {
         ctx_.state.myTimer->stop();
     }
-    if (!ctx_.state.backmenu.empty()) tarnsationfxto(ctx_.state.backmenu);
+    if (!ctx_.state.backmenu.empty())
+        tarnsationfxto(ctx_.state.backmenu);
 }
 
 void Navigation::home_Clicked() {

@@ -10,7 +10,7 @@
 namespace miraty::shell {
 
 class Navigation {
-public:
+  public:
     explicit Navigation(Context& ctx);
 
     // Shows the screen with that label and stays on it; its set-up script runs.
@@ -25,7 +25,7 @@ public:
     // Leaves the player if it is shown, then shows "maina".
     void home_Clicked();
 
-private:
+  private:
     void leavePlayerAndReturn();
 
     Context& ctx_;

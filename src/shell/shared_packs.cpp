@@ -16,7 +16,8 @@ using platform::Files;
 SharedPacks::SharedPacks(Context& ctx) : ctx_(ctx) {}
 
 SharedPacks::~SharedPacks() {
-    for (auto& [key, download] : downloads_) download->abort();
+    for (auto& [key, download] : downloads_)
+        download->abort();
 }
 
 // --- rules ---
@@ -37,7 +38,9 @@ void SharedPacks::finishLeftoverArchive() {
     }
 }
 
-void SharedPacks::onNetworkChange() { applySharedPackRule(); }
+void SharedPacks::onNetworkChange() {
+    applySharedPackRule();
+}
 
 bool SharedPacks::readinessGate() const {
     const auto& s = ctx_.state;
@@ -63,9 +66,10 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
         release(key);
         failed(error);
     };
-    auto download =
-        ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath, std::move(handlers));
-    if (!download) return;
+    auto download = ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath,
+                                                   std::move(handlers));
+    if (!download)
+        return;
     downloads_[key] = download;
     showBox(download);
 }
@@ -73,7 +77,8 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
 void SharedPacks::release(std::uint64_t key) {
     // The finished stream's own handler is the caller: drop it on the next turn of the loop.
     ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired()) downloads_.erase(key);
+        if (!alive.expired())
+            downloads_.erase(key);
     });
 }
 
@@ -81,8 +86,10 @@ void SharedPacks::showBox(const std::shared_ptr<platform::Download>& download) {
     if (auto progress = boxItem("content_prog"); progress && download) {
         progress->setProgressSource(download);
     }
-    if (auto text = boxItem("content_txt")) text->setText(kContentRunningText);
-    if (auto box = boxItem("content")) box->setVisible(true);
+    if (auto text = boxItem("content_txt"))
+        text->setText(kContentRunningText);
+    if (auto box = boxItem("content"))
+        box->setVisible(true);
 }
 
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
@@ -92,31 +99,37 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
         failed(error);
         return;
     }
-    if (auto box = boxItem("content")) box->setVisible(false);
-    if (Files::isDirectory(ctx_.state.tizer)) return;
+    if (auto box = boxItem("content"))
+        box->setVisible(false);
+    if (Files::isDirectory(ctx_.state.tizer))
+        return;
     if (packPath != kTizerPack) {
         contentDownload(kTizerPack, "tizer.zip");
     } else {
         // A teaser pack that does not bring its folder is not fetched again at once (that
         // would repeat for ever); the next network change or main menu set-up tries again.
-        if (auto box = boxItem("content")) box->setVisible(true);
+        if (auto box = boxItem("content"))
+            box->setVisible(true);
         failed("the teaser pack holds no folder \"tizer\"");
     }
 }
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
                                  const platform::Bytes& bytes) {
-    if (auto mismatch = content::verifyDigest(ctx_.deployment, packPath, bytes); !mismatch.empty()) {
+    if (auto mismatch = content::verifyDigest(ctx_.deployment, packPath, bytes);
+        !mismatch.empty()) {
         return mismatch;
     }
-    if (!Files::write(archive, bytes)) return "could not write " + archive;
+    if (!Files::write(archive, bytes))
+        return "could not write " + archive;
     trace(kTag, "The file is written.");
     return extract(archive);
 }
 
 void SharedPacks::failed(const std::string& error) {
     trace(kTag, "LOG ERROR: " + error);
-    if (auto text = boxItem("content_txt")) text->setText(kContentFailedText);
+    if (auto text = boxItem("content_txt"))
+        text->setText(kContentFailedText);
 }
 
 // --- extraction ---
@@ -134,7 +147,8 @@ void SharedPacks::unzipFile(const std::string& archive) {
         return;
     }
     const std::string error = extract(archive);
-    if (!error.empty()) trace(kTag, "LOG ERROR: " + error);
+    if (!error.empty())
+        trace(kTag, "LOG ERROR: " + error);
 }
 
 std::string SharedPacks::extract(const std::string& archive) {
@@ -147,7 +161,8 @@ std::string SharedPacks::extract(const std::string& archive) {
 
 platform::ItemPtr SharedPacks::boxItem(const std::string& name) {
     auto& stage = ctx_.platform.stage;
-    if (auto item = stage.item(name)) return item;
+    if (auto item = stage.item(name))
+        return item;
     return name == "content" ? nullptr : stage.item("content." + name);
 }
 

@@ -22,7 +22,7 @@ inline constexpr const char* kTashvighPack = "/kalvenor/miraty/tashvigh.zip";
 inline constexpr const char* kTizerPack = "/kalvenor/miraty/tizer.zip";
 
 class SharedPacks {
-public:
+  public:
     explicit SharedPacks(Context& ctx);
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~SharedPacks();
@@ -46,7 +46,7 @@ public:
     // against its pack's expected digest; an archive that fails is deleted.
     void unzipFile(const std::string& archive);
 
-private:
+  private:
     void completed(const std::string& packPath, const std::string& archiveName,
                    const platform::Bytes& bytes);
     // The completion steps up to the extraction; returns the error of a refused pack.

@@ -16,16 +16,18 @@ constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
 constexpr const char* kDefaultSplash = "banner/default.jpg";
 
 bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 }  // namespace
 
 std::string safeBannerName(const std::string& stored) {
-    if (stored.empty() || stored == "." || stored == "..") return kDefaultBanner;
+    if (stored.empty() || stored == "." || stored == "..")
+        return kDefaultBanner;
     for (unsigned char c : stored) {
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return kDefaultBanner;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return kDefaultBanner;
     }
     return stored;
 }
@@ -48,7 +50,8 @@ std::string bannerAddress(const std::string& contentServer, const std::string& b
 Startup::Startup(Context& ctx) : ctx_(ctx) {}
 
 Startup::~Startup() {
-    if (bannerDownload_) bannerDownload_->abort();
+    if (bannerDownload_)
+        bannerDownload_->abort();
 }
 
 // --- first screen ---
@@ -120,7 +123,8 @@ void Startup::storeBanner(const platform::Bytes& bytes) {
 }
 
 void Startup::continueStartup() {
-    if (continued_) return;
+    if (continued_)
+        return;
     continued_ = true;
     ctx_.platform.stage.play();
 }
@@ -141,8 +145,9 @@ void Startup::setUpSecondScreen() {
     loaderTxt_ = p.stage.item("loader_txt");
     loadProgress_ = p.stage.item("loadprogress");
     const std::string stored = imageFile_.empty() ? "" : p.files.inStorage(imageFile_);
-    splashPath_ = !stored.empty() && platform::Files::exists(stored) ? stored
-                                                                     : p.files.inInstall(kDefaultSplash);
+    splashPath_ = !stored.empty() && platform::Files::exists(stored)
+                      ? stored
+                      : p.files.inInstall(kDefaultSplash);
     pictureLoading_ = true;
     p.pictures.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
 
@@ -156,24 +161,28 @@ void Startup::setUpSecondScreen() {
 
     state.elapsedSeconds = 0;
     state.myresult.clear();
-    state.myTimer = std::make_unique<platform::RepeatingTimer>(p.loop, 1000,
-                                                               [this] { timerListener(); });
+    state.myTimer =
+        std::make_unique<platform::RepeatingTimer>(p.loop, 1000, [this] { timerListener(); });
     state.loadert = p.movies.createDisplay();
     p.stage.onKey("onKey", [this](platform::KeyEvent& event) {
-        if (ctx_.ops.onKey) ctx_.ops.onKey(event);
+        if (ctx_.ops.onKey)
+            ctx_.ops.onKey(event);
     });
     state.loader = p.movies.createDisplay();
     p.stage.stop();
 }
 
-void Startup::timerListener() { ++ctx_.state.elapsedSeconds; }
+void Startup::timerListener() {
+    ++ctx_.state.elapsedSeconds;
+}
 
 void Startup::loading() {
     const auto& stage = ctx_.platform.stage;
     const std::int64_t total = stage.contentBytesTotal();
     const std::int64_t loaded = stage.contentBytesLoaded();
     const std::int64_t percent = total > 0 ? 100 * loaded / total : 100;
-    if (auto text = splashItem("loader_txt", loaderTxt_)) text->setText(std::to_string(percent) + "%");
+    if (auto text = splashItem("loader_txt", loaderTxt_))
+        text->setText(std::to_string(percent) + "%");
     if (total <= 0 || loaded >= total) {
         ctx_.platform.loop.detachDisplayUpdate("loading");
         ctx_.platform.stage.play();
@@ -182,21 +191,27 @@ void Startup::loading() {
 
 void Startup::onCompleteHandler(platform::ItemPtr picture) {
     pictureLoading_ = false;
-    if (!picture) return;
+    if (!picture)
+        return;
     background_ = picture;
     background_->bringToFront();
     background_->setX(0);
     background_->setY(0);
-    if (auto text = splashItem("loader_txt", loaderTxt_)) text->bringToFront();
-    if (auto progress = splashItem("loadprogress", loadProgress_)) progress->bringToFront();
+    if (auto text = splashItem("loader_txt", loaderTxt_))
+        text->bringToFront();
+    if (auto progress = splashItem("loadprogress", loadProgress_))
+        progress->bringToFront();
 }
 
 void Startup::removeBgLoader() {
     // A load still in progress is let finish: its picture is put on screen and taken off
     // again at the next update.
-    if (!pictureLoading_) ctx_.platform.pictures.unload();
-    if (background_ && background_->onScreen()) background_->remove();
-    if (auto text = splashItem("loader_txt", loaderTxt_); text && text->onScreen()) text->remove();
+    if (!pictureLoading_)
+        ctx_.platform.pictures.unload();
+    if (background_ && background_->onScreen())
+        background_->remove();
+    if (auto text = splashItem("loader_txt", loaderTxt_); text && text->onScreen())
+        text->remove();
     if (auto progress = splashItem("loadprogress", loadProgress_);
         progress && progress->onScreen()) {
         progress->remove();
@@ -206,12 +221,16 @@ void Startup::removeBgLoader() {
 // The start-up item kept from the second screen while it lives, else the one by that name on
 // the shown screen (or put on top).
 platform::ItemPtr Startup::splashItem(const char* name, platform::ItemPtr& kept) {
-    if (kept && kept->alive()) return kept;
+    if (kept && kept->alive())
+        return kept;
     auto found = ctx_.platform.stage.item(name);
-    if (found) kept = found;
+    if (found)
+        kept = found;
     return found;
 }
 
-void Startup::exitApp() { ctx_.platform.system.exitApp(); }
+void Startup::exitApp() {
+    ctx_.platform.system.exitApp();
+}
 
 }  // namespace miraty::shell

@@ -16,7 +16,7 @@ inline constexpr int kProbeTimeLimitMs = 5000;    // reachability probe of the d
 inline constexpr int kBannerTimeLimitMs = 20000;  // banner download from the content server
 
 class Startup {
-public:
+  public:
     explicit Startup(Context& ctx);
     ~Startup();
     Startup(const Startup&) = delete;
@@ -40,7 +40,7 @@ public:
     // The splash picture once loaded (it stays held after its removal from the screen).
     const platform::ItemPtr& background() const { return background_; }
 
-private:
+  private:
     void onPerm(const std::string& status);
     void bannerStep();
     void fetchBanner();

@@ -1,17 +1,19 @@
 // Start-up from launch to the main menu: permission, banner step, splash picture, splash run.
 #include <gtest/gtest.h>
 
-#include "support/app_fixture.h"
 #include "platform/files.h"
-#include "support/shared_pack_content.h"
 #include "shell/startup.h"
+#include "support/app_fixture.h"
+#include "support/shared_pack_content.h"
 
 namespace miraty::test {
 namespace {
 
 using Network = AppFixture::Network;
 
-std::string installSplash() { return std::string(MIRATY_SHARE_DIR) + "/banner/default.jpg"; }
+std::string installSplash() {
+    return std::string(MIRATY_SHARE_DIR) + "/banner/default.jpg";
+}
 
 struct BannerCase {
     const char* name;
@@ -28,7 +30,8 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
     ContentFolder content;
     addSharedContent(content);
     AppFixture app(c.network, content.path());
-    if (c.bannerFails) app.servers()->failPath(kBannerAddress, 500);
+    if (c.bannerFails)
+        app.servers()->failPath(kBannerAddress, 500);
 
     ASSERT_TRUE(app.runUntilLabel("maina"));
 
@@ -48,7 +51,8 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, BannerStep,
-    ::testing::Values(BannerCase{"Reachable", Network::Servers, false, true, "The file is written."},
+    ::testing::Values(BannerCase{"Reachable", Network::Servers, false, true,
+                                 "The file is written."},
                       BannerCase{"Unreachable", Network::Unreachable, false, false, "Banner : "},
                       BannerCase{"BannerFails", Network::Servers, true, false, "LOG ERROR: "}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "shell/main_menu.h"
 #include "support/app_fixture.h"
 #include "support/shared_pack_content.h"
-#include "shell/main_menu.h"
 
 namespace miraty::test {
 namespace {
@@ -66,8 +66,8 @@ TEST(MainMenu, SwipesMoveTheIndexWithinItsEndsAndAlwaysPlayTheSound) {
     };
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    for (const Case c : {Case{0, +1, 0}, Case{0, -1, 1}, Case{7, -1, 7}, Case{7, +1, 6},
-                         Case{4, 0, 4}}) {
+    for (const Case c :
+         {Case{0, +1, 0}, Case{0, -1, 1}, Case{7, -1, 7}, Case{7, +1, 6}, Case{4, 0, 4}}) {
         SCOPED_TRACE(testing::Message() << c.indexBefore << " " << c.direction);
         app.state().index = c.indexBefore;
         const auto sounds = app.stage().playedSounds().size();
@@ -125,11 +125,11 @@ TEST(MainMenu, LinksOpenTheContentServerPagesAndKeepTheCarousel) {
     const std::string server = app.app().deployment().contentServer;
     ASSERT_FALSE(server.empty());
     std::vector<std::string> expected;
-    for (const auto& [button, path] : std::vector<std::pair<std::string, std::string>>{
-             {"friendbt", "/panel/friend"},
-             {"helpbt", "/panel/help"},
-             {"sokhanbt", "/panel/sokhan"},
-             {"aboutbt", "/panel/about"}}) {
+    for (const auto& [button, path] :
+         std::vector<std::pair<std::string, std::string>>{{"friendbt", "/panel/friend"},
+                                                          {"helpbt", "/panel/help"},
+                                                          {"sokhanbt", "/panel/sokhan"},
+                                                          {"aboutbt", "/panel/about"}}) {
         EXPECT_TRUE(app.tap(button)) << button;
         expected.push_back(server + path);
     }

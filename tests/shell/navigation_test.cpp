@@ -28,7 +28,8 @@ TEST_P(BackStep, GoesOneLevelUp) {
     app.context().ops.tarnsationfxto(c.from);
     ASSERT_EQ(app.label(), c.from);
     const int first = app.stage().currentPosition();
-    for (int i = 0; i < c.extraPositions; ++i) app.stage().nextPosition();
+    for (int i = 0; i < c.extraPositions; ++i)
+        app.stage().nextPosition();
     ASSERT_EQ(app.stage().currentPosition(), first + c.extraPositions);
     ASSERT_EQ(app.label(), c.from);
 
@@ -39,24 +40,23 @@ TEST_P(BackStep, GoesOneLevelUp) {
     EXPECT_EQ(app.state().index, c.indexAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Navigation, BackStep,
-    ::testing::Values(BackCase{"PLANET6", 0, 0, "", "maina", 5},
-                      BackCase{"PLANET1", 0, 4, "", "maina", 0},
-                      BackCase{"PLANET8", 0, 2, "", "maina", 7},
-                      BackCase{"karnameh", 0, 3, "", "maina", 3},
-                      BackCase{"p1_1", 0, 0, "", "PLANET1", 0},
-                      BackCase{"p5_2", 0, 0, "", "PLANET5", 0},
-                      BackCase{"p6_3", 1, 0, "", "PLANET6", 0},
-                      BackCase{"p8_10", 0, 0, "", "PLANET8", 0},
-                      BackCase{"k_olum", 0, 0, "", "karnameh", 0},
-                      BackCase{"k_riazi", 0, 0, "", "karnameh", 0},
-                      BackCase{"loader", 0, 0, "p5_2", "p5_2", 0},
-                      BackCase{"loader", 0, 0, "PLANET5", "PLANET5", 0}),
-    [](const auto& info) {
-        return std::string(info.param.from) + "_to_" + info.param.to + "_" +
-               std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Navigation, BackStep,
+                         ::testing::Values(BackCase{"PLANET6", 0, 0, "", "maina", 5},
+                                           BackCase{"PLANET1", 0, 4, "", "maina", 0},
+                                           BackCase{"PLANET8", 0, 2, "", "maina", 7},
+                                           BackCase{"karnameh", 0, 3, "", "maina", 3},
+                                           BackCase{"p1_1", 0, 0, "", "PLANET1", 0},
+                                           BackCase{"p5_2", 0, 0, "", "PLANET5", 0},
+                                           BackCase{"p6_3", 1, 0, "", "PLANET6", 0},
+                                           BackCase{"p8_10", 0, 0, "", "PLANET8", 0},
+                                           BackCase{"k_olum", 0, 0, "", "karnameh", 0},
+                                           BackCase{"k_riazi", 0, 0, "", "karnameh", 0},
+                                           BackCase{"loader", 0, 0, "p5_2", "p5_2", 0},
+                                           BackCase{"loader", 0, 0, "PLANET5", "PLANET5", 0}),
+                         [](const auto& info) {
+                             return std::string(info.param.from) + "_to_" + info.param.to + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(Navigation, BackFromTheMainMenuEndsTheApp) {
     AppFixture app(Network::None);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "support/app_fixture.h"
 #include "platform/files.h"
-#include "support/shared_pack_content.h"
 #include "shell/shared_packs.h"
+#include "support/app_fixture.h"
+#include "support/shared_pack_content.h"
 
 namespace miraty::test {
 namespace {
@@ -60,7 +60,8 @@ TEST(SharedPacks, FirstRunWithNetworkFetchesBothPacksInOrderAndOpensTheGate) {
     EXPECT_FALSE(app.storageHas("orvane/miraty/tizer.zip"));
     EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1);
     EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 1);
-    EXPECT_LT(traceIndex(app, "FILE --->tashvigh/t1.mmv"), traceIndex(app, "FILE --->tizer/teaser.mmv"));
+    EXPECT_LT(traceIndex(app, "FILE --->tashvigh/t1.mmv"),
+              traceIndex(app, "FILE --->tizer/teaser.mmv"));
     EXPECT_LT(traceIndex(app, "FILE --->tizer/teaser.mmv"), app.traceLines().size());
 
     // The gate now lets a planet tap through.
@@ -100,7 +101,8 @@ TEST(SharedPacks, RefusedDownloadsWriteNothingAndShowTheFailure) {
     const std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
     const std::vector<Case> cases = {
         {"climbs out", zipArchive({{"tashvigh/", ""}, {"tashvigh/../../escape.mmv", "x"}}), false},
-        {"parent step first", zipArchive({{"../escape.mmv", "x"}, {"tashvigh/t1.mmv", "y"}}), false},
+        {"parent step first", zipArchive({{"../escape.mmv", "x"}, {"tashvigh/t1.mmv", "y"}}),
+         false},
         {"digest mismatch", zipArchive(tashvighEntries()), true},
         {"no entries", empty, false},
     };
@@ -110,7 +112,8 @@ TEST(SharedPacks, RefusedDownloadsWriteNothingAndShowTheFailure) {
         addSharedContent(content);
         content.addFile(kTashvighAddress, c.tashvigh);
         AppFixture app(Network::Servers, content.path());
-        if (c.corrupt) app.servers()->corruptPath(kTashvighAddress);
+        if (c.corrupt)
+            app.servers()->corruptPath(kTashvighAddress);
         ASSERT_TRUE(app.runUntilLabel("maina"));
 
         ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));

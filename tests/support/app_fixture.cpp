@@ -22,7 +22,8 @@ namespace {
 constexpr int kFrameMs = 1000 / platform::kDisplayRate;
 
 void ensureGui() {
-    if (QCoreApplication::instance()) return;
+    if (QCoreApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "miraty-tests";
     static char* argv[] = {name, nullptr};
@@ -32,7 +33,8 @@ void ensureGui() {
 
 void prepareOnce() {
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     platform::qt::prepareQtEnvironment(MIRATY_SHARE_DIR);
 }
@@ -71,9 +73,7 @@ AppFixture::AppFixture(Options options) : options_(std::move(options)) {
         servers_ = std::make_unique<TestServers>(o);
     }
     auto lines = trace_;
-    setTraceSink([lines](std::string_view, std::string_view line) {
-        lines->emplace_back(line);
-    });
+    setTraceSink([lines](std::string_view, std::string_view line) { lines->emplace_back(line); });
     network_ = options_.network;
     makeApp();
 }
@@ -101,11 +101,13 @@ void AppFixture::makeApp() {
     app::AppOptions o;
     o.dirs = dirs_;
     o.deployment = deploymentFor(network_);
-    if (servers_) servers_->setUnreachable(network_ == Network::Unreachable);
+    if (servers_)
+        servers_->setUnreachable(network_ == Network::Unreachable);
     o.manualClock = true;
     app_ = std::make_unique<app::App>(std::move(o));
     system().setExitAction([] {});
-    if (options_.refusePermission) system().refusePermission("denied");
+    if (options_.refusePermission)
+        system().refusePermission("denied");
     started_ = false;
 }
 
@@ -115,13 +117,22 @@ void AppFixture::restart(Network network) {
     makeApp();
 }
 
-platform::qt::QtStage& AppFixture::stage() { return app_->runtime().stage(); }
-platform::qt::QtEventLoop& AppFixture::loop() { return app_->runtime().loop(); }
-platform::qt::QtNetwork& AppFixture::network() { return app_->runtime().network(); }
-platform::qt::QtSystem& AppFixture::system() { return app_->runtime().system(); }
+platform::qt::QtStage& AppFixture::stage() {
+    return app_->runtime().stage();
+}
+platform::qt::QtEventLoop& AppFixture::loop() {
+    return app_->runtime().loop();
+}
+platform::qt::QtNetwork& AppFixture::network() {
+    return app_->runtime().network();
+}
+platform::qt::QtSystem& AppFixture::system() {
+    return app_->runtime().system();
+}
 
 void AppFixture::start() {
-    if (started_) return;
+    if (started_)
+        return;
     started_ = true;
     app_->start();
 }
@@ -138,11 +149,13 @@ bool AppFixture::waitUntil(const std::function<bool()>& pred, int realTimeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (!pred()) {
-        if (clock.elapsed() > realTimeoutMs) return pred();
+        if (clock.elapsed() > realTimeoutMs)
+            return pred();
         // Real replies first, then one display update of virtual time.
         waitForEvents(2);
         loop().processEvents();
-        if (pred()) break;
+        if (pred())
+            break;
         loop().advance(kFrameMs);
     }
     return true;
@@ -154,22 +167,30 @@ bool AppFixture::runUntilLabel(const std::string& wanted, int realTimeoutMs) {
     return label() == wanted && !exited();
 }
 
-void AppFixture::advance(int ms) { loop().advance(ms); }
-
-void AppFixture::displayUpdates(int n) {
-    for (int i = 0; i < n; ++i) loop().displayUpdate();
+void AppFixture::advance(int ms) {
+    loop().advance(ms);
 }
 
-void AppFixture::processEvents() { loop().processEvents(); }
+void AppFixture::displayUpdates(int n) {
+    for (int i = 0; i < n; ++i)
+        loop().displayUpdate();
+}
+
+void AppFixture::processEvents() {
+    loop().processEvents();
+}
 
 // --- input ---
 
 std::optional<QPointF> AppFixture::centreOf(const std::string& name) {
     auto& s = stage();
     QQuickItem* item = nullptr;
-    if (s.currentScreen()) item = platform::qt::QtStage::findNamed(s.currentScreen(), name);
-    if (!item && s.overlayLayer()) item = platform::qt::QtStage::findNamed(s.overlayLayer(), name);
-    if (!item || !s.isOnStage(item)) return std::nullopt;
+    if (s.currentScreen())
+        item = platform::qt::QtStage::findNamed(s.currentScreen(), name);
+    if (!item && s.overlayLayer())
+        item = platform::qt::QtStage::findNamed(s.overlayLayer(), name);
+    if (!item || !s.isOnStage(item))
+        return std::nullopt;
     return s.stageCentreOf(item);
 }
 
@@ -183,27 +204,36 @@ void AppFixture::sendMouse(int type, QPointF stagePoint) {
     loop().processEvents();
 }
 
-void AppFixture::pressAt(QPointF p) { sendMouse(QEvent::MouseButtonPress, p); }
-void AppFixture::moveTo(QPointF p) { sendMouse(QEvent::MouseMove, p); }
-void AppFixture::releaseAt(QPointF p) { sendMouse(QEvent::MouseButtonRelease, p); }
+void AppFixture::pressAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonPress, p);
+}
+void AppFixture::moveTo(QPointF p) {
+    sendMouse(QEvent::MouseMove, p);
+}
+void AppFixture::releaseAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonRelease, p);
+}
 
 bool AppFixture::press(const std::string& name, double dx, double dy) {
     const auto centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     pressAt(*centre + QPointF(dx, dy));
     return true;
 }
 
 bool AppFixture::release(const std::string& name, double dx, double dy) {
     const auto centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     releaseAt(*centre + QPointF(dx, dy));
     return true;
 }
 
 bool AppFixture::tap(const std::string& name, double dx, double dy) {
     const auto centre = centreOf(name);
-    if (!centre) return false;
+    if (!centre)
+        return false;
     pressAt(*centre + QPointF(dx, dy));
     releaseAt(*centre + QPointF(dx, dy));
     return true;
@@ -221,8 +251,10 @@ void AppFixture::backKey() {
 void AppFixture::swipe(int direction) {
     const double w = stage().width();
     const double h = stage().height();
-    const QPointF from = direction == 0 ? QPointF(w / 2, h / 4) : QPointF(w / 2 - direction * 200, h / 2);
-    const QPointF to = direction == 0 ? QPointF(w / 2, h * 3 / 4) : QPointF(w / 2 + direction * 200, h / 2);
+    const QPointF from =
+        direction == 0 ? QPointF(w / 2, h / 4) : QPointF(w / 2 - direction * 200, h / 2);
+    const QPointF to =
+        direction == 0 ? QPointF(w / 2, h * 3 / 4) : QPointF(w / 2 + direction * 200, h / 2);
     pressAt(from);
     moveTo((from + to) / 2);
     moveTo(to);
@@ -239,22 +271,30 @@ bool AppFixture::storageHas(const std::string& relative) const {
     return platform::Files::exists(storagePath(relative));
 }
 
-bool AppFixture::gateOpen() { return app_->sharedPacks().readinessGate(); }
+bool AppFixture::gateOpen() {
+    return app_->sharedPacks().readinessGate();
+}
 
-bool AppFixture::exited() { return system().exited(); }
+bool AppFixture::exited() {
+    return system().exited();
+}
 
-std::string AppFixture::label() { return stage().currentLabel(); }
+std::string AppFixture::label() {
+    return stage().currentLabel();
+}
 
 bool AppFixture::traced(std::string_view line) const {
     for (const auto& l : *trace_) {
-        if (l == line) return true;
+        if (l == line)
+            return true;
     }
     return false;
 }
 
 bool AppFixture::tracedPrefix(std::string_view prefix) const {
     for (const auto& l : *trace_) {
-        if (l.rfind(prefix, 0) == 0) return true;
+        if (l.rfind(prefix, 0) == 0)
+            return true;
     }
     return false;
 }

@@ -30,7 +30,7 @@
 namespace miraty::test {
 
 class AppFixture {
-public:
+  public:
     enum class Network {
         Servers,      // TestServers on loopback, reachable
         Unreachable,  // the servers' HTTPS port closed: connections are refused
@@ -109,7 +109,7 @@ public:
     bool tracedPrefix(std::string_view prefix) const;
     void clearTrace() { trace_->clear(); }
 
-private:
+  private:
     void makeApp();
     catalogue::Deployment deploymentFor(Network network) const;
     void sendMouse(int type, QPointF stagePoint);

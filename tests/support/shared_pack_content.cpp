@@ -10,11 +10,14 @@
 namespace miraty::test {
 
 Entries tashvighEntries() {
-    return {{"tashvigh/", ""}, {"tashvigh/t1.mmv", "encouragement one"},
+    return {{"tashvigh/", ""},
+            {"tashvigh/t1.mmv", "encouragement one"},
             {"tashvigh/t2.mmv", "encouragement two"}};
 }
 
-Entries tizerEntries() { return {{"tizer/", ""}, {"tizer/teaser.mmv", "teaser"}}; }
+Entries tizerEntries() {
+    return {{"tizer/", ""}, {"tizer/teaser.mmv", "teaser"}};
+}
 
 std::string pictureBytes(int width, int height, unsigned rgb) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -32,14 +35,16 @@ void addSharedContent(ContentFolder& folder) {
     folder.addPack(kTizerAddress, tizerEntries());
 }
 
-void writeUsersRow(const std::string& appStorage, const std::string& id, const std::string& banner) {
+void writeUsersRow(const std::string& appStorage, const std::string& id,
+                   const std::string& banner) {
     namespace fs = std::filesystem;
     const fs::path working = fs::path(appStorage) / "db/brimo.idf";
     fs::create_directories(working.parent_path());
     fs::copy_file(fs::path(MIRATY_SHARE_DIR) / "db/brimo.idf", working,
                   fs::copy_options::overwrite_existing);
     sqlite3* db = nullptr;
-    if (sqlite3_open(working.c_str(), &db) != SQLITE_OK) throw std::runtime_error("open db");
+    if (sqlite3_open(working.c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("open db");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO USERS (id, name, banner) VALUES (?, 'learner', ?)", -1, &st,
                        nullptr);
@@ -48,7 +53,8 @@ void writeUsersRow(const std::string& appStorage, const std::string& id, const s
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    if (rc != SQLITE_DONE) throw std::runtime_error("insert USERS row");
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error("insert USERS row");
 }
 
 }  // namespace miraty::test
