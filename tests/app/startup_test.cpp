@@ -43,9 +43,9 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
     EXPECT_EQ(app.app().startup().splashPath(), splash);
     EXPECT_EQ(app.state().index, 0);
     if (c.bannerStored) {
-        const std::string served = pictureBytes(64, 32, 0x204080);
+        // Byte for byte what the content server holds under the banner address.
         EXPECT_EQ(*platform::Files::read(app.storagePath("banner/default.jpg")),
-                  platform::Bytes(served.begin(), served.end()));
+                  *platform::Files::read(content.path() + kBannerAddress));
     }
 }
 
