@@ -221,25 +221,33 @@ TEST_F(StageTest, ContentIsAllPresentFromTheStart) {
     EXPECT_EQ(stage.height(), 720);
 }
 
-TEST(StageScreenshots, OnePicturePerLabelChange) {
+TEST(StageScreenshots, OnePicturePerShownScreenAfterTheNextUpdate) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("miraty-shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     {
         auto d = fixtureDriver({}, dir.string());
-        d->stage().gotoPositionAndStop(1);  // no label: no picture
-        d->stage().gotoAndStop("alpha");
-        d->stage().nextPosition();  // still "alpha"
-        d->stage().gotoAndStop("gamma");
+        auto show = [&](auto&& jump) {
+            jump();
+            d->loop().displayUpdate();
+        };
+        show([&] { d->stage().gotoPositionAndStop(1); });  // no label: named after its file
+        show([&] { d->stage().gotoPositionAndStop(2); });  // middle of an unlabelled group
+        show([&] { d->stage().gotoPositionAndStop(3); });  // same group: no second picture
+        show([&] { d->stage().gotoAndStop("alpha"); });
+        show([&] { d->stage().nextPosition(); });  // still "alpha"
+        show([&] { d->stage().gotoAndStop("gamma"); });
         d->loop().processEvents();
     }
-    const QImage alpha(QString::fromStdString((dir / "001-alpha.png").string()));
+    EXPECT_TRUE(std::filesystem::exists(dir / "001-First.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "002-Group.png"));
+    const QImage alpha(QString::fromStdString((dir / "003-alpha.png").string()));
     ASSERT_FALSE(alpha.isNull());
     EXPECT_EQ(alpha.size(), QSize(1280, 720));
     // The blue button of the alpha screen is in the picture.
     EXPECT_EQ(alpha.pixelColor(150, 125), QColor(Qt::blue));
-    EXPECT_TRUE(std::filesystem::exists(dir / "002-gamma.png"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "003-gamma.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "004-gamma.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "005-gamma.png"));
     std::filesystem::remove_all(dir);
 }
 

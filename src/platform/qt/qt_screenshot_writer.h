@@ -1,8 +1,11 @@
 #pragma once
-// Writes a picture of the window each time the current label changes, once the new screen has
-// been drawn: "<dir>/<NNN>-<label>.png", NNN counting from 001.
+// Writes a picture of the window each time the shown screen changes: "<dir>/<NNN>-<name>.png",
+// NNN counting from 001. The name is the current label; the start-up screens, which carry no
+// label, are named after their screen file, and a group of unlabelled positions (the splash
+// run) is pictured once, at its middle position. The picture is taken right after the next
+// display update, so it shows the screen as that update's handlers left it (the loading
+// percentage set, the splash taken off the main menu).
 #include <QObject>
-#include <QString>
 #include <string>
 
 namespace miraty::platform::qt {
@@ -16,10 +19,15 @@ class QtScreenshotWriter : public QObject {
     int written() const { return count_; }
 
   private:
-    void capture(const QString& label);
+    void onPositionShown(int position);
+    // The picture's name for a position, or "" when the position is not pictured.
+    std::string pictureName(int position) const;
+    void capture(const std::string& name);
 
     QtStage& stage_;
     std::string dir_;
+    std::string lastName_;
+    std::string pendingName_;
     int count_ = 0;
 };
 

@@ -190,6 +190,7 @@ void QtStage::showPosition(int position) {
         shownLabel_ = label;
         emit labelChanged(QString::fromStdString(label));
     }
+    emit positionShown(position);
 }
 
 void QtStage::runScript(int position) {

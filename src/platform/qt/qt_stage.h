@@ -70,6 +70,7 @@ class QtStage : public QObject, public platform::Stage {
     QtItemRegistry& registry() { return registry_; }
     QtPointerInput& pointerInput() { return input_; }
     QtEventLoop& loop() { return loop_; }
+    const QtTimeline& timeline() const { return timeline_; }
     const std::string& installDir() const { return installDir_; }
 
     // A handle of this stage for item (authored: owned = false).
@@ -104,6 +105,8 @@ class QtStage : public QObject, public platform::Stage {
   signals:
     // The current label changed (emitted after the new screen's set-up script ran).
     void labelChanged(const QString& label);
+    // A position was shown (emitted after its set-up script ran).
+    void positionShown(int position);
 
   private:
     void showPosition(int position);
