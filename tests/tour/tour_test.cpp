@@ -22,6 +22,7 @@
 
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
+#include "shell/shared_packs.h"
 #include "support/app_fixture.h"
 
 namespace miraty::test {
@@ -177,21 +178,22 @@ std::vector<std::string> split(const std::string& text) {
 
 TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     // The shared encouragement pack comes slowly, so the box and its bar can be seen.
-    app_.servers()->slowPath(kTashvighAddress, milliseconds(0), milliseconds(15));
+    app_.servers()->slowPath(kTashvighAddress, milliseconds(0), milliseconds(40));
 
     // --- start-up: the splash with its percentage, then the main menu ---
     ASSERT_TRUE(app_.waitUntil([&] {
         app_.start();
-        return app_.stage().currentPosition() > 2 && text("loader_txt").ends_with("%");
+        return text("loader_txt").ends_with("%");
     }));
-    settleAndShoot("splash", 1);
-    EXPECT_EQ(text("loader_txt"), "100%");
+    EXPECT_EQ(text("loader_txt"), "100%") << "every screen file is read at once";
+    shoot("splash");
     ASSERT_TRUE(app_.runUntilLabel("maina"));
     EXPECT_FALSE(visible("loader_txt")) << "the splash is gone from the main menu";
 
     // --- the shared packs arrive: the box shows while they come, then the gate opens ---
-    ASSERT_TRUE(app_.waitUntil([&] { return visible("content") && progress("content_prog") > 0.3; }));
-    EXPECT_FALSE(text("content_txt").empty());
+    ASSERT_TRUE(
+        app_.waitUntil([&] { return visible("content") && progress("content_prog") > 0.3; }));
+    EXPECT_EQ(text("content_txt"), shell::kContentRunningText);
     shoot("maina-box-running");
     ASSERT_TRUE(app_.waitUntil([&] { return app_.gateOpen(); }, 60000));
     EXPECT_TRUE(app_.storageHas("orvane/miraty/tashvigh/t1.mmv"));
@@ -215,10 +217,11 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
 
     // --- the lesson pack download ---
     ASSERT_TRUE(visible("dl_512")) << "lesson 2 of science is not downloaded yet";
-    app_.servers()->slowPath(kLessonAddress, milliseconds(0), milliseconds(40));
+    app_.servers()->slowPath(kLessonAddress, milliseconds(0), milliseconds(60));
     ASSERT_TRUE(app_.tap("dl_512"));
+    // The server is probed first; then the progress marker takes the download marker's place.
+    ASSERT_TRUE(app_.waitUntil([&] { return visible("prog_512"); }));
     EXPECT_FALSE(visible("dl_512"));
-    EXPECT_TRUE(visible("prog_512"));
     ASSERT_TRUE(app_.waitUntil([&] {
         const double p = progress("prog_512.prog");
         return p > 0.3 && p < 0.95;
