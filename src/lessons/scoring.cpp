@@ -38,10 +38,6 @@ Scoring::~Scoring() {
     }
 }
 
-void Scoring::timerListener() {
-    ++ctx_.state.elapsedSeconds;
-}
-
 void Scoring::evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
                        double d2) {
     auto& state = ctx_.state;

@@ -27,9 +27,6 @@ class Scoring : public platform::MovieHost {
     Scoring(const Scoring&) = delete;
     Scoring& operator=(const Scoring&) = delete;
 
-    // One tick of the exercise timer.
-    void timerListener();
-
     // --- platform::MovieHost ---
     void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
                   double d2) override;

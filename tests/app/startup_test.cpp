@@ -1,6 +1,8 @@
 // Start-up from launch to the main menu: permission, banner step, splash picture, splash run.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
@@ -23,6 +25,14 @@ struct BannerCase {
     const char* expected;  // a diagnostic line that must have been written
 };
 
+// How a case reads in test names and failure messages.
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    std::string line = c.expected;
+    line.erase(line.find_last_not_of(' ') + 1);
+    *os << c.name << (c.bannerStored ? ": banner stored" : ": no banner stored") << ", traces "
+        << line;
+}
+
 class BannerStep : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
@@ -42,6 +52,11 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
         c.bannerStored ? app.storagePath("banner/default.jpg") : installSplash();
     EXPECT_EQ(app.app().startup().splashPath(), splash);
     EXPECT_EQ(app.state().index, 0);
+    if (c.network == Network::Servers) {
+        // The probe goes to the download server's root, once, before the banner request.
+        EXPECT_EQ(app.servers()->requestCount("/"), 1);
+        EXPECT_EQ(app.servers()->requestCount(kBannerAddress), 1);
+    }
     if (c.bannerStored) {
         // Byte for byte what the content server holds under the banner address.
         EXPECT_EQ(*platform::Files::read(app.storagePath("banner/default.jpg")),
@@ -94,6 +109,23 @@ TEST(Startup, BannerNameFromTheLearnerRecordIsUsedAsAPlainFileNameOnly) {
         EXPECT_EQ(app.app().startup().splashPath(),
                   app.storagePath(std::string("banner/") + c.used));
     }
+}
+
+TEST(Startup, GrantedPermissionRunsTheBannerStepAtOnceAndLoadingShowsAHundredPercent) {
+    AppFixture app(Network::None);
+    app.start();
+    // Already granted: no request to wait for, the banner step has run with the first screen.
+    EXPECT_TRUE(app.traced("Banner : default.jpg"));
+    ASSERT_EQ(app.stage().currentPosition(), 1);
+    app.displayUpdates(1);
+    ASSERT_EQ(app.stage().currentPosition(), 2);
+    EXPECT_TRUE(app.traced(app.app().database().dateText())) << "the start-up date line";
+    auto text = app.context().platform.stage.item("loader_txt");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "100%");
+    EXPECT_TRUE(app.stage().playing()) << "the splash run starts at the first update";
+    app.displayUpdates(1);
+    EXPECT_EQ(app.stage().currentPosition(), 3);
 }
 
 TEST(Startup, PermissionRefusedEndsTheAppOnTheFirstScreen) {

@@ -1,6 +1,8 @@
 // What a hub shows on entry, worked out from storage, and what its buttons do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hub_rig.h"
 
 namespace miraty::test {
@@ -60,22 +62,26 @@ struct ReadyCase {
     const char* marker;
     const char* button;
     const char* page;  // the page the button opens, "" when it stays
+    // The availability line of the present check path, "" when no check finds its path
+    // (lesson 1 is settled without a check line of its own).
+    const char* found;
 };
 
 TEST_F(HubAvailability, PresentCheckPathMakesTheLessonReady) {
     const std::string ext = catalogue::kDefaultMovieExtension;
     const std::vector<ReadyCase> cases = {
-        {"PLANET5", "olum/f2", false, "dl_512", "o_f2", "p5_2"},
-        {"PLANET5", "", false, "dl_512", "o_f2", ""},
-        {"PLANET5", "olum/f1", false, "dl_511", "o_f1", "p5_1"},
-        {"PLANET8", "littlefox/lf_f7_a1.mmv", true, "dl_587", "lf_f7", "p8_7"},
-        {"PLANET3", "sher/sh_f3_a1.mmv", true, "dl_573", "sh_f3", "p3_3"},
-        {"PLANET6", "Riazi/f4", false, "dl_544", "r_f4", "p6_4"},
-        {"PLANET6", "riazi/f4", false, "dl_544", "r_f4", ""},
-        {"PLANET2", "farsi/f13", false, "dl_5313", "ns_f13", "p2_13"},
-        {"PLANET4", "dikte/f17", false, "dl_5517", "d_f17", "p4_17"},
-        {"PLANET7", "ejtemai/f22", false, "dl_5222", "ej_f22", "p7_22"},
-        {"PLANET1", "qoran/f12", false, "dl_5612", "q_f12", "p1_12"},
+        {"PLANET5", "olum/f2", false, "dl_512", "o_f2", "p5_2", "fi: YES f2"},
+        {"PLANET5", "", false, "dl_512", "o_f2", "", ""},
+        {"PLANET5", "olum/f1", false, "dl_511", "o_f1", "p5_1", ""},
+        {"PLANET8", "littlefox/lf_f7_a1.mmv", true, "dl_587", "lf_f7", "p8_7",
+         "fi: YES lf_f7_a1.mmv"},
+        {"PLANET3", "sher/sh_f3_a1.mmv", true, "dl_573", "sh_f3", "p3_3", "fi: YES sh_f3_a1.mmv"},
+        {"PLANET6", "Riazi/f4", false, "dl_544", "r_f4", "p6_4", "fi: YES f4"},
+        {"PLANET6", "riazi/f4", false, "dl_544", "r_f4", "", ""},
+        {"PLANET2", "farsi/f13", false, "dl_5313", "ns_f13", "p2_13", "fi: YES f13"},
+        {"PLANET4", "dikte/f17", false, "dl_5517", "d_f17", "p4_17", "fi: YES f17"},
+        {"PLANET7", "ejtemai/f22", false, "dl_5222", "ej_f22", "p7_22", "fi: YES f22"},
+        {"PLANET1", "qoran/f12", false, "dl_5612", "q_f12", "p1_12", "fi: YES f12"},
     };
     for (const ReadyCase& c : cases) {
         SCOPED_TRACE(std::string(c.hub) + " " + c.present);
@@ -86,6 +92,21 @@ TEST_F(HubAvailability, PresentCheckPathMakesTheLessonReady) {
         rig.show(c.hub);
         const bool ready = *c.page != '\0';
         EXPECT_EQ(rig.visible(c.marker), !ready);
+        // Every other lesson of the hub is missing and checked: one "fi: NO" line each.
+        const auto& lines = rig.trace();
+        const auto count = [&](const std::string& prefix) {
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.rfind("[content] " + prefix, 0) == 0;
+            });
+        };
+        const auto checked = rig.catalogue().subjectByHubLabel(c.hub)->lessons.size() - 1;
+        const bool found = *c.found != '\0';
+        EXPECT_EQ(count("fi: YES "), found ? 1 : 0);
+        EXPECT_EQ(count("fi: NO"), static_cast<long>(checked) - (found ? 1 : 0));
+        if (found) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("[content] ") + c.found),
+                      lines.end());
+        }
         rig.driver().tap(c.button);
         EXPECT_EQ(rig.stage().currentLabel(), ready ? c.page : c.hub);
     }

@@ -197,6 +197,36 @@ TEST_F(LessonPages, TwoPositionPagesHaveOneWayButtonsAndTheLastPageNone) {
     EXPECT_TRUE(onScreen("r_f7_i10"));
 }
 
+// Every position of every lesson page carries exactly the buttons and star displays its
+// catalogue rows name: the items of other positions are not on screen, and `back` always is.
+TEST_F(LessonPages, EveryPositionCarriesItsItemsStarsAndButtons) {
+    show("p1_1");
+    const catalogue::Catalogue& cat = app_.context().catalogue;
+    for (const catalogue::Page& page : cat.pages()) {
+        const auto first = app_.stage().positionOf(page.label);
+        ASSERT_TRUE(first) << page.label;
+        for (int position = 1; position <= page.positions; ++position) {
+            SCOPED_TRACE(page.label + " position " + std::to_string(position));
+            app_.stage().gotoPositionAndStop(*first + position - 1);
+            app_.processEvents();
+            ASSERT_EQ(app_.label(), page.label);
+            EXPECT_TRUE(onScreen("back"));
+            for (const catalogue::PageItem& item : page.items) {
+                const bool here = item.position == position;
+                EXPECT_EQ(onScreen(item.button), here) << item.button;
+                if (!item.starDisplay.empty()) {
+                    EXPECT_EQ(onScreen(item.starDisplay), here) << item.starDisplay;
+                    if (here) {
+                        EXPECT_EQ(stars(item.starDisplay), 1) << item.starDisplay;
+                    }
+                }
+            }
+            for (const catalogue::NavButton& nav : page.navButtons)
+                EXPECT_EQ(onScreen(nav.name), nav.position == position) << nav.name;
+        }
+    }
+}
+
 TEST_F(LessonPages, BackFromALaterPositionShowsTheHub) {
     for (bool key : {false, true}) {
         SCOPED_TRACE(key ? "back key" : "back button");

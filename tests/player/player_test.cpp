@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "lessons/scoring.h"
+#include "lessons/starframe.h"
 #include "platform/digest.h"
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
@@ -212,6 +213,18 @@ TEST(Bands, ScoreTextsAndEncouragementNumbers) {
     EXPECT_EQ(lessons::encouragementNumber(0), 1);
     EXPECT_EQ(lessons::encouragementNumber(0.9999999), 19);
     EXPECT_EQ(lessons::encouragementNumber(1.0 / 19), 2);
+}
+
+TEST(Bands, StarDisplayFrames) {
+    struct Case {
+        std::optional<std::string> score;
+        int frame;
+    };
+    for (const Case& c : {Case{"4", 5}, Case{"3", 4}, Case{"2", 3}, Case{"1", 2}, Case{"", 1},
+                          Case{std::nullopt, 1}, Case{"0", 1}, Case{"5", 1}, Case{"44", 1},
+                          Case{"4 ", 1}, Case{"x", 1}}) {
+        EXPECT_EQ(lessons::starframe(c.score), c.frame) << c.score.value_or("(no value)");
+    }
 }
 
 TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {

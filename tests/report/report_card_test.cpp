@@ -175,9 +175,13 @@ TEST_F(ReportCard, LessonValuesAreTruncatedMeansOfTheListedExercises) {
 
 TEST_F(ReportCard, ClosedGateComputesButStaysOnTheMainMenu) {
     start(/*gateOpen=*/false);
+    store("ej_f1_i1", "3");
+    ASSERT_EQ(app_.app().database().score("ej_f1_i1"), std::nullopt);
     ASSERT_TRUE(app_.tap("karnameh"));
+    EXPECT_EQ(app_.app().database().score("ej_f1_i1"), "3") << "the scores were reloaded";
     app_.displayUpdates(3);
     EXPECT_EQ(app_.label(), "maina");
+    EXPECT_TRUE(app_.centreOf("PLANET1")) << "the carousel stays up";
     app_.servers()->releasePath("/kalvenor/miraty/tizer.zip");
 }
 

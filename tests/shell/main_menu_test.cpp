@@ -58,6 +58,19 @@ TEST(MainMenu, ReturningFromAHubStartsOnPlanetOneAndSlidesToIt) {
     EXPECT_NEAR(app.app().mainMenu().currentX(), 3 * app.stage().width(), 0.5);
 }
 
+TEST(MainMenu, EverySetUpReloadsTheScores) {
+    AppFixture app(Network::None);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    auto& database = app.app().database();
+    database.WriteScore("o_f2_i1", "3");  // as scoring writes it, on another screen
+    ASSERT_EQ(database.score("o_f2_i1"), std::nullopt);
+    app.context().ops.takeDownCarousel();
+    app.context().ops.tarnsationfxto("PLANET5");
+    app.backKey();
+    ASSERT_EQ(app.label(), "maina");
+    EXPECT_EQ(database.score("o_f2_i1"), "3");
+}
+
 TEST(MainMenu, SwipesMoveTheIndexWithinItsEndsAndAlwaysPlayTheSound) {
     struct Case {
         int indexBefore;

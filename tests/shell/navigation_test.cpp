@@ -1,6 +1,8 @@
 // The back step from every kind of screen, by the hardware back key and by `back` buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/app_fixture.h"
 
 namespace miraty::test {
@@ -16,6 +18,16 @@ struct BackCase {
     const char* to;
     int indexAfter;
 };
+
+// How a case reads in test names and failure messages.
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.from;
+    if (c.extraPositions > 0)
+        *os << " position +" << c.extraPositions;
+    if (*c.backTarget)
+        *os << " opened from " << c.backTarget;
+    *os << " -> " << c.to << " index " << c.indexAfter;
+}
 
 class BackStep : public ::testing::TestWithParam<BackCase> {};
 
