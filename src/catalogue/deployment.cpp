@@ -42,8 +42,16 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
     return lines;
 }
 
-bool isServerAddress(const std::string& value) {
-    return value.rfind("https://", 0) == 0 || value.rfind("http://", 0) == 0;
+bool startsWith(const std::string& value, const std::string& prefix) {
+    return value.size() > prefix.size() && value.rfind(prefix, 0) == 0;
+}
+
+// Packs, the banner and the information pages come over https only; the report server speaks
+// plain http (https is taken too, should one be set up).
+bool isServerAddress(const std::string& key, const std::string& value) {
+    if (key == "report_server")
+        return startsWith(value, "http://") || startsWith(value, "https://");
+    return startsWith(value, "https://");
 }
 
 bool isMovieExtension(const std::string& value) {
@@ -70,7 +78,7 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
     const std::string key = trim(line.substr(0, eq));
     const std::string value = trim(line.substr(eq + 1));
     if (key == "download_server" || key == "content_server" || key == "report_server") {
-        if (!isServerAddress(value))
+        if (!isServerAddress(key, value))
             return false;
         std::string& field = key == "download_server"  ? d.downloadServer
                              : key == "content_server" ? d.contentServer

@@ -39,6 +39,9 @@ TEST(Deployment, Settings) {
         {"address without scheme", "download_server = 127.0.0.1:8443\n", "", "", "", ".mmv", "", 1},
         {"extension with a path", "movie_extension = ./../x\n", "", "", "", ".mmv", "", 1},
         {"only some keys", "report_server = http://r\n", "", "", "http://r", ".mmv", "", 0},
+        {"packs over plain http", "download_server = http://a\n", "", "", "", ".mmv", "", 1},
+        {"pages over plain http", "content_server = http://a\n", "", "", "", ".mmv", "", 1},
+        {"scheme only", "download_server = https://\n", "", "", "", ".mmv", "", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
