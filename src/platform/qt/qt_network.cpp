@@ -22,6 +22,28 @@ struct Once {
     std::function<void(Result)> done;
     bool fired = false;
     TimerId timer = 0;
+    QPointer<QNetworkReply> reply;
+
+    // The first outcome wins: cancels the time limit, drops the reply, then runs done.
+    template <class Value>
+    void finish(EventLoop& loop, const Value& value, const char* what) {
+        if (fired)
+            return;
+        fired = true;
+        if (timer)
+            loop.cancel(timer);
+        if (reply) {
+            reply->disconnect();
+            reply->abort();
+            reply->deleteLater();
+        }
+        try {
+            if (done)
+                done(value);
+        } catch (...) {
+            trace("network", std::string(what) + " handler failed");
+        }
+    }
 };
 
 bool unreserved(unsigned char c) {
@@ -100,25 +122,8 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
     auto once = std::make_shared<Once<bool>>();
     once->done = std::move(done);
     QNetworkReply* reply = manager_.head(request(url));
-    QPointer<QNetworkReply> weak(reply);
-    auto report = [this, once, weak](bool reachable) {
-        if (once->fired)
-            return;
-        once->fired = true;
-        if (once->timer)
-            loop_.cancel(once->timer);
-        if (weak) {
-            weak->disconnect();
-            weak->abort();
-            weak->deleteLater();
-        }
-        try {
-            if (once->done)
-                once->done(reachable);
-        } catch (...) {
-            trace("network", "probe handler failed");
-        }
-    };
+    once->reply = reply;
+    auto report = [this, once](bool reachable) { once->finish(loop_, reachable, "probe"); };
     // Any HTTP answer means the server is there; no answer (refused, TLS failure) means not.
     connect(reply, &QNetworkReply::finished, this, [reply, report] {
         report(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
@@ -144,25 +149,8 @@ void QtNetwork::postForm(const std::string& url, const FormFields& fields, int t
     QNetworkRequest req = request(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     QNetworkReply* reply = manager_.post(req, QByteArray::fromStdString(encodeForm(fields)));
-    QPointer<QNetworkReply> weak(reply);
-    auto report = [this, once, weak](const PostResult& result) {
-        if (once->fired)
-            return;
-        once->fired = true;
-        if (once->timer)
-            loop_.cancel(once->timer);
-        if (weak) {
-            weak->disconnect();
-            weak->abort();
-            weak->deleteLater();
-        }
-        try {
-            if (once->done)
-                once->done(result);
-        } catch (...) {
-            trace("network", "post handler failed");
-        }
-    };
+    once->reply = reply;
+    auto report = [this, once](const PostResult& result) { once->finish(loop_, result, "post"); };
     connect(reply, &QNetworkReply::finished, this, [reply, report] {
         PostResult result;
         result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
