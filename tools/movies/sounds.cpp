@@ -6,21 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "common/wav.h"
+
 namespace miraty::movies {
 
 namespace {
 
 constexpr int kRate = 11025;
-
-void put16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>(v >> 8);
-}
-
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v & 0xffff));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
 
 // Notes as (frequency in Hz, length in ms), each faded in and out.
 std::string tune(const std::vector<std::pair<double, int>>& notes) {
@@ -34,22 +26,7 @@ std::string tune(const std::vector<std::pair<double, int>>& notes) {
             samples.push_back(static_cast<std::int16_t>(std::lround(v * 32767)));
         }
     }
-    std::string out = "RIFF";
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    put32(out, 36 + dataBytes);
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
-    put32(out, kRate);
-    put32(out, kRate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out += "data";
-    put32(out, dataBytes);
-    for (std::int16_t s : samples)
-        put16(out, static_cast<std::uint16_t>(s));
-    return out;
+    return tools::wavBytes(samples, kRate);
 }
 
 }  // namespace
