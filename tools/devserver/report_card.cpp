@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
+#include "common/markup.h"
 
 namespace miraty::devserver {
 
@@ -48,30 +49,7 @@ std::optional<std::vector<int>> parseReportValues(const std::string& kar1) {
 }
 
 std::string htmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return tools::markupEscaped(text);
 }
 
 namespace {

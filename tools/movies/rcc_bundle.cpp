@@ -9,6 +9,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "common/markup.h"
+
 extern char** environ;
 
 namespace miraty::movies {
@@ -16,29 +18,6 @@ namespace miraty::movies {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 bool run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -66,8 +45,8 @@ std::optional<std::string> makeBundle(const std::string& rccPath, const std::str
         std::ofstream f(qrc, std::ios::binary | std::ios::trunc);
         f << "<!DOCTYPE RCC><RCC version=\"1.0\"><qresource prefix=\"/\">\n";
         for (const auto& [name, file] : files)
-            f << "<file alias=\"" << xmlEscaped(name) << "\">"
-              << xmlEscaped(fs::absolute(file).string()) << "</file>\n";
+            f << "<file alias=\"" << tools::markupEscaped(name) << "\">"
+              << tools::markupEscaped(fs::absolute(file).string()) << "</file>\n";
         f << "</qresource></RCC>\n";
         if (!f) {
             std::cerr << "cannot write " << qrc << "\n";
