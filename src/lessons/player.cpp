@@ -140,18 +140,11 @@ void Player::placeMovie(const std::string& testId) {
 void Player::wireControls() {
     auto& stage = ctx_.platform.stage;
     knob_ = stage.item("panel_mc.prog_mc.drag");
-    if (knob_)
+    if (knob_) {
         knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(); });
-    // A release anywhere ends a drag: every pressable object of the player listens for it.
-    auto released = [this](const platform::PointerEvent&) { knobReleased(); };
-    for (const char* name :
-         {"panel_mc.prog_mc.drag", "panel_mc", "panel_mc.prog_mc", "panel_mc.ps_bt",
-          "panel_mc.ply_bt", "panel_mc.updnbt", "panel_mc.back", "back"}) {
-        if (auto target = stage.item(name))
-            target->onRelease("seek", released);
+        // The release that ends the drag reaches the knob wherever it happens.
+        knob_->onRelease("seek", [this](const platform::PointerEvent&) { knobReleased(); });
     }
-    if (movie())
-        movie()->onRelease("seek", released);
     if (auto ps = stage.item("panel_mc.ps_bt"))
         ps->onClick("pause", [this](const platform::PointerEvent&) { pause(); });
     if (auto ply = stage.item("panel_mc.ply_bt"))

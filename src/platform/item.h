@@ -22,14 +22,14 @@ struct Rect {
 
 // Something a progress bar can follow by itself: bytes received against bytes announced.
 class ProgressSource {
-public:
+  public:
     virtual ~ProgressSource() = default;
     virtual std::int64_t bytesReceived() const = 0;
     virtual std::int64_t bytesTotal() const = 0;  // 0 or less while unknown
 };
 
 class Item {
-public:
+  public:
     virtual ~Item() = default;
 
     // False once the underlying object is gone.
@@ -71,7 +71,8 @@ public:
     virtual bool onScreen() const = 0;
 
     // Dragging: the object follows the pointer within bounds (in its parent's coordinates)
-    // until stopDrag() or a release anywhere.
+    // until stopDrag() or a release anywhere; that release also runs the dragged object's own
+    // release handlers, wherever on screen it happens.
     virtual void startDrag(const Rect& bounds) = 0;
     virtual void stopDrag() = 0;
 
@@ -83,7 +84,7 @@ using ItemPtr = std::shared_ptr<Item>;
 
 // A runtime container (the carousel's holder): holds children and shows a window of itself.
 class Container : public Item {
-public:
+  public:
     virtual void addChild(const ItemPtr& child, double x, double y) = 0;
     // Shows only the given rectangle of the container's content, placed at the container's
     // own position (a scroll window).

@@ -179,6 +179,13 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
         app.releaseAt(track0 + QPointF(c.releaseX, 30));
         EXPECT_NEAR(movie.currentFrame(), c.frame, 1) << c.releaseX;
     }
+    // A release over the bare screen, off the panel and the movie, still ends the drag with
+    // a seek.
+    movie.gotoAndPlay(total / 2);
+    app.press("panel_mc.prog_mc.drag");
+    app.moveTo(QPointF(5, 300));
+    app.releaseAt(QPointF(5, 300));
+    EXPECT_EQ(movie.currentFrame(), 1);
     // At the end of the track: the last frame, where the movie stops.
     app.press("panel_mc.prog_mc.drag");
     app.moveTo(track0 + QPointF(900, 0));

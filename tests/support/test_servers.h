@@ -67,7 +67,9 @@ class TestServers {
 
     // --- fault switches ---
     // Closes (true) or reopens (false) the HTTPS listener on the same port: connections are
-    // refused, so probes report "not reachable".
+    // refused, so probes report "not reachable". Closing either listener returns at once and
+    // ends the held and slowed answers of both (a held one answers 503, a slowed one stops
+    // sending); the switches stay set for later requests. Every answer ends its connection.
     void setUnreachable(bool unreachable);
     void setReportUnreachable(bool unreachable);
     // Answers every request for path with this status and a short body.

@@ -1,11 +1,13 @@
 #pragma once
 // Clients that talk to the loopback servers as the app does: TLS verified against the
 // servers' own certificate authority, plain HTTP for the report server.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "devserver/http.h"
 #include "support/test_servers.h"
@@ -27,6 +29,18 @@ inline std::unique_ptr<httplib::Client> reportClient(const TestServers& servers)
     client->set_connection_timeout(5);
     client->set_read_timeout(10);
     return client;
+}
+
+// Waits in real time (bounded) for a condition the servers' threads bring about.
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 inline std::string fileBytes(const std::string& path) {

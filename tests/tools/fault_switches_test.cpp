@@ -14,18 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPack = "/kalvenor/miraty/olum/f2.zip";
 
-// Waits in real time (bounded) for a server-side condition.
-template <typename Condition>
-bool eventually(Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 TEST(FaultSwitches, ChangeWhatTheNextRequestReceives) {
     TestServers servers;
     const std::string original = fileBytes(servers.contentDir() + kPack);

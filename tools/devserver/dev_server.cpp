@@ -6,11 +6,11 @@ namespace miraty::devserver {
 
 DevServer::DevServer(DevServerOptions options)
     : options_(std::move(options)), state_{options_.contentDir, faults_, counter_} {
-    auto interrupt = [this] { faults_.interrupt(); };
+    auto closing = [this](bool on) { faults_.setClosing(on); };
     https_ = std::make_unique<Listener>(
-        options_.host, [this] { return makeHttps(); }, interrupt);
+        options_.host, [this] { return makeHttps(); }, closing);
     http_ = std::make_unique<Listener>(
-        options_.host, [this] { return makeHttp(); }, interrupt);
+        options_.host, [this] { return makeHttp(); }, closing);
 }
 
 DevServer::~DevServer() {

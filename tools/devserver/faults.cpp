@@ -24,28 +24,26 @@ void FaultTable::shutdown() {
     changed_.notify_all();
 }
 
-void FaultTable::interrupt() {
+void FaultTable::setClosing(bool closing) {
     std::lock_guard lock(mutex_);
-    ++epoch_;
+    closing_ += closing ? 1 : -1;
     changed_.notify_all();
 }
 
 bool FaultTable::waitWhileHeld(const std::string& path) {
     std::unique_lock lock(mutex_);
-    const unsigned long epoch = epoch_;
     bool held = true;
     changed_.wait(lock, [&] {
         auto it = faults_.find(path);
         held = it != faults_.end() && it->second.hold;
-        return stopping_ || epoch_ != epoch || !held;
+        return stopping_ || closing_ > 0 || !held;
     });
     return !held;
 }
 
 bool FaultTable::sleepFor(std::chrono::milliseconds d) {
     std::unique_lock lock(mutex_);
-    const unsigned long epoch = epoch_;
-    return !changed_.wait_for(lock, d, [&] { return stopping_ || epoch_ != epoch; });
+    return !changed_.wait_for(lock, d, [&] { return stopping_ || closing_ > 0; });
 }
 
 std::string corrupted(std::string bytes) {

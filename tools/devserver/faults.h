@@ -32,14 +32,15 @@ class FaultTable {
     PathFaults get(const std::string& path) const;
     void release(const std::string& path);
     void clear();
-    // Wakes every held or delayed answer now (a listener is closing); later ones wait again.
-    void interrupt();
+    // While a listener closes (true until false), held and delayed answers end at once, those
+    // starting meanwhile included; afterwards they wait again.
+    void setClosing(bool closing);
     // Wakes every held or delayed answer for good (server shutting down).
     void shutdown();
 
-    // Blocks while path is held; false when interrupted or shut down meanwhile.
+    // Blocks while path is held; false when a listener closes or the server shuts down first.
     bool waitWhileHeld(const std::string& path);
-    // Sleeps for d; false when interrupted or shut down first.
+    // Sleeps for d; false when a listener closes or the server shuts down first.
     bool sleepFor(std::chrono::milliseconds d);
 
   private:
@@ -47,7 +48,7 @@ class FaultTable {
     std::condition_variable changed_;
     std::map<std::string, PathFaults> faults_;
     bool stopping_ = false;
-    unsigned long epoch_ = 0;  // advanced by interrupt()
+    int closing_ = 0;  // listeners closing now
 };
 
 // Bytes with a few of them changed: same length, different digest.

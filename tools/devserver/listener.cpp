@@ -1,11 +1,13 @@
 #include "listener.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace miraty::devserver {
 
-Listener::Listener(std::string host, Factory factory, std::function<void()> beforeClose)
-    : host_(std::move(host)), factory_(std::move(factory)), beforeClose_(std::move(beforeClose)) {}
+Listener::Listener(std::string host, Factory factory, Closing closing)
+    : host_(std::move(host)), factory_(std::move(factory)), closing_(std::move(closing)) {}
 
 Listener::~Listener() {
     close();
@@ -21,6 +23,13 @@ bool Listener::open(int port, std::string* error) {
             *error = "cannot set up the server (certificate or key unusable)";
         return false;
     }
+    // Connection: close on every answer (see listener.h).
+    server->set_keep_alive_max_count(1);
+    int listening = -1;
+    server->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     // bind_to_port also starts listening, so connections queue from here on.
     int bound = port;
     if (port == 0) {
@@ -28,19 +37,26 @@ bool Listener::open(int port, std::string* error) {
     } else if (!server->bind_to_port(host_, port)) {
         bound = -1;
     }
-    if (bound <= 0) {
+    server->set_socket_options(httplib::default_socket_options);  // forgets `listening`
+    if (bound <= 0 || listening < 0) {
+        if (error)
+            *error = "cannot listen on " + host_ + ":" + std::to_string(port);
+        return false;
+    }
+    // Our own reference to the listening socket: it stays this socket (and keeps the port)
+    // until close(), whatever the accepting thread does with its own.
+    const int own = ::fcntl(listening, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        ::close(listening);
         if (error)
             *error = "cannot listen on " + host_ + ":" + std::to_string(port);
         return false;
     }
     port_ = bound;
+    socket_ = own;
     httplib::Server* raw = server.get();
     server_ = std::move(server);
     thread_ = std::thread([raw] { raw->listen_after_bind(); });
-    // stop() only takes effect on a running server, so a close right after this open must not
-    // find it still starting.
-    while (!raw->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -48,13 +64,20 @@ void Listener::close() {
     std::lock_guard lock(mutex_);
     if (!server_)
         return;
-    // Held and delayed answers must end first: stop() waits for every worker.
-    if (beforeClose_)
-        beforeClose_();
-    server_->stop();
+    if (closing_)
+        closing_(true);
+    // Shutting the listening socket down makes accept fail now or whenever the accepting thread
+    // gets there, started or not; that thread then closes its socket and waits for the answers
+    // in progress. (Closing the socket from here instead could hand its number to another socket
+    // before the accepting thread uses it.)
+    ::shutdown(socket_, SHUT_RDWR);
     if (thread_.joinable())
         thread_.join();
     server_.reset();
+    ::close(socket_);
+    socket_ = -1;
+    if (closing_)
+        closing_(false);
 }
 
 bool Listener::isOpen() const {

@@ -1,6 +1,10 @@
 #pragma once
 // One HTTP(S) listener on its own thread that can be closed and opened again on the same port.
 // A closed listener refuses connections, so clients see the server as unreachable.
+//
+// Closing returns promptly in every state: right after opening, while answers are sent and
+// while answers are held. Each answer ends its connection, so no idle kept-alive connection
+// keeps a worker waiting for the client's next request.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,8 +19,11 @@ class Listener {
   public:
     // Builds a fully configured server (routes, TLS) for each opening.
     using Factory = std::function<std::unique_ptr<httplib::Server>()>;
+    // closing(true) before the listener stops: held and delayed answers must end then (the
+    // listener waits for every answer). closing(false) once it has stopped.
+    using Closing = std::function<void(bool closing)>;
 
-    Listener(std::string host, Factory factory, std::function<void()> beforeClose);
+    Listener(std::string host, Factory factory, Closing closing);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -33,10 +40,11 @@ class Listener {
   private:
     std::string host_;
     Factory factory_;
-    std::function<void()> beforeClose_;
+    Closing closing_;
     mutable std::mutex mutex_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    int socket_ = -1;  // our own reference to server_'s listening socket
     int port_ = 0;
 };
 

@@ -41,6 +41,7 @@ class QtItemRegistry : public QObject {
     // Moves the dragged object after the pointer (stage coordinates), within its bounds.
     void dragTo(QPointF pointerStage, QQuickItem* stageRoot);
     bool dragging() const { return drag_.item != nullptr; }
+    QQuickItem* draggedItem() const { return drag_.item; }
 
   private:
     struct Entry {

@@ -146,7 +146,9 @@ void QtPointerInput::release(QPointF p) {
         return;
     down_ = false;
     last_ = p;
+    QPointer<QQuickItem> dragged;
     if (registry_.dragging()) {
+        dragged = registry_.draggedItem();
         registry_.dragTo(p, stageRoot_());
         registry_.stopDrag(nullptr);
     }
@@ -154,6 +156,9 @@ void QtPointerInput::release(QPointF p) {
     const PointerEvent event{p.x(), p.y()};
     if (target)
         registry_.dispatch(target, PointerKind::Release, event);
+    // The release that ends a drag also reaches the dragged object, wherever it happens.
+    if (dragged && dragged != target)
+        registry_.dispatch(dragged, PointerKind::Release, event);
     if (target && target == pressTarget_)
         registry_.dispatch(target, PointerKind::Click, event);
     pressTarget_ = nullptr;
