@@ -7,7 +7,8 @@
 namespace miraty::lessons {
 
 inline int starframe(const std::string& score) {
-    if (score.size() == 1 && score[0] >= '1' && score[0] <= '4') return score[0] - '0' + 1;
+    if (score.size() == 1 && score[0] >= '1' && score[0] <= '4')
+        return score[0] - '0' + 1;
     return 1;
 }
 

@@ -14,7 +14,7 @@ using TimerId = std::uint64_t;
 inline constexpr int kDisplayRate = 60;
 
 class EventLoop {
-public:
+  public:
     virtual ~EventLoop() = default;
 
     // Runs fn on the event thread after the current call returns.
@@ -39,7 +39,7 @@ public:
 
 // A repeating timer object on top of the event loop (the exercise timer).
 class RepeatingTimer {
-public:
+  public:
     RepeatingTimer(EventLoop& loop, int periodMs, Callback tick)
         : loop_(loop), periodMs_(periodMs), tick_(std::move(tick)) {}
     ~RepeatingTimer() { stop(); }
@@ -47,18 +47,20 @@ public:
     RepeatingTimer& operator=(const RepeatingTimer&) = delete;
 
     void start() {
-        if (running_) return;
+        if (running_)
+            return;
         running_ = true;
         id_ = loop_.every(periodMs_, tick_);
     }
     void stop() {
-        if (!running_) return;
+        if (!running_)
+            return;
         running_ = false;
         loop_.cancel(id_);
     }
     bool running() const { return running_; }
 
-private:
+  private:
     EventLoop& loop_;
     int periodMs_;
     Callback tick_;

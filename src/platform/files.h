@@ -19,13 +19,13 @@ inline const std::vector<std::string> kRemovableRoots = {
 };
 
 struct Directories {
-    std::string install;                     // read-only install directory
-    std::string appStorage;                  // app-private storage directory
+    std::string install;     // read-only install directory
+    std::string appStorage;  // app-private storage directory
     std::vector<std::string> removableRoots = kRemovableRoots;
 };
 
 class Files {
-public:
+  public:
     explicit Files(Directories dirs) : dirs_(std::move(dirs)) {}
 
     const Directories& dirs() const { return dirs_; }
@@ -46,7 +46,7 @@ public:
     // Free bytes on the file system holding path (or its nearest existing parent).
     static std::optional<std::uint64_t> freeSpace(const std::string& path);
 
-private:
+  private:
     Directories dirs_;
 };
 

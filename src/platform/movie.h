@@ -11,7 +11,7 @@ namespace miraty::platform {
 
 // What a movie can call on the app; nothing else of the app is reachable from a movie.
 class MovieHost {
-public:
+  public:
     virtual ~MovieHost() = default;
     virtual void evaluate(double a1, double a2, double b1, double b2, double c1, double c2,
                           double d1, double d2) = 0;
@@ -21,7 +21,7 @@ public:
 // A display that holds at most one loaded movie. As an Item it can be stacked, placed,
 // scaled and removed like any display object.
 class MovieDisplay : public Item {
-public:
+  public:
     // Starts loading a movie from its bytes. onLoaded runs on the event thread once the
     // movie is shown; a movie that cannot be loaded leaves the display empty, writes a
     // diagnostic line and never calls onLoaded.
@@ -40,7 +40,7 @@ public:
 using MovieDisplayPtr = std::shared_ptr<MovieDisplay>;
 
 class MovieRuntime {
-public:
+  public:
     virtual ~MovieRuntime() = default;
     // A new empty display, not yet on screen.
     virtual MovieDisplayPtr createDisplay() = 0;

@@ -15,7 +15,7 @@ namespace miraty::platform {
 
 // A running download. Its progress can be followed by a progress bar.
 class Download : public ProgressSource {
-public:
+  public:
     virtual void abort() = 0;  // no handler runs after abort()
 };
 
@@ -26,15 +26,15 @@ struct DownloadHandlers {
 };
 
 struct PostResult {
-    bool ok = false;       // a reply with a success status arrived
-    int httpStatus = 0;    // 0 when no reply arrived
-    std::string error;     // the failure, when !ok
+    bool ok = false;     // a reply with a success status arrived
+    int httpStatus = 0;  // 0 when no reply arrived
+    std::string error;   // the failure, when !ok
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 class Network {
-public:
+  public:
     virtual ~Network() = default;
 
     // Probes url once; done(reachable) runs exactly once, at the latest after timeoutMs.

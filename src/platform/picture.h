@@ -8,7 +8,7 @@
 namespace miraty::platform {
 
 class PictureLoader {
-public:
+  public:
     virtual ~PictureLoader() = default;
     // Starts loading a JPEG or PNG file. onComplete runs on the event thread with the loaded
     // picture (not yet on screen), or is never called when the file cannot be loaded.

@@ -20,7 +20,7 @@ struct KeyEvent {
 using KeyHandler = std::function<void(KeyEvent&)>;
 
 class Stage {
-public:
+  public:
     virtual ~Stage() = default;
 
     virtual int positionCount() const = 0;

@@ -7,13 +7,14 @@
 namespace miraty::platform {
 
 class System {
-public:
+  public:
     virtual ~System() = default;
 
     virtual bool storagePermissionGranted() const = 0;
     // Asks for the permission; the result arrives later with a status text ("granted", or
     // another status when refused).
-    virtual void requestStoragePermission(std::function<void(const std::string& status)> onResult) = 0;
+    virtual void requestStoragePermission(
+        std::function<void(const std::string& status)> onResult) = 0;
 
     // Ends the app at once.
     virtual void exitApp() = 0;

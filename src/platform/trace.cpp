@@ -13,9 +13,12 @@ TraceSink& sink() {
 
 void trace(std::string_view tag, std::string_view line) {
     std::cerr << '[' << tag << "] " << line << '\n';
-    if (sink()) sink()(tag, line);
+    if (sink())
+        sink()(tag, line);
 }
 
-void setTraceSink(TraceSink s) { sink() = std::move(s); }
+void setTraceSink(TraceSink s) {
+    sink() = std::move(s);
+}
 
 }  // namespace miraty

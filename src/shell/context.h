@@ -18,16 +18,16 @@ namespace miraty::shell {
 
 // Long-lived state of the shell: kept across screen changes, lost when the app ends.
 struct ShellState {
-    int index = 0;               // carousel index: the planet the main menu moves to (0..7)
-    std::string backmenu;        // player's back target: the label it was opened from
-    int elapsedSeconds = 0;      // counted by the exercise timer
-    std::string currentTestId;   // test id of the item open in the player ("" when none)
+    int index = 0;              // carousel index: the planet the main menu moves to (0..7)
+    std::string backmenu;       // player's back target: the label it was opened from
+    int elapsedSeconds = 0;     // counted by the exercise timer
+    std::string currentTestId;  // test id of the item open in the player ("" when none)
     std::unique_ptr<platform::RepeatingTimer> myTimer;  // created at start-up, 1000 ms
-    std::string myresult;        // last score text ("" until an exercise is scored)
+    std::string myresult;  // last score text ("" until an exercise is scored)
     // Storage paths set at start-up, absolute (app-private storage + "orvane/miraty/...").
-    std::string baseDir;         // the storage root, ending in "/"
-    std::string tashvigh, tizer;          // the shared pack folders
-    std::string tashvighZip, tizerZip;    // the shared pack archives while pending
+    std::string baseDir;                // the storage root, ending in "/"
+    std::string tashvigh, tizer;        // the shared pack folders
+    std::string tashvighZip, tizerZip;  // the shared pack archives while pending
     // The two movie displays, created at start-up (not on screen until the player shows them).
     platform::MovieDisplayPtr loadert;  // encouragement movie
     platform::MovieDisplayPtr loader;   // lesson movie
