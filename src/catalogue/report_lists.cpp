@@ -25,9 +25,9 @@ constexpr std::array<ReportSpec, 5> kReports = {{
     {6, "r", "k_riazi", 0, "", ""},
 }};
 
-ReportRow reportRow(const ReportSpec& spec, const Page& page) {
+ReportRow reportRow(const ReportSpec& def, const Page& page) {
     ReportRow row;
-    row.value = "k_" + std::string(spec.itemPrefix) + "_f" + std::to_string(page.lesson);
+    row.value = "k_" + std::string(def.itemPrefix) + "_f" + std::to_string(page.lesson);
     row.rowClip = row.value + "m";
     row.lesson = page.lesson;
     for (const PageItem& item : page.items) {
@@ -41,16 +41,16 @@ ReportRow reportRow(const ReportSpec& spec, const Page& page) {
 
 std::vector<ReportSubject> reportLists(const std::vector<Page>& pages) {
     std::vector<ReportSubject> lists;
-    for (const ReportSpec& spec : kReports) {
+    for (const ReportSpec& def : kReports) {
         ReportSubject list;
-        list.planet = spec.planet;
-        list.page = spec.page;
-        list.scrollRange = spec.scrollRange;
-        list.moveHandler = spec.moveHandler;
-        list.stopHandler = spec.stopHandler;
+        list.planet = def.planet;
+        list.page = def.page;
+        list.scrollRange = def.scrollRange;
+        list.moveHandler = def.moveHandler;
+        list.stopHandler = def.stopHandler;
         for (const Page& page : pages) {
-            if (page.planet == spec.planet)
-                list.rows.push_back(reportRow(spec, page));
+            if (page.planet == def.planet)
+                list.rows.push_back(reportRow(def, page));
         }
         lists.push_back(std::move(list));
     }

@@ -16,18 +16,18 @@ const char* kindTag(ItemKind kind) {
 
 }  // namespace
 
-Subject makeSubject(const SubjectSpec& spec) {
+Subject makeSubject(const SubjectSpec& def) {
     Subject s;
-    s.planet = spec.planet;
-    s.name = spec.name;
-    s.persianName = spec.persianName;
-    s.hubLabel = "PLANET" + std::to_string(spec.planet);
-    s.statePrefix = spec.statePrefix;
-    s.itemPrefix = spec.itemPrefix;
-    s.idListName = std::string(spec.statePrefix) + "id";
-    s.folder = spec.folder;
-    s.bookDigit = spec.bookDigit;
-    s.reportPage = spec.reportPage;
+    s.planet = def.planet;
+    s.name = def.name;
+    s.persianName = def.persianName;
+    s.hubLabel = "PLANET" + std::to_string(def.planet);
+    s.statePrefix = def.statePrefix;
+    s.itemPrefix = def.itemPrefix;
+    s.idListName = std::string(def.statePrefix) + "id";
+    s.folder = def.folder;
+    s.bookDigit = def.bookDigit;
+    s.reportPage = def.reportPage;
     return s;
 }
 

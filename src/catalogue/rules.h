@@ -25,7 +25,7 @@ struct Tables {
     std::vector<Page> pages;
 };
 
-Subject makeSubject(const SubjectSpec& spec);
+Subject makeSubject(const SubjectSpec& def);
 
 // The grade digit 5, the book digit and the lesson number, read as one decimal number.
 int lessonId(int bookDigit, int lesson);
