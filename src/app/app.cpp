@@ -1,36 +1,17 @@
 #include "app/app.h"
 
+#include "content/hubs.h"
+#include "content/pack_download.h"
+#include "lessons/pages.h"
+#include "lessons/player.h"
+#include "lessons/scoring.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/trace.h"
+#include "progress/report_card.h"
 #include "shell/main_menu.h"
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
-
-#if __has_include("content/hubs.h")
-#include "content/hubs.h"
-#define MIRATY_HAS_HUBS 1
-#endif
-#if __has_include("content/pack_download.h")
-#include "content/pack_download.h"
-#define MIRATY_HAS_PACK_DOWNLOADS 1
-#endif
-#if __has_include("lessons/pages.h")
-#include "lessons/pages.h"
-#define MIRATY_HAS_PAGES 1
-#endif
-#if __has_include("progress/report_card.h")
-#include "progress/report_card.h"
-#define MIRATY_HAS_REPORT_CARD 1
-#endif
-#if __has_include("lessons/player.h")
-#include "lessons/player.h"
-#define MIRATY_HAS_PLAYER 1
-#endif
-#if __has_include("lessons/scoring.h")
-#include "lessons/scoring.h"
-#define MIRATY_HAS_SCORING 1
-#endif
 
 namespace miraty::app {
 
@@ -62,24 +43,12 @@ std::string joined(const std::string& dir, const std::string& relative) {
 }  // namespace
 
 struct App::Modules {
-#ifdef MIRATY_HAS_HUBS
     std::unique_ptr<content::Hubs> hubs;
-#endif
-#ifdef MIRATY_HAS_PACK_DOWNLOADS
     std::unique_ptr<content::PackDownloads> packDownloads;
-#endif
-#ifdef MIRATY_HAS_PAGES
     std::unique_ptr<lessons::Pages> pages;
-#endif
-#ifdef MIRATY_HAS_REPORT_CARD
     std::unique_ptr<progress::ReportCard> reportCard;
-#endif
-#ifdef MIRATY_HAS_PLAYER
     std::unique_ptr<lessons::Player> player;
-#endif
-#ifdef MIRATY_HAS_SCORING
     std::unique_ptr<lessons::Scoring> scoring;
-#endif
 };
 
 App::App(AppOptions options)
@@ -97,25 +66,13 @@ App::App(AppOptions options)
     startup_ = std::make_unique<shell::Startup>(*ctx_);
     sharedPacks_ = std::make_unique<shell::SharedPacks>(*ctx_);
     mainMenu_ = std::make_unique<shell::MainMenu>(*ctx_);
-#ifdef MIRATY_HAS_HUBS
     modules_->hubs = std::make_unique<content::Hubs>(*ctx_);
-#endif
-#ifdef MIRATY_HAS_PACK_DOWNLOADS
     modules_->packDownloads = std::make_unique<content::PackDownloads>(*ctx_);
-#endif
-#ifdef MIRATY_HAS_PAGES
     modules_->pages = std::make_unique<lessons::Pages>(*ctx_);
-#endif
-#ifdef MIRATY_HAS_REPORT_CARD
     modules_->reportCard = std::make_unique<progress::ReportCard>(*ctx_);
-#endif
-#ifdef MIRATY_HAS_PLAYER
     modules_->player = std::make_unique<lessons::Player>(*ctx_);
-#endif
-#ifdef MIRATY_HAS_SCORING
     modules_->scoring = std::make_unique<lessons::Scoring>(*ctx_);
     runtime_->movies().setHost(modules_->scoring.get());
-#endif
     fillOperations();
     registerScripts();
 }
@@ -146,29 +103,21 @@ void App::fillOperations() {
     ops.finishLeftoverArchive = [this] { sharedPacks_->finishLeftoverArchive(); };
     ops.onNetworkChange = [this] { sharedPacks_->onNetworkChange(); };
     ops.takeDownCarousel = [this] { mainMenu_->takeDownCarousel(); };
-#ifdef MIRATY_HAS_PACK_DOWNLOADS
     ops.startDownload = [this](const std::string& address, int id, const std::string& folder,
                                const std::string& name) {
         modules_->packDownloads->startDownload(address, id, folder, name);
     };
-#endif
-#ifdef MIRATY_HAS_HUBS
     ops.dl_switch = [this](int id, bool visible) { modules_->hubs->dlSwitchAll(id, visible); };
     ops.prog_switch = [this](int id, bool visible,
                              std::shared_ptr<const platform::ProgressSource> source) {
         modules_->hubs->progSwitchAll(id, visible, std::move(source));
     };
-#endif
-#ifdef MIRATY_HAS_REPORT_CARD
     ops.calkarnameh = [this] { modules_->reportCard->calkarnameh(); };
-#endif
-#ifdef MIRATY_HAS_PLAYER
     ops.openLessonMovie = [this](const std::string& path, const std::string& testId, bool seekBar) {
         modules_->player->openLessonMovie(path, testId, seekBar);
     };
     ops.leavePlayerForBack = [this] { modules_->player->leavePlayerForBack(); };
     ops.leavePlayerForHome = [this] { modules_->player->leavePlayerForHome(); };
-#endif
 }
 
 void App::registerScripts() {
@@ -183,12 +132,9 @@ void App::registerScripts() {
     stage.setScript(1, [this] { startup_->setUpFirstScreen(); });
     stage.setScript(2, [this] { startup_->setUpSecondScreen(); });
     at("maina", [this] { mainMenu_->setUp(); });
-#ifdef MIRATY_HAS_HUBS
     for (const auto& subject : catalogue_.subjects()) {
         at(subject.hubLabel, [this, label = subject.hubLabel] { modules_->hubs->setUp(label); });
     }
-#endif
-#ifdef MIRATY_HAS_PAGES
     for (const auto& page : catalogue_.pages()) {
         const auto first = stage.positionOf(page.label);
         if (!first) {
@@ -200,17 +146,12 @@ void App::registerScripts() {
                             [this, label = page.label, i] { modules_->pages->setUp(label, i); });
         }
     }
-#endif
-#ifdef MIRATY_HAS_PLAYER
     at("loader", [this] { modules_->player->setUpLoader(); });
-#endif
-#ifdef MIRATY_HAS_REPORT_CARD
     at("karnameh", [this] { modules_->reportCard->setUpKarnameh(); });
     for (const auto& report : catalogue_.reportSubjects()) {
         at(report.page,
            [this, label = report.page] { modules_->reportCard->setUpReportPage(label); });
     }
-#endif
 }
 
 void App::start() {
