@@ -26,10 +26,11 @@
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
 #include "test_servers.h"
+#include "window_input.h"
 
 namespace miraty::test {
 
-class AppFixture {
+class AppFixture : public WindowInput {
   public:
     enum class Network {
         Servers,      // TestServers on loopback, reachable
@@ -56,8 +57,8 @@ class AppFixture {
     shell::Context& context() { return app_->context(); }
     shell::ShellState& state() { return app_->state(); }
     TestServers* servers() { return servers_.get(); }
-    platform::qt::QtStage& stage();
-    platform::qt::QtEventLoop& loop();
+    platform::qt::QtStage& stage() override;
+    platform::qt::QtEventLoop& loop() override;
     platform::qt::QtNetwork& network();
     platform::qt::QtSystem& system();
     const platform::Directories& dirs() const { return dirs_; }
@@ -80,20 +81,7 @@ class AppFixture {
     // Delivers pending events without moving the clock.
     void processEvents();
 
-    // Pointer input through the window at a named item (dotted names), offset in stage units
-    // from its centre; false when no such item is on screen.
-    bool tap(const std::string& name, double dx = 0, double dy = 0);
-    bool press(const std::string& name, double dx = 0, double dy = 0);
-    bool release(const std::string& name, double dx = 0, double dy = 0);
-    void pressAt(QPointF stagePoint);
-    void moveTo(QPointF stagePoint);
-    void releaseAt(QPointF stagePoint);
-    // The hardware back key (Escape) through the window.
-    void backKey();
-    // A finger movement across the middle of the screen: +1 towards the right, -1 towards the
-    // left, 0 vertical.
-    void swipe(int direction);
-    std::optional<QPointF> centreOf(const std::string& name);
+    // Input through the window: tap, press, release, backKey, swipe (WindowInput).
 
     // App-private storage.
     std::string storagePath(const std::string& relative) const;
@@ -112,7 +100,6 @@ class AppFixture {
   private:
     void makeApp();
     catalogue::Deployment deploymentFor(Network network) const;
-    void sendMouse(int type, QPointF stagePoint);
     void waitForEvents(int realMs);
 
     Options options_;

@@ -20,13 +20,14 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
+#include "window_input.h"
 
 namespace miraty::test {
 
 // Makes the offscreen QGuiApplication of this process (once) and returns it.
 void ensureGuiApplication();
 
-class StageDriver {
+class StageDriver : public WindowInput {
   public:
     struct Options {
         std::string installDir;     // empty: the built install directory (MIRATY_SHARE_DIR)
@@ -41,8 +42,8 @@ class StageDriver {
 
     platform::qt::QtRuntime& runtime() { return *runtime_; }
     platform::Platform& platform() { return runtime_->platform(); }
-    platform::qt::QtStage& stage() { return runtime_->stage(); }
-    platform::qt::QtEventLoop& loop() { return runtime_->loop(); }
+    platform::qt::QtStage& stage() override { return runtime_->stage(); }
+    platform::qt::QtEventLoop& loop() override { return runtime_->loop(); }
     platform::qt::QtNetwork& network() { return runtime_->network(); }
     platform::qt::QtSystem& system() { return runtime_->system(); }
     const platform::Directories& dirs() const { return dirs_; }
@@ -55,26 +56,7 @@ class StageDriver {
     // answers pred().
     bool processUntil(const std::function<bool()>& pred, int realTimeoutMs);
 
-    // Pointer input at a named item (dotted names as Stage::item), offset in stage units from
-    // the item's centre. False when there is no such item on screen.
-    bool tap(const std::string& name, double dx = 0, double dy = 0);
-    bool press(const std::string& name, double dx = 0, double dy = 0);
-    bool release(const std::string& name, double dx = 0, double dy = 0);
-    // Pointer input at stage coordinates.
-    void pressAt(QPointF stagePoint);
-    void moveTo(QPointF stagePoint);
-    void releaseAt(QPointF stagePoint);
-    // The hardware back key (Escape) through the window.
-    void backKey();
-    // A horizontal finger movement across the screen: +1 towards the right, -1 towards the
-    // left, 0 a vertical movement.
-    void swipe(int direction);
-    // Stage position of a named item's centre.
-    std::optional<QPointF> centreOf(const std::string& name);
-
   private:
-    void sendMouse(int type, QPointF stagePoint);
-
     Options options_;
     std::string tempRoot_;
     platform::Directories dirs_;

@@ -1,0 +1,89 @@
+#include "window_input.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickWindow>
+
+#include "platform/qt/qt_item.h"
+
+namespace miraty::test {
+
+std::optional<QPointF> WindowInput::centreOf(const std::string& name) {
+    platform::ItemPtr item = stage().item(name);
+    QQuickItem* quick = platform::qt::quickItemOf(item.get());
+    if (!quick || !stage().isOnStage(quick))
+        return std::nullopt;
+    return stage().stageCentreOf(quick);
+}
+
+void WindowInput::sendMouse(int type, QPointF stagePoint) {
+    QQuickWindow* window = stage().window();
+    const QPointF local = stage().stageToWindow(stagePoint);
+    const auto eventType = static_cast<QEvent::Type>(type);
+    const Qt::MouseButton button = eventType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        eventType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(eventType, local, local, window->mapToGlobal(local), button, buttons,
+                      Qt::NoModifier, QPointingDevice::primaryPointingDevice());
+    QCoreApplication::sendEvent(window, &event);
+    loop().processEvents();
+}
+
+void WindowInput::pressAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonPress, p);
+}
+
+void WindowInput::moveTo(QPointF p) {
+    sendMouse(QEvent::MouseMove, p);
+}
+
+void WindowInput::releaseAt(QPointF p) {
+    sendMouse(QEvent::MouseButtonRelease, p);
+}
+
+bool WindowInput::press(const std::string& name, double dx, double dy) {
+    const std::optional<QPointF> centre = centreOf(name);
+    if (!centre)
+        return false;
+    pressAt(*centre + QPointF(dx, dy));
+    return true;
+}
+
+bool WindowInput::release(const std::string& name, double dx, double dy) {
+    const std::optional<QPointF> centre = centreOf(name);
+    if (!centre)
+        return false;
+    releaseAt(*centre + QPointF(dx, dy));
+    return true;
+}
+
+bool WindowInput::tap(const std::string& name, double dx, double dy) {
+    const std::optional<QPointF> centre = centreOf(name);
+    if (!centre)
+        return false;
+    const QPointF at = *centre + QPointF(dx, dy);
+    pressAt(at);
+    releaseAt(at);
+    return true;
+}
+
+void WindowInput::backKey() {
+    QQuickWindow* window = stage().window();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &down);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &up);
+    loop().processEvents();
+}
+
+void WindowInput::swipe(int direction) {
+    const QPointF from(platform::qt::QtStage::kWidth / 2, platform::qt::QtStage::kHeight / 2);
+    const QPointF step = direction == 0 ? QPointF(0, 50) : QPointF(50.0 * direction, 0);
+    pressAt(from);
+    for (int i = 1; i <= 4; ++i)
+        moveTo(from + step * i);
+    releaseAt(from + step * 4);
+}
+
+}  // namespace miraty::test

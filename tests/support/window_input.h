@@ -1,0 +1,41 @@
+#pragma once
+// Input sent to the stage window through its real event path, for the test drivers: mouse
+// presses, moves and releases at named items or stage points, the hardware back key, swipes.
+// A driver derives from it and answers which stage and event loop it drives.
+#include <QPointF>
+#include <optional>
+#include <string>
+
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::test {
+
+class WindowInput {
+  public:
+    virtual ~WindowInput() = default;
+    virtual platform::qt::QtStage& stage() = 0;
+    virtual platform::qt::QtEventLoop& loop() = 0;
+
+    // Pointer input at a named item (dotted names as Stage::item), offset in stage units from
+    // the item's centre. False when there is no such item on screen.
+    bool tap(const std::string& name, double dx = 0, double dy = 0);
+    bool press(const std::string& name, double dx = 0, double dy = 0);
+    bool release(const std::string& name, double dx = 0, double dy = 0);
+    // Pointer input at stage coordinates.
+    void pressAt(QPointF stagePoint);
+    void moveTo(QPointF stagePoint);
+    void releaseAt(QPointF stagePoint);
+    // The hardware back key (Escape) through the window.
+    void backKey();
+    // A finger movement across the middle of the screen: +1 towards the right, -1 towards the
+    // left, 0 a vertical movement.
+    void swipe(int direction);
+    // Stage position of a named item's centre, when it is on screen.
+    std::optional<QPointF> centreOf(const std::string& name);
+
+  private:
+    void sendMouse(int type, QPointF stagePoint);
+};
+
+}  // namespace miraty::test
