@@ -43,7 +43,7 @@ Movie {
     Text {
         x: 40
         y: 24
-        width: 920
+        width: 860  // clear of the player's back button in the top right corner
         horizontalAlignment: Text.AlignRight
         text: Data.title
         font.family: "DejaVu Sans"
