@@ -34,12 +34,6 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
     return runtime;
 }
 
-std::string joined(const std::string& dir, const std::string& relative) {
-    if (dir.empty() || dir.back() == '/')
-        return dir + relative;
-    return dir + "/" + relative;
-}
-
 }  // namespace
 
 struct App::Modules {
@@ -57,8 +51,8 @@ App::App(AppOptions options)
       runtime_(std::make_unique<platform::qt::QtRuntime>(options_.dirs,
                                                          runtimeOptions(options_, deployment_))),
       catalogue_(deployment_.movieExtension),
-      database_(joined(options_.dirs.install, kDatabase),
-                joined(options_.dirs.appStorage, kDatabase)),
+      database_(runtime_->platform().files.inInstall(kDatabase),
+                runtime_->platform().files.inStorage(kDatabase)),
       modules_(std::make_unique<Modules>()) {
     ctx_.reset(
         new shell::Context{runtime_->platform(), catalogue_, deployment_, database_, state_, {}});
@@ -94,6 +88,7 @@ void App::fillOperations() {
     auto& ops = ctx_->ops;
     ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };
     ops.gotobacksatage = [this](const std::string& label) { navigation_->gotobacksatage(label); };
+    ops.back_Clicked = [this] { navigation_->back_Clicked(); };
     ops.home_Clicked = [this] { navigation_->home_Clicked(); };
     ops.onKey = [this](platform::KeyEvent& event) { navigation_->onKey(event); };
     ops.exitApp = [this] { startup_->exitApp(); };

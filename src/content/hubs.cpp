@@ -59,8 +59,8 @@ void Hubs::setUp(const std::string& hubLabel) {
 
     if (auto back = stage.item("back")) {
         back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.gotobacksatage)
-                ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+            if (ctx_.ops.back_Clicked)
+                ctx_.ops.back_Clicked();
         });
     }
 

@@ -32,7 +32,6 @@ std::pair<std::string, std::string> splitAddress(const std::string& address,
 struct PackDownloads::Job {
     std::string address;    // full https address of the pack
     std::string digestKey;  // the address's path
-    std::string origin;     // the download server
     int lessonId = 0;
     std::string subjectFolder;  // under the storage root
     std::string packName;
@@ -56,7 +55,6 @@ void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
     auto [origin, path] = splitAddress(packAddress, ctx_.deployment.downloadServer);
     job->address = origin + path;
     job->digestKey = path;
-    job->origin = origin;
     job->lessonId = lessonId;
     job->subjectFolder = subjectFolder;
     job->packName = packName;

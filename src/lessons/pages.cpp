@@ -49,7 +49,10 @@ void Pages::setUp(const std::string& label, int position) {
     }
     // 4. Back to the subject's hub, from whichever position.
     if (platform::ItemPtr back = stage.item("back")) {
-        back->onClick("back_Clicked", [this](const platform::PointerEvent&) { back_Clicked(); });
+        back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
+            if (ctx_.ops.back_Clicked)
+                ctx_.ops.back_Clicked();
+        });
     }
 }
 
@@ -90,11 +93,6 @@ void Pages::showPreviousPosition() {
     if (at <= 1 || at > page->positions)
         return;
     ctx_.platform.stage.previousPosition();
-}
-
-void Pages::back_Clicked() {
-    if (ctx_.ops.gotobacksatage)
-        ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
 }
 
 }  // namespace miraty::lessons

@@ -34,7 +34,6 @@ class Pages {
   private:
     // Position of the shown screen within its page (from 1), 0 when not on a page.
     int positionInPage(const catalogue::Page& page) const;
-    void back_Clicked();
 
     shell::Context& ctx_;
 };

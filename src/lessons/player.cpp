@@ -44,8 +44,8 @@ void Player::setUpLoader() {
     auto& stage = ctx_.platform.stage;
     stage.stop();
     auto back = [this](const platform::PointerEvent&) {
-        if (ctx_.ops.gotobacksatage)
-            ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
+        if (ctx_.ops.back_Clicked)
+            ctx_.ops.back_Clicked();
     };
     if (auto updnbt = stage.item("panel_mc.updnbt"))
         updnbt->onClick("updnbt_Clicked",
@@ -63,7 +63,6 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     state.backmenu = p.stage.currentLabel();
     p.stage.gotoAndStop("loader");
 
-    moviePath_ = moviePath;
     seekbarflag_ = seekBar;
     state.currentTestId = testId;
     // The panel's heights below assume the toggle in state 1.

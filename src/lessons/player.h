@@ -36,7 +36,6 @@ class Player {
     void trackPlayback();
 
     bool seekBarFlag() const { return seekbarflag_; }
-    const std::string& moviePath() const { return moviePath_; }
 
   private:
     // The movie's bytes from the first of the five places that has it (nullopt: none).
@@ -54,7 +53,6 @@ class Player {
     bool movieLoaded() const;
 
     shell::Context& ctx_;
-    std::string moviePath_;
     bool seekbarflag_ = false;
     bool dragging_ = false;
     platform::Bytes buffer_;  // the movie's bytes until they are handed to the display

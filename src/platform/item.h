@@ -3,6 +3,7 @@
 // clip, a picture, a container or a movie display. Handles are weak: once the object is gone
 // (its screen was left, or it was removed and destroyed) every call does nothing and every
 // query answers a neutral value (false, 0, empty text).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

@@ -23,10 +23,6 @@ ReportCard::ReportCard(shell::Context& ctx) : ctx_(ctx), upload_(ctx) {
     values_.assign(count, 0);
 }
 
-void ReportCard::karnameh_Clicked() {
-    calkarnameh();
-}
-
 void ReportCard::calkarnameh() {
     ctx_.database.readScore();
     values_.clear();
@@ -91,21 +87,12 @@ std::optional<int> ReportCard::value(const std::string& name) const {
     return std::nullopt;
 }
 
-const catalogue::ReportSubject* ReportCard::reportSubject(const std::string& page) const {
-    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
-        if (subject.page == page)
-            return &subject;
-    }
-    return nullptr;
-}
-
 void ReportCard::setUpKarnameh() {
     platform::Stage& stage = ctx_.platform.stage;
     if (platform::ItemPtr back = stage.item("back")) {
         back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.gotobacksatage) {
-                ctx_.ops.gotobacksatage(ctx_.platform.stage.currentLabel());
-            }
+            if (ctx_.ops.back_Clicked)
+                ctx_.ops.back_Clicked();
         });
     }
     for (const char* marker : {"sendcomp", "errorsend"}) {
@@ -130,7 +117,7 @@ void ReportCard::setUpKarnameh() {
 }
 
 void ReportCard::setUpReportPage(const std::string& label) {
-    const catalogue::ReportSubject* subject = reportSubject(label);
+    const catalogue::ReportSubject* subject = ctx_.catalogue.reportSubject(label);
     if (subject == nullptr) {
         trace(kTag, "no report page " + label);
         return;

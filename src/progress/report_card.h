@@ -17,8 +17,6 @@ class ReportCard {
   public:
     explicit ReportCard(shell::Context& ctx);
 
-    // Handler of the main menu's report button `karnameh`.
-    void karnameh_Clicked();
     // Reloads the scores and computes every report value; then, only when the readiness gate
     // is open, takes the main menu's carousel down and shows "karnameh".
     void calkarnameh();
@@ -45,7 +43,6 @@ class ReportCard {
     static void setvalue(platform::Item& row, int reportValue);
 
   private:
-    const catalogue::ReportSubject* reportSubject(const std::string& page) const;
     void makeScrollable(const catalogue::ReportSubject& subject);
 
     shell::Context& ctx_;

@@ -40,6 +40,7 @@ struct Operations {
     // Navigation (shell).
     std::function<void(const std::string& label)> tarnsationfxto;
     std::function<void(const std::string& label)> gotobacksatage;
+    std::function<void()> back_Clicked;  // handler of every screen's `back` button
     std::function<void()> home_Clicked;
     // Player (lessons): open a movie; the two teardowns used by navigation.
     std::function<void(const std::string& moviePath, const std::string& testId, bool seekBar)>

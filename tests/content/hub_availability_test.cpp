@@ -178,11 +178,12 @@ TEST_F(HubAvailability, MarkerChangesReachOnlyTheShownHubsOwnMarkers) {
     EXPECT_FALSE(rig.visible("dl_522"));
 }
 
-TEST_F(HubAvailability, BackLeavesForTheMainMenu) {
+TEST_F(HubAvailability, BackLeavesForTheMainMenuOnTheHubsPlanet) {
     HubRig rig(*servers_);
     rig.show("PLANET3");
     rig.driver().tap("back");
     EXPECT_EQ(rig.stage().currentLabel(), "maina");
+    EXPECT_EQ(rig.state().index, 2) << "the carousel comes back on planet 3";
 }
 
 }  // namespace

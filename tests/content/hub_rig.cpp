@@ -20,12 +20,14 @@ HubRig::HubRig(TestServers& servers)
                                                      files.inStorage("db/brimo.idf"));
     ctx_ = std::make_unique<shell::Context>(
         shell::Context{driver_->platform(), *catalogue_, deployment_, *database_, state_, {}});
+    navigation_ = std::make_unique<shell::Navigation>(*ctx_);
     hubs_ = std::make_unique<content::Hubs>(*ctx_);
     downloads_ = std::make_unique<content::PackDownloads>(*ctx_);
 
     shell::Operations& ops = ctx_->ops;
-    ops.tarnsationfxto = [this](const std::string& label) { stage().gotoAndStop(label); };
-    ops.gotobacksatage = [this](const std::string&) { stage().gotoAndStop("maina"); };
+    ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };
+    ops.gotobacksatage = [this](const std::string& label) { navigation_->gotobacksatage(label); };
+    ops.back_Clicked = [this] { navigation_->back_Clicked(); };
     ops.openLessonMovie = [this](const std::string& path, const std::string& testId, bool seek) {
         opened_.push_back({path, testId, seek});
     };

@@ -2,8 +2,8 @@
 // The hubs and lesson downloads on the real Qt platform (offscreen, manual clock) with the
 // installed screens, against the loopback servers. The rig wires the content subsystem the way
 // the app does: hub positions run Hubs::setUp, download markers reach PackDownloads, marker
-// changes fan out through the hubs; page changes go to the stage, the player's open operation
-// is recorded.
+// changes fan out through the hubs, page changes and the back step go through the shell's
+// navigation; the player's open operation is recorded.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "content/pack_download.h"
 #include "progress/database.h"
 #include "shell/context.h"
+#include "shell/navigation.h"
 #include "support/stage_driver.h"
 #include "support/test_servers.h"
 
@@ -36,6 +37,7 @@ class HubRig {
     content::Hubs& hubs() { return *hubs_; }
     content::PackDownloads& downloads() { return *downloads_; }
     catalogue::Deployment& deployment() { return deployment_; }
+    const shell::ShellState& state() const { return state_; }
     const catalogue::Catalogue& catalogue() const { return *catalogue_; }
     const std::vector<OpenedMovie>& openedMovies() const { return opened_; }
     const std::string& ext() const { return deployment_.movieExtension; }
@@ -66,6 +68,7 @@ class HubRig {
     std::unique_ptr<progress::Database> database_;
     shell::ShellState state_;
     std::unique_ptr<shell::Context> ctx_;
+    std::unique_ptr<shell::Navigation> navigation_;
     std::unique_ptr<content::Hubs> hubs_;
     std::unique_ptr<content::PackDownloads> downloads_;
     std::vector<OpenedMovie> opened_;

@@ -158,9 +158,7 @@ TEST(MainMenu, ReportCardButtonOpensTheReportWithTheGateOpen) {
     readyStorage(app);
     ASSERT_TRUE(app.runUntilLabel("maina"));
     ASSERT_TRUE(app.tap("karnameh"));
-    if (app.context().ops.calkarnameh) {
-        EXPECT_EQ(app.label(), "karnameh");
-    }
+    EXPECT_EQ(app.label(), "karnameh");
 }
 
 }  // namespace

@@ -1,17 +1,14 @@
 #include "app_fixture.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <filesystem>
 
 #include "platform/files.h"
 #include "platform/trace.h"
 #include "shell/shared_packs.h"
+#include "stage_driver.h"
 
 namespace miraty::test {
 
@@ -21,43 +18,22 @@ namespace {
 
 constexpr int kFrameMs = 1000 / platform::kDisplayRate;
 
-void ensureGui() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "miraty-tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(argc, argv);  // lives for the whole test program
-}
-
-void prepareOnce() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    platform::qt::prepareQtEnvironment(MIRATY_SHARE_DIR);
-}
-
-}  // namespace
-
-AppFixture::AppFixture() : AppFixture(Options{}) {}
-
-namespace {
 AppFixture::Options optionsFor(AppFixture::Network network, std::string contentDir) {
     AppFixture::Options options;
     options.network = network;
     options.contentDir = std::move(contentDir);
     return options;
 }
+
 }  // namespace
+
+AppFixture::AppFixture() : AppFixture(Options{}) {}
 
 AppFixture::AppFixture(Network network, std::string contentDir)
     : AppFixture(optionsFor(network, std::move(contentDir))) {}
 
 AppFixture::AppFixture(Options options) : options_(std::move(options)) {
-    ensureGui();
-    prepareOnce();
+    ensureGuiApplication();  // the app's runtime prepares the Qt environment itself
     tempRoot_ = makeTemporaryDir("miraty-app");
     dirs_.install = MIRATY_SHARE_DIR;
     if (options_.storageDir.empty()) {
@@ -179,8 +155,6 @@ void AppFixture::displayUpdates(int n) {
 void AppFixture::processEvents() {
     loop().processEvents();
 }
-
-// --- input ---
 
 // --- observations ---
 

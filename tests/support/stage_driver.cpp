@@ -3,15 +3,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPointingDevice>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include "platform/qt/qt_item.h"
 
 namespace miraty::test {
 namespace {

@@ -85,9 +85,6 @@ std::string TestServers::caCertificate() const {
 std::string TestServers::contentDir() const {
     return server_->options().contentDir;
 }
-devserver::DevServer& TestServers::server() {
-    return *server_;
-}
 
 catalogue::Deployment TestServers::deployment() const {
     catalogue::Deployment d;

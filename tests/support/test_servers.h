@@ -97,8 +97,6 @@ class TestServers {
     // answers its post, so it is here as soon as the app has seen the answer.
     std::vector<ReceivedReport> reports() const;
 
-    devserver::DevServer& server();
-
   private:
     std::string stateDir_;
     std::unique_ptr<devserver::DevServer> server_;

@@ -1,6 +1,5 @@
 #include "pack_plan.h"
 
-#include <algorithm>
 #include <set>
 
 namespace miraty::pipeline {

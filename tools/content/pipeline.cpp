@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "common/digest_lines.h"
+#include "common/files.h"
 #include "pack_plan.h"
 #include "platform/digest.h"
 #include "reproducible_zip.h"
@@ -18,29 +18,6 @@ namespace miraty::pipeline {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool writeFile(const fs::path& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    const fs::path temporary = path.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temporary, path, ec);
-    return !ec;
-}
 
 std::string hex(const std::string& bytes) {
     return platform::sha256Hex(bytes.data(), bytes.size());
@@ -79,7 +56,7 @@ struct Builder {
 
     std::string movieBytes(const std::string& moviePath) {
         ++result.movies;
-        if (auto bytes = readFile(fs::path(options.moviesDir) / moviePath))
+        if (auto bytes = tools::readWholeFile((fs::path(options.moviesDir) / moviePath).string()))
             return *bytes;
         ++result.placeholders;
         return placeholderMovie(moviePath);
@@ -100,23 +77,15 @@ struct Builder {
             return false;
         digests[plan.address] = hex(*bytes);
         ++result.packs;
-        if (readFile(target) == bytes)
-            return true;
-        ++result.written;
-        if (!writeFile(target, *bytes)) {
+        bool changed = false;
+        if (!tools::writeIfChanged(target.string(), *bytes, &changed)) {
             result.error = "cannot write " + target.string();
             return false;
         }
+        result.written += changed;
         return true;
     }
 };
-
-std::string digestsText(const std::map<std::string, std::string>& digests) {
-    std::string text;
-    for (const auto& [key, value] : digests)
-        text += value + "  " + key + "\n";
-    return text;
-}
 
 }  // namespace
 
@@ -145,8 +114,7 @@ PipelineResult buildContent(const PipelineOptions& options) {
             return builder.result;
     }
     removeStalePacks(out / "kalvenor" / "miraty", keep);
-    const std::string text = digestsText(builder.digests);
-    if (readFile(options.digestsFile) != text && !writeFile(options.digestsFile, text)) {
+    if (!tools::writeIfChanged(options.digestsFile, tools::digestsText(builder.digests))) {
         builder.result.error = "cannot write " + options.digestsFile;
         return builder.result;
     }

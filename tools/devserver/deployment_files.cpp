@@ -1,7 +1,6 @@
 #include "deployment_files.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "static_files.h"
 
@@ -12,25 +11,6 @@ std::string confText(const DeploymentValues& v) {
     return "download_server = " + v.downloadServer + "\ncontent_server = " + v.contentServer +
            "\nreport_server = " + v.reportServer + "\nmovie_extension = " + v.movieExtension +
            "\nca_certificate = deploy/" + kCaFileName + "\n";
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec)
-        fs::remove(temporary, ec);
-    return !ec;
 }
 
 bool writeDeploymentFiles(const std::string& installDir, const DeploymentValues& values,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/files.h"
 #include "digests.h"
 
 namespace miraty::devserver {
@@ -28,7 +29,7 @@ std::string confText(const DeploymentValues& values);
 bool writeDeploymentFiles(const std::string& installDir, const DeploymentValues& values,
                           const std::optional<Digests>& digests, std::string* error);
 
-// Writes bytes as the whole file path (temporary file, then rename); creates parent folders.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// writeFileAtomically(path, bytes): the whole file under a temporary name, then renamed.
+using tools::writeFileAtomically;
 
 }  // namespace miraty::devserver

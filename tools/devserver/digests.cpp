@@ -1,6 +1,5 @@
 #include "digests.h"
 
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "catalogue/catalogue.h"
+#include "platform/digest.h"
 #include "static_files.h"
 
 namespace miraty::devserver {
@@ -15,8 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPackFolder = "kalvenor/miraty";
-constexpr const char* kStorageRoot = "orvane/miraty/";
+// The packs' folder in the served tree: the pack root without its slashes.
+const std::string kPackFolder = [] {
+    const std::string root = catalogue::kPackRoot;  // "/kalvenor/miraty/"
+    return root.substr(1, root.size() - 2);
+}();
 
 bool climbs(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
@@ -57,7 +61,8 @@ void addEntryDigests(const std::string& archivePath, const std::string& folder, 
         if (name.back() == '/' || climbs(name))
             continue;
         if (auto bytes = entryBytes(archive, i, st.size))
-            out[kStorageRoot + (folder.empty() ? "" : folder + "/") + name] = sha256Hex(*bytes);
+            out[catalogue::kStorageRoot + (folder.empty() ? "" : folder + "/") + name] =
+                sha256Hex(*bytes);
     }
     zip_close(archive);
 }
@@ -65,16 +70,7 @@ void addEntryDigests(const std::string& archivePath, const std::string& folder, 
 }  // namespace
 
 std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return platform::sha256Hex(bytes.data(), bytes.size());
 }
 
 std::optional<Digests> contentDigests(const std::string& contentDir, std::string* error) {
@@ -97,17 +93,10 @@ std::optional<Digests> contentDigests(const std::string& contentDir, std::string
         auto bytes = readWholeFile(archive.string());
         if (!bytes)
             continue;
-        out["/" + std::string(kPackFolder) + "/" + relative.generic_string()] = sha256Hex(*bytes);
+        out[catalogue::kPackRoot + relative.generic_string()] = sha256Hex(*bytes);
         addEntryDigests(archive.string(), relative.parent_path().generic_string(), out);
     }
     return out;
-}
-
-std::string digestsText(const Digests& digests) {
-    std::string text;
-    for (const auto& [key, hex] : digests)
-        text += hex + "  " + key + "\n";
-    return text;
 }
 
 Digests parseDigests(const std::string& text) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "common/digest_lines.h"
+
 namespace miraty::devserver {
 
 using Digests = std::map<std::string, std::string>;
@@ -18,7 +20,8 @@ std::string sha256Hex(const std::string& bytes);
 // folder get no key. nullopt with a reason when the folder cannot be listed.
 std::optional<Digests> contentDigests(const std::string& contentDir, std::string* error);
 
-std::string digestsText(const Digests& digests);
+// digestsText(digests): the text of a digests file.
+using tools::digestsText;
 // Parses sha256sum lines; malformed lines are skipped.
 Digests parseDigests(const std::string& text);
 

@@ -80,9 +80,4 @@ void Listener::close() {
         closing_(false);
 }
 
-bool Listener::isOpen() const {
-    std::lock_guard lock(mutex_);
-    return server_ != nullptr;
-}
-
 }  // namespace miraty::devserver

@@ -34,7 +34,6 @@ class Listener {
     // Reopens on the remembered port.
     bool reopen(std::string* error) { return open(port_, error); }
     void close();
-    bool isOpen() const;
     int port() const { return port_; }
 
   private:

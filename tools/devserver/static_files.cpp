@@ -1,8 +1,6 @@
 #include "static_files.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace miraty::devserver {
 namespace fs = std::filesystem;
@@ -47,17 +45,6 @@ std::optional<std::string> resolveInside(const std::string& root, const std::str
         if (f == file.end() || *b != *f)
             return std::nullopt;
     return file.string();
-}
-
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
 }
 
 }  // namespace miraty::devserver

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/files.h"
+
 namespace miraty::devserver {
 
 // The file for `relative` (the request path after its mount prefix, still percent-decoded by
@@ -10,7 +12,7 @@ namespace miraty::devserver {
 // "." or ".." step, a backslash or a NUL, or resolves (through links) outside root.
 std::optional<std::string> resolveInside(const std::string& root, const std::string& relative);
 
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> readWholeFile(const std::string& path);
+// readWholeFile(path): the whole file, or nullopt when it cannot be read.
+using tools::readWholeFile;
 
 }  // namespace miraty::devserver

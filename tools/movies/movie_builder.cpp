@@ -10,11 +10,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "common/files.h"
 #include "movie_plan.h"
-#include "platform/files.h"
 #include "rcc_bundle.h"
 #include "sounds.h"
 
@@ -22,20 +21,6 @@ namespace fs = std::filesystem;
 using namespace miraty;
 
 namespace {
-
-bool writeIfChanged(const fs::path& path, const std::string& bytes, bool* changed) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream old;
-        old << in.rdbuf();
-        if (old.str() == bytes) {
-            *changed = false;
-            return true;
-        }
-    }
-    *changed = true;
-    return platform::Files::write(path.string(), platform::Bytes(bytes.begin(), bytes.end()));
-}
 
 int buildSamples(const std::string& rcc, const fs::path& templates, const fs::path& out,
                  const std::string& ext) {
@@ -45,8 +30,7 @@ int buildSamples(const std::string& rcc, const fs::path& templates, const fs::pa
     std::error_code ec;
     fs::create_directories(work / "sounds", ec);
     for (const char* name : {"tune.wav", "right.wav", "wrong.wav", "cheer.wav"}) {
-        bool changed = false;
-        if (!writeIfChanged(work / "sounds" / name, movies::sampleSound(name), &changed)) {
+        if (!tools::writeIfChanged((work / "sounds" / name).string(), movies::sampleSound(name))) {
             std::cerr << "cannot write the sample sounds into " << work << "\n";
             return 1;
         }
@@ -65,7 +49,7 @@ int buildSamples(const std::string& rcc, const fs::path& templates, const fs::pa
             files.emplace_back(sound, (work / "sounds" / sound).string());
         const auto bytes = movies::makeBundle(rcc, work.string(), files);
         bool changed = false;
-        if (!bytes || !writeIfChanged(out / movie.path, *bytes, &changed)) {
+        if (!bytes || !tools::writeIfChanged((out / movie.path).string(), *bytes, &changed)) {
             std::cerr << "cannot make " << movie.path << "\n";
             return 1;
         }
@@ -87,8 +71,7 @@ int packFolder(const std::string& rcc, const fs::path& folder, const fs::path& o
     const auto bytes = movies::makeBundle(rcc, work.string(), files);
     std::error_code ec;
     fs::remove_all(work, ec);
-    bool changed = false;
-    if (!bytes || !writeIfChanged(outFile, *bytes, &changed)) {
+    if (!bytes || !tools::writeIfChanged(outFile.string(), *bytes)) {
         std::cerr << "cannot make " << outFile.string() << "\n";
         return 1;
     }

@@ -4,9 +4,14 @@
 #include <cstdint>
 #include <map>
 
+#include "common/script_text.h"
+
 namespace miraty::movies {
 
 namespace {
+
+using tools::persianDigits;
+using tools::quoted;
 
 // Time bands of the sample exercises: four stars under 15 s, three under 30 s, two under 60 s.
 const char* kBands = "[0, 15, 15, 30, 30, 60, 60, 600]";
@@ -16,17 +21,6 @@ std::uint32_t fnv(const std::string& text) {
     for (unsigned char c : text)
         h = (h ^ c) * 16777619u;
     return h;
-}
-
-// A JavaScript string literal (the texts are plain UTF-8 without quotes or backslashes).
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 struct Palette {
@@ -139,14 +133,6 @@ std::vector<std::string> templateSounds(Template kind) {
         default:
             return {"tune.wav"};
     }
-}
-
-std::string persianDigits(int number) {
-    static const char* digits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
-    std::string out;
-    for (char c : std::to_string(number))
-        out += c == '-' ? "-" : digits[c - '0'];
-    return out;
 }
 
 std::vector<PlannedMovie> plannedMovies(const catalogue::Catalogue& cat) {

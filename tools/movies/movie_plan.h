@@ -24,7 +24,4 @@ std::vector<std::string> templateSounds(Template kind);
 // Every sample movie, sorted by path, each path once.
 std::vector<PlannedMovie> plannedMovies(const catalogue::Catalogue& catalogue);
 
-// Persian digits of a number ("12" -> "۱۲").
-std::string persianDigits(int number);
-
 }  // namespace miraty::movies

@@ -25,7 +25,7 @@ void writeTile(std::ostringstream& out, const Tile& tile, const Cell& cell) {
                                  "\n        height: " + num(cell.height) + "\n";
     out << "    LessonButton {\n"
         << "        objectName: " << quoted(tile.lesson->hubButton) << "\n"
-        << geometry << "        number: " << quoted(persianNumber(tile.number)) << "\n"
+        << geometry << "        number: " << quoted(persianDigits(tile.number)) << "\n"
         << "        caption: " << quoted(tile.caption) << "\n"
         << "        color: " << quoted(tile.color) << "\n    }\n";
     out << "    DownloadMarker {\n"

@@ -2,11 +2,10 @@
 // catalogue into a screens folder:  miraty-screens <screens folder>
 // Files whose content is unchanged are left alone.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
+#include "common/files.h"
 #include "hub_screen.h"
 #include "page_screen.h"
 #include "report_screen.h"
@@ -18,21 +17,10 @@ using namespace miraty;
 namespace {
 
 bool writeIfChanged(const fs::path& path, const std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::ostringstream old;
-        old << in.rdbuf();
-        if (old.str() == text)
-            return true;
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        std::cerr << "miraty-screens: cannot write " << path << "\n";
-    return static_cast<bool>(out);
+    if (tools::writeIfChanged(path.string(), text))
+        return true;
+    std::cerr << "miraty-screens: cannot write " << path << "\n";
+    return false;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ std::string partsSubtitle(const catalogue::Page& page) {
     for (int p = 1; p <= page.positions; ++p) {
         if (p > 1)
             list += ", ";
-        list += quoted("بخش " + persianNumber(p) + " از " + persianNumber(page.positions));
+        list += quoted("بخش " + persianDigits(p) + " از " + persianDigits(page.positions));
     }
     return list + "][root.position - 1]";
 }
@@ -105,7 +105,7 @@ std::string itemCaption(const catalogue::PageItem& item) {
         auto found = prayers.find(item.button);
         return found != prayers.end() ? found->second : "نماز";
     }
-    const std::string number = persianNumber(trailingNumber(item.button));
+    const std::string number = persianDigits(trailingNumber(item.button));
     switch (item.kind) {
         case ItemKind::Exercise:
             return "تمرین " + number;
@@ -131,7 +131,7 @@ std::string pageScreen(const catalogue::Subject& subject, const catalogue::Page&
         out << "    property int position: 1\n";
     out << "    width: 1280\n    height: 720\n\n"
         << "    SubjectBackdrop {\n        anchors.fill: parent\n"
-        << "        title: " << quoted(subject.persianName + "، درس " + persianNumber(page.lesson))
+        << "        title: " << quoted(subject.persianName + "، درس " + persianDigits(page.lesson))
         << "\n";
     if (multi)
         out << "        subtitle: " << partsSubtitle(page) << "\n";

@@ -6,29 +6,6 @@
 
 namespace miraty::screens {
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string persianNumber(int number) {
-    static const std::array<const char*, 10> digits = {"۰", "۱", "۲", "۳", "۴",
-                                                       "۵", "۶", "۷", "۸", "۹"};
-    std::string out;
-    for (char c : std::to_string(number))
-        out += c == '-' ? std::string("-") : digits[c - '0'];
-    return out;
-}
-
 std::string num(double value) {
     const double rounded = std::round(value * 100) / 100;
     char buffer[32];

@@ -3,13 +3,12 @@
 // of the eight planets.
 #include <string>
 
+#include "common/script_text.h"
+
 namespace miraty::screens {
 
-// A QML/JavaScript string literal with quotes and backslashes escaped.
-std::string quoted(const std::string& text);
-
-// A decimal number with Persian digits ("۱۲").
-std::string persianNumber(int number);
+using tools::persianDigits;
+using tools::quoted;
 
 // Decimal text of a coordinate, at most two fraction digits ("540.8", "12").
 std::string num(double value);

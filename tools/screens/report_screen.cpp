@@ -34,7 +34,7 @@ void writeRow(std::ostringstream& out, const catalogue::ReportRow& row, double y
         << "                width: 230\n                height: parent.height\n"
         << "                horizontalAlignment: Text.AlignRight\n"
         << "                verticalAlignment: Text.AlignVCenter\n"
-        << "                text: " << quoted("درس " + persianNumber(row.lesson)) << "\n"
+        << "                text: " << quoted("درس " + persianDigits(row.lesson)) << "\n"
         << "                font.family: \"DejaVu Sans\"\n                font.bold: true\n"
         << "                font.pixelSize: " << static_cast<int>(std::min(30.0, card * 0.5))
         << "\n"

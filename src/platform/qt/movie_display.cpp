@@ -39,19 +39,14 @@ void QtMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
 void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
     if (generation != generation_ || !session_)
         return;
-    if (!ok) {
-        // Dropped later: this may run inside the session's own start.
-        loop_.post([dead = std::move(session_)] {});
+    QQuickItem* holder = quickItem();
+    if (!ok || !holder) {
+        dropSessionLater();
         onLoaded_ = nullptr;
         return;
     }
     MovieItem* m = session_->movie();
-    if (QQuickItem* holder = quickItem()) {
-        m->setParentItem(holder);
-    } else {
-        loop_.post([dead = std::move(session_)] {});
-        return;
-    }
+    m->setParentItem(holder);
     ready_ = true;
     m->begin();
     std::weak_ptr<bool> alive = alive_;
@@ -77,11 +72,15 @@ void QtMovieDisplay::unload() {
     }
     // The movie's own script may be running (a movie that asks the host to leave the player):
     // its engine goes once that call has returned.
+    dropSessionLater();
+}
+
+void QtMovieDisplay::dropSessionLater() {
     loop_.post([dead = std::move(session_)] {});
 }
 
 bool QtMovieDisplay::loaded() const {
-    return ready_ && movie();
+    return movie() != nullptr;
 }
 
 MovieItem* QtMovieDisplay::movie() const {

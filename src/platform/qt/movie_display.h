@@ -41,6 +41,9 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
 
   private:
     void shown(std::uint64_t generation, bool ok);
+    // Drops the session on a later turn of the event loop: the movie's own script or the
+    // session's start may be running now.
+    void dropSessionLater();
 
     QtEventLoop& loop_;
     MovieHostBridge& host_;

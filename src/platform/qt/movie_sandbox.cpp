@@ -81,6 +81,12 @@ QString localPath(const QUrl& url) {
     return {};
 }
 
+// Whether url is a resource below root ("/movie/17").
+bool underRoot(const QString& root, const QUrl& url) {
+    return !root.isEmpty() && url.scheme() == QLatin1String("qrc") &&
+           QDir::cleanPath(url.path()).startsWith(root + '/');
+}
+
 bool inModuleDirectory(const QUrl& url) {
     const QString path = localPath(url);
     if (path.isEmpty())
@@ -112,16 +118,11 @@ const QStringList& MovieSandbox::allowedModules() {
 }
 
 bool MovieSandbox::inBundle(const QQmlEngine& engine, const QUrl& url) {
-    const QString root = engine.property(kRootProperty).toString();
-    if (root.isEmpty() || url.scheme() != QLatin1String("qrc"))
-        return false;
-    const QString path = QDir::cleanPath(url.path());
-    return path.startsWith(root + '/');
+    return underRoot(engine.property(kRootProperty).toString(), url);
 }
 
 bool MovieSandbox::inRoot(const QUrl& url) const {
-    return url.scheme() == QLatin1String("qrc") &&
-           QDir::cleanPath(url.path()).startsWith(root_ + '/');
+    return underRoot(root_, url);
 }
 
 QUrl MovieSandbox::refuse(const QUrl& url, const char* why) const {

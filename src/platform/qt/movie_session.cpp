@@ -63,12 +63,8 @@ void MovieSession::start(std::function<void(bool)> done) {
 void MovieSession::finish() {
     if (component_->isLoading())
         return;
-    if (component_->isError()) {
-        for (const QQmlError& e : component_->errors())
-            trace("movie", e.toString().toStdString());
-        return fail("the movie's scene cannot be made");
-    }
-    object_ = component_->create();
+    if (!component_->isError())
+        object_ = component_->create();
     if (!object_) {
         for (const QQmlError& e : component_->errors())
             trace("movie", e.toString().toStdString());

@@ -32,7 +32,6 @@ class MovieSession {
     void start(std::function<void(bool)> done);
 
     MovieItem* movie() const;
-    const QString& root() const { return root_; }
 
   private:
     void finish();

@@ -1,9 +1,7 @@
 #include "platform/qt/qt_download.h"
 
-#include <exception>
-
+#include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_event_loop.h"
-#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 namespace {
@@ -66,13 +64,8 @@ void QtDownload::onProgress(qint64, qint64 total) {
         return;
     if (total > 0)
         total_ = total;
-    if (handlers_.progress) {
-        try {
-            handlers_.progress(received_, total_);
-        } catch (...) {
-            trace("network", "progress handler failed");
-        }
-    }
+    const auto progress = handlers_.progress;  // the handler may abort() the transfer
+    callGuarded("network", "progress handler", progress, received_, total_);
 }
 
 void QtDownload::onFinished() {
@@ -100,14 +93,7 @@ void QtDownload::onFinished() {
     auto completed = handlers_.completed;
     Bytes bytes = std::move(bytes_);
     finish();
-    try {
-        if (completed)
-            completed(std::move(bytes));
-    } catch (const std::exception& e) {
-        trace("network", std::string("completion handler failed: ") + e.what());
-    } catch (...) {
-        trace("network", "completion handler failed");
-    }
+    callGuarded("network", "completion handler", completed, std::move(bytes));
     self_.reset();  // may destroy this
 }
 
@@ -116,12 +102,7 @@ void QtDownload::fail(const std::string& error) {
         return;
     auto failed = handlers_.failed;
     finish();
-    try {
-        if (failed)
-            failed(error);
-    } catch (...) {
-        trace("network", "failure handler failed");
-    }
+    callGuarded("network", "failure handler", failed, error);
     self_.reset();  // may destroy this
 }
 

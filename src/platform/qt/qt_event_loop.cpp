@@ -4,27 +4,10 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <algorithm>
-#include <exception>
 
-#include "platform/trace.h"
+#include "platform/qt/guarded_call.h"
 
 namespace miraty::platform::qt {
-namespace {
-
-// Runs one call of the logic; nothing it throws gets past the event loop.
-void guarded(const Callback& fn) {
-    if (!fn)
-        return;
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        trace("loop", std::string("handler failed: ") + e.what());
-    } catch (...) {
-        trace("loop", "handler failed");
-    }
-}
-
-}  // namespace
 
 QtEventLoop::QtEventLoop(bool manualClock, QObject* parent)
     : QObject(parent), manual_(manualClock), startMs_(QDateTime::currentMSecsSinceEpoch()) {
@@ -40,7 +23,7 @@ QtEventLoop::~QtEventLoop() = default;
 
 void QtEventLoop::post(Callback fn) {
     QMetaObject::invokeMethod(
-        this, [fn = std::move(fn)] { guarded(fn); }, Qt::QueuedConnection);
+        this, [fn = std::move(fn)] { callGuarded("loop", "handler", fn); }, Qt::QueuedConnection);
 }
 
 TimerId QtEventLoop::after(int ms, Callback fn) {
@@ -83,7 +66,7 @@ void QtEventLoop::fireTimer(TimerId id) {
         it->second.due += it->second.period;
         it->second.order = nextOrder_++;
     }
-    guarded(fn);
+    callGuarded("loop", "handler", fn);
 }
 
 void QtEventLoop::cancel(TimerId id) {
@@ -97,38 +80,24 @@ void QtEventLoop::cancel(TimerId id) {
     timers_.erase(it);
 }
 
-void QtEventLoop::attach(std::vector<Handler>& list, const std::string& key, Callback fn) {
-    for (const Handler& h : list)
-        if (h.key == key)
-            return;
-    list.push_back({key, std::move(fn)});
-}
-
-void QtEventLoop::detach(std::vector<Handler>& list, const std::string& key) {
-    list.erase(
-        std::remove_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; }),
-        list.end());
-}
-
 void QtEventLoop::attachDisplayUpdate(const std::string& key, Callback fn) {
-    attach(handlers_, key, std::move(fn));
+    handlers_.attach(key, std::move(fn));
 }
 
 void QtEventLoop::detachDisplayUpdate(const std::string& key) {
-    detach(handlers_, key);
+    handlers_.detach(key);
 }
 
 bool QtEventLoop::displayUpdateAttached(const std::string& key) const {
-    return std::any_of(handlers_.begin(), handlers_.end(),
-                       [&](const Handler& h) { return h.key == key; });
+    return handlers_.find(key) != nullptr;
 }
 
 void QtEventLoop::attachPlatformUpdate(const std::string& key, Callback fn) {
-    attach(platformHandlers_, key, std::move(fn));
+    platformHandlers_.attach(key, std::move(fn));
 }
 
 void QtEventLoop::detachPlatformUpdate(const std::string& key) {
-    detach(platformHandlers_, key);
+    platformHandlers_.detach(key);
 }
 
 std::int64_t QtEventLoop::nowMs() const {
@@ -137,23 +106,17 @@ std::int64_t QtEventLoop::nowMs() const {
 
 // Handlers may attach and detach others while they run: each update works on a snapshot of
 // the keys and skips those detached meanwhile.
-void QtEventLoop::runHandlers(std::vector<Handler>& list) {
-    std::vector<std::string> keys;
-    keys.reserve(list.size());
-    for (const Handler& h : list)
-        keys.push_back(h.key);
-    for (const std::string& key : keys) {
-        auto it =
-            std::find_if(list.begin(), list.end(), [&](const Handler& h) { return h.key == key; });
-        if (it == list.end())
+void QtEventLoop::runHandlers(const KeyedHandlers<Callback>& handlers) {
+    for (const std::string& key : handlers.keys()) {
+        const Callback* found = handlers.find(key);
+        if (!found)
             continue;
-        Callback fn = it->fn;
-        guarded(fn);
+        const Callback fn = *found;  // the handler may detach itself while it runs
+        callGuarded("loop", "handler", fn);
     }
 }
 
 void QtEventLoop::runUpdate() {
-    ++updates_;
     runHandlers(platformHandlers_);
     runHandlers(handlers_);
 }

@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/qt/keyed_handlers.h"
 
 namespace miraty::platform::qt {
 
@@ -29,8 +29,6 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     bool displayUpdateAttached(const std::string& key) const override;
     std::int64_t nowMs() const override;
 
-    bool manualClock() const { return manual_; }
-
     // Manual clock: moves time on by ms. Due timers run in time order (equal times in the order
     // they were set), a display update runs at every 1000/kDisplayRate ms of virtual time, and
     // pending Qt events (posted calls, network replies) are delivered after each of them.
@@ -39,8 +37,6 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     void displayUpdate();
     // Delivers pending Qt events and posted calls without moving the manual clock.
     void processEvents();
-    // Display updates run so far.
-    std::int64_t displayUpdateCount() const { return updates_; }
 
     // Platform work that runs at every display update before the logic's handlers (timeline
     // playback, progress bars). Keyed like the logic's handlers.
@@ -55,28 +51,20 @@ class QtEventLoop : public QObject, public platform::EventLoop {
         Callback fn;
         std::unique_ptr<QTimer> qtimer;  // real clock only
     };
-    struct Handler {
-        std::string key;
-        Callback fn;
-    };
-
     TimerId addTimer(int ms, int period, Callback fn);
     void fireTimer(TimerId id);
     void runUpdate();
-    static void runHandlers(std::vector<Handler>& list);
-    static void attach(std::vector<Handler>& list, const std::string& key, Callback fn);
-    static void detach(std::vector<Handler>& list, const std::string& key);
+    static void runHandlers(const KeyedHandlers<Callback>& handlers);
     std::int64_t nextUpdateTime() const;
 
     bool manual_;
     std::int64_t manualNow_ = 0;
-    std::int64_t updates_ = 0;
     std::int64_t manualTicks_ = 0;  // display ticks of the manual clock so far
     TimerId nextId_ = 1;
     std::uint64_t nextOrder_ = 1;
     std::map<TimerId, Timer> timers_;
-    std::vector<Handler> platformHandlers_;
-    std::vector<Handler> handlers_;
+    KeyedHandlers<Callback> platformHandlers_;
+    KeyedHandlers<Callback> handlers_;
     QTimer displayTimer_;
     std::int64_t startMs_ = 0;
 };

@@ -124,17 +124,17 @@ ItemPtr QtItemCore::child(const std::string& name) {
 
 void QtItemCore::onPress(const std::string& key, PointerHandler handler) {
     if (item_ && stage_)
-        stage_->registry().attach(item_, PointerKind::Press, key, handler);
+        stage_->registry().attach(item_, PointerKind::Press, key, std::move(handler));
 }
 
 void QtItemCore::onRelease(const std::string& key, PointerHandler handler) {
     if (item_ && stage_)
-        stage_->registry().attach(item_, PointerKind::Release, key, handler);
+        stage_->registry().attach(item_, PointerKind::Release, key, std::move(handler));
 }
 
 void QtItemCore::onClick(const std::string& key, PointerHandler handler) {
     if (item_ && stage_)
-        stage_->registry().attach(item_, PointerKind::Click, key, handler);
+        stage_->registry().attach(item_, PointerKind::Click, key, std::move(handler));
 }
 
 void QtItemCore::detachPointer(const std::string& key) {
@@ -179,11 +179,6 @@ void QtItemCore::setProgressSource(std::shared_ptr<const ProgressSource> source)
 QQuickItem* quickItemOf(const platform::Item* item) {
     auto* access = dynamic_cast<const QtItemAccess*>(item);
     return access ? access->qtCore().quickItem() : nullptr;
-}
-
-std::shared_ptr<OwnedObject> ownershipOf(const platform::Item* item) {
-    auto* access = dynamic_cast<const QtItemAccess*>(item);
-    return access ? access->qtCore().ownership() : nullptr;
 }
 
 }  // namespace miraty::platform::qt

@@ -38,8 +38,6 @@ class QtItemCore {
 
     QQuickItem* quickItem() const { return item_.data(); }
     QtStage* stage() const { return stage_.data(); }
-    const std::shared_ptr<OwnedObject>& ownership() const { return owner_; }
-    void shareOwnership(std::shared_ptr<OwnedObject> owner) { owner_ = std::move(owner); }
 
     bool alive() const;
     std::string name() const;
@@ -141,6 +139,5 @@ class QtItem : public QtItemOf<platform::Item> {
 
 // The QQuickItem behind any handle made by this platform (nullptr for others or dead ones).
 QQuickItem* quickItemOf(const platform::Item* item);
-std::shared_ptr<OwnedObject> ownershipOf(const platform::Item* item);
 
 }  // namespace miraty::platform::qt

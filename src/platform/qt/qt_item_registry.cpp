@@ -1,9 +1,8 @@
 #include "platform/qt/qt_item_registry.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "platform/trace.h"
+#include "platform/qt/guarded_call.h"
 
 namespace miraty::platform::qt {
 
@@ -61,16 +60,8 @@ void QtItemRegistry::dispatch(QQuickItem* item, PointerKind kind, const PointerE
     for (const Entry::Keyed& k : it->second.handlers)
         if (k.kind == kind)
             run.push_back(k.handler);
-    for (const PointerHandler& h : run) {
-        try {
-            if (h)
-                h(event);
-        } catch (const std::exception& e) {
-            trace("input", std::string("pointer handler failed: ") + e.what());
-        } catch (...) {
-            trace("input", "pointer handler failed");
-        }
-    }
+    for (const PointerHandler& h : run)
+        callGuarded("input", "pointer handler", h, event);
 }
 
 void QtItemRegistry::setProgressSource(QQuickItem* item,

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_download.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/trace.h"
@@ -37,12 +38,7 @@ struct Once {
             reply->abort();
             reply->deleteLater();
         }
-        try {
-            if (done)
-                done(value);
-        } catch (...) {
-            trace("network", std::string(what) + " handler failed");
-        }
+        callGuarded("network", std::string(what) + " handler", done, value);
     }
 };
 
@@ -182,10 +178,7 @@ void QtNetwork::openInBrowser(const std::string& url) {
 }
 
 void QtNetwork::onNetworkChange(const std::string& key, std::function<void()> handler) {
-    for (const Keyed& k : changeHandlers_)
-        if (k.key == key)
-            return;
-    changeHandlers_.push_back({key, std::move(handler)});
+    changeHandlers_.attach(key, std::move(handler));
     watchSystemChanges();
 }
 
@@ -206,17 +199,8 @@ void QtNetwork::watchSystemChanges() {
 }
 
 void QtNetwork::notifyNetworkChange() {
-    std::vector<std::function<void()>> run;
-    for (const Keyed& k : changeHandlers_)
-        run.push_back(k.handler);
-    for (const auto& h : run) {
-        try {
-            if (h)
-                h();
-        } catch (...) {
-            trace("network", "network-change handler failed");
-        }
-    }
+    for (const auto& h : changeHandlers_.snapshot())
+        callGuarded("network", "network-change handler", h);
 }
 
 }  // namespace miraty::platform::qt

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/network.h"
+#include "platform/qt/keyed_handlers.h"
 
 namespace miraty::platform::qt {
 
@@ -38,21 +39,16 @@ class QtNetwork : public QObject, public platform::Network {
     // Trusts one more authority (PEM file); false when it cannot be read.
     bool addCaCertificate(const std::string& pemFile);
 
-    QNetworkAccessManager& manager() { return manager_; }
-    QNetworkRequest request(const std::string& url) const;
-
   private:
+    // A request with the app's TLS settings, redirect policy and no transfer limit of Qt's.
+    QNetworkRequest request(const std::string& url) const;
     void watchSystemChanges();
 
     QtEventLoop& loop_;
     QNetworkAccessManager manager_;
     QSslConfiguration tls_;
     std::vector<std::string> opened_;
-    struct Keyed {
-        std::string key;
-        std::function<void()> handler;
-    };
-    std::vector<Keyed> changeHandlers_;
+    KeyedHandlers<std::function<void()>> changeHandlers_;
     bool watching_ = false;
 };
 

@@ -11,7 +11,6 @@ class QtPictureItem : public QQuickPaintedItem {
   public:
     explicit QtPictureItem(QImage image, QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
-    const QImage& image() const { return image_; }
 
   private:
     QImage image_;

@@ -4,10 +4,9 @@
 #include <QTouchEvent>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
+#include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_item_registry.h"
-#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 namespace {
@@ -167,32 +166,16 @@ void QtPointerInput::release(QPointF p) {
     const int direction = swipeDirection(pressPoint_, p, &isSwipe);
     if (!isSwipe)
         return;
-    std::vector<std::function<void(int)>> run;
-    for (const Swipe& s : swipes_)
-        run.push_back(s.handler);
-    for (const auto& h : run) {
-        try {
-            if (h)
-                h(direction);
-        } catch (const std::exception& e) {
-            trace("input", std::string("swipe handler failed: ") + e.what());
-        } catch (...) {
-            trace("input", "swipe handler failed");
-        }
-    }
+    for (const auto& h : swipes_.snapshot())
+        callGuarded("input", "swipe handler", h, direction);
 }
 
 void QtPointerInput::onSwipe(const std::string& key, std::function<void(int)> handler) {
-    for (const Swipe& s : swipes_)
-        if (s.key == key)
-            return;
-    swipes_.push_back({key, std::move(handler)});
+    swipes_.attach(key, std::move(handler));
 }
 
 void QtPointerInput::detachSwipe(const std::string& key) {
-    swipes_.erase(std::remove_if(swipes_.begin(), swipes_.end(),
-                                 [&](const Swipe& s) { return s.key == key; }),
-                  swipes_.end());
+    swipes_.detach(key);
 }
 
 }  // namespace miraty::platform::qt

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/keyed_handlers.h"
+
 namespace miraty::platform::qt {
 
 class QtItemRegistry;
@@ -33,7 +35,8 @@ class QtPointerInput {
     // Topmost visible object with handlers under a stage point.
     QQuickItem* hitTest(QPointF stagePoint) const;
 
-    // Swipe direction of a press-release movement, or nullopt-like 2 when it was no swipe.
+    // Swipe direction of a press-release movement (+1 right, -1 left, 0 vertical); isSwipe
+    // tells whether the movement went beyond kSwipeThreshold at all.
     static int swipeDirection(QPointF from, QPointF to, bool* isSwipe);
 
   private:
@@ -44,11 +47,7 @@ class QtPointerInput {
     QtItemRegistry& registry_;
     std::function<QQuickItem*()> stageRoot_;
     std::function<QPointF(QPointF)> windowToStage_;
-    struct Swipe {
-        std::string key;
-        std::function<void(int)> handler;
-    };
-    std::vector<Swipe> swipes_;
+    KeyedHandlers<std::function<void(int)>> swipes_;
     bool down_ = false;
     QPointF pressPoint_;
     QPointF last_;

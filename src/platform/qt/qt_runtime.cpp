@@ -59,15 +59,7 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
         *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_});
 }
 
-QtRuntime::~QtRuntime() {
-    screenshots_.reset();
-    movies_.reset();
-    pictures_.reset();
-    system_.reset();
-    network_.reset();
-    stage_.reset();
-    loop_.reset();
-}
+QtRuntime::~QtRuntime() = default;
 
 bool QtRuntime::addCaCertificate(const std::string& pemFile) {
     return network_->addCaCertificate(pemFile);

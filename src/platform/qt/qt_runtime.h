@@ -42,6 +42,7 @@ class QtRuntime {
     bool addCaCertificate(const std::string& pemFile);
 
   private:
+    // Destroyed in reverse order: every service goes before the ones it was built on.
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<platform::Files> files_;
     std::unique_ptr<QtStage> stage_;
@@ -53,7 +54,8 @@ class QtRuntime {
     std::unique_ptr<platform::Platform> platform_;
 };
 
-// Loads the fonts shipped in <install>/fonts and registers the app's QML types (once).
+// Loads the fonts shipped in <install>/fonts and registers the app's QML types (once), then
+// reads the Persian display font table of installDir. QtRuntime calls it itself.
 void prepareQtEnvironment(const std::string& installDir);
 
 }  // namespace miraty::platform::qt

@@ -16,7 +16,6 @@ class QtScreenshotWriter : public QObject {
     Q_OBJECT
   public:
     QtScreenshotWriter(QtStage& stage, std::string dir, QObject* parent = nullptr);
-    int written() const { return count_; }
 
   private:
     void onPositionShown(int position);
@@ -28,7 +27,7 @@ class QtScreenshotWriter : public QObject {
     std::string dir_;
     std::string lastName_;
     std::string pendingName_;
-    int count_ = 0;
+    int count_ = 0;  // pictures written so far
 };
 
 }  // namespace miraty::platform::qt

@@ -7,9 +7,10 @@
 #include <QQmlContext>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <deque>
-#include <exception>
 
+#include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_container.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_item.h"
@@ -185,26 +186,15 @@ void QtStage::showPosition(int position) {
         screen_ = screen;
     }
     runScript(position);
-    const std::string label = currentLabel();
-    if (label != shownLabel_) {
-        shownLabel_ = label;
-        emit labelChanged(QString::fromStdString(label));
-    }
     emit positionShown(position);
 }
 
 void QtStage::runScript(int position) {
     auto it = scripts_.find(position);
-    if (it == scripts_.end() || !it->second)
+    if (it == scripts_.end())
         return;
-    std::function<void()> script = it->second;
-    try {
-        script();
-    } catch (const std::exception& e) {
-        trace("stage", std::string("set-up script failed: ") + e.what());
-    } catch (...) {
-        trace("stage", "set-up script failed");
-    }
+    const std::function<void()> script = it->second;  // the script may replace itself
+    callGuarded("stage", "set-up script", script);
 }
 
 void QtStage::onDisplayUpdate() {
@@ -394,10 +384,7 @@ void QtStage::readContentSizes() {
 }
 
 void QtStage::onKey(const std::string& key, KeyHandler handler) {
-    for (const KeyedHandler& k : keyHandlers_)
-        if (k.key == key)
-            return;
-    keyHandlers_.push_back({key, std::move(handler)});
+    keyHandlers_.attach(key, std::move(handler));
 }
 
 void QtStage::onSwipe(const std::string& key, std::function<void(int)> handler) {
@@ -414,19 +401,8 @@ void QtStage::handleKey(int qtKey) {
     event.code = qtKey;
     bool suppressed = false;
     event.suppressDefault = [&suppressed] { suppressed = true; };
-    std::vector<KeyHandler> run;
-    for (const KeyedHandler& k : keyHandlers_)
-        run.push_back(k.handler);
-    for (const KeyHandler& h : run) {
-        try {
-            if (h)
-                h(event);
-        } catch (const std::exception& e) {
-            trace("stage", std::string("key handler failed: ") + e.what());
-        } catch (...) {
-            trace("stage", "key handler failed");
-        }
-    }
+    for (const KeyHandler& h : keyHandlers_.snapshot())
+        callGuarded("stage", "key handler", h, event);
     if (!event.isBack || suppressed)
         return;
     trace("stage", "back key: default action");

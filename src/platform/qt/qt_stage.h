@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/keyed_handlers.h"
 #include "platform/qt/qt_item_registry.h"
 #include "platform/qt/qt_pointer_input.h"
 #include "platform/qt/qt_timeline.h"
@@ -63,9 +64,6 @@ class QtStage : public QObject, public platform::Stage {
     // --- Qt side, for the other parts of this platform and for tests ---
     QQuickWindow* window() const { return window_.get(); }
     QQmlEngine& engine() { return *engine_; }
-    QQuickItem* stageRoot() const { return stageRoot_; }  // stage coordinates
-    QQuickItem* screenLayer() const { return screenLayer_; }
-    QQuickItem* overlayLayer() const { return overlay_; }
     QQuickItem* currentScreen() const { return screen_.data(); }
     QtItemRegistry& registry() { return registry_; }
     QtPointerInput& pointerInput() { return input_; }
@@ -103,8 +101,6 @@ class QtStage : public QObject, public platform::Stage {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   signals:
-    // The current label changed (emitted after the new screen's set-up script ran).
-    void labelChanged(const QString& label);
     // A position was shown (emitted after its set-up script ran).
     void positionShown(int position);
 
@@ -133,16 +129,11 @@ class QtStage : public QObject, public platform::Stage {
     QtPointerInput input_;
     std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
     std::map<int, std::function<void()>> scripts_;
-    struct KeyedHandler {
-        std::string key;
-        KeyHandler handler;
-    };
-    std::vector<KeyedHandler> keyHandlers_;
+    KeyedHandlers<KeyHandler> keyHandlers_;
     std::vector<std::string> playedSounds_;
     std::function<void()> backDefault_;
     int position_ = 0;
     bool playing_ = false;
-    std::string shownLabel_;
     double overlayZ_ = 0;
     std::int64_t bytesLoaded_ = 0;
     std::int64_t bytesTotal_ = 0;

@@ -41,8 +41,4 @@ void QtSystem::refusePermission(const std::string& status) {
     refusal_ = status;
 }
 
-void QtSystem::grantPermission() {
-    granted_ = true;
-}
-
 }  // namespace miraty::platform::qt

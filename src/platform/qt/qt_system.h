@@ -26,7 +26,6 @@ class QtSystem : public platform::System {
     // --- tests ---
     // Refused: not granted, and a request answers with this status (e.g. "denied").
     void refusePermission(const std::string& status);
-    void grantPermission();
     // Replaces what exitApp does (default: QCoreApplication::exit(0)).
     void setExitAction(std::function<void()> action) { exitAction_ = std::move(action); }
     bool exited() const { return exited_; }
