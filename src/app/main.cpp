@@ -45,7 +45,6 @@ int main(int argc, char* argv[]) {
     options.dirs.appStorage = storageDir();
     QDir().mkpath(QString::fromStdString(options.dirs.appStorage));
     options.screenshotDir = fromEnvironment("MIRATY_SCREENSHOT_DIR");
-    miraty::platform::qt::prepareQtEnvironment(options.dirs.install);
 
     miraty::app::App app(std::move(options));
     app.start();
