@@ -47,38 +47,43 @@ std::string lessonFolder(const Subject& s, int lesson) {
     return s.folder + "/f" + std::to_string(lesson);
 }
 
-Lesson folderLesson(const Subject& s, int lesson, const std::string& handlerPrefix) {
-    const std::string l = std::to_string(lesson);
+namespace {
+
+// What every hub row of a lesson has, whatever its pack holds.
+Lesson hubRow(const Subject& s, int lesson, const std::string& handlerPrefix) {
     Lesson row;
     row.id = lessonId(s.bookDigit, lesson);
     row.number = lesson;
     row.planet = s.planet;
     row.hubButton = hubButton(s, lesson);
     row.pageLabel = pageLabel(s.planet, lesson);
-    row.packPath = kPackRoot + s.folder + "/f" + l + ".zip";
+    row.downloadHandler = handlerPrefix + std::to_string(lesson) + "_download";
+    return row;
+}
+
+}  // namespace
+
+Lesson folderLesson(const Subject& s, int lesson, const std::string& handlerPrefix) {
+    const std::string pack = "f" + std::to_string(lesson) + ".zip";
+    Lesson row = hubRow(s, lesson, handlerPrefix);
+    row.packPath = kPackRoot + s.folder + "/" + pack;
     row.subjectFolder = s.folder;
-    row.packName = "f" + l + ".zip";
+    row.packName = pack;
     row.checkPath = lessonFolder(s, lesson);
     row.checkIsFile = false;
-    row.downloadHandler = handlerPrefix + l + "_download";
     return row;
 }
 
 Lesson movieLesson(const Subject& s, int lesson, const std::string& subjectFolder,
                    const std::string& movieName, const std::string& handlerPrefix,
                    const std::string& ext) {
-    Lesson row;
-    row.id = lessonId(s.bookDigit, lesson);
-    row.number = lesson;
-    row.planet = s.planet;
-    row.hubButton = hubButton(s, lesson);
-    row.pageLabel = pageLabel(s.planet, lesson);
-    row.packPath = kPackRoot + subjectFolder + "/" + movieName + ext + ".zip";
+    const std::string movie = movieName + ext;
+    Lesson row = hubRow(s, lesson, handlerPrefix);
+    row.packPath = kPackRoot + subjectFolder + "/" + movie + ".zip";
     row.subjectFolder = subjectFolder;
-    row.packName = movieName + ext + ".zip";
-    row.checkPath = subjectFolder + "/" + movieName + ext;
+    row.packName = movie + ".zip";
+    row.checkPath = subjectFolder + "/" + movie;
     row.checkIsFile = true;
-    row.downloadHandler = handlerPrefix + std::to_string(lesson) + "_download";
     return row;
 }
 
