@@ -43,6 +43,10 @@ class PlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(app.runUntilLabel("maina"));
+        // The encouragement movies come with the shared packs.
+        ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+        // Straight to a lesson page, the way a planet tap leaves the main menu.
+        ctx().ops.takeDownCarousel();
         ctx().ops.tarnsationfxto("p5_2");
         ASSERT_EQ(app.label(), "p5_2");
     }

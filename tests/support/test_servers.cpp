@@ -214,14 +214,22 @@ std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& e
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!archive)
         fail("cannot make an archive");
+    // Every entry carries the same fixed time, so the same entries always make the same bytes
+    // (and the same digest), whenever the archive is made.
+    constexpr time_t kEntryTime = 1704067200;  // 2024-01-01 00:00:00 UTC
     for (const auto& [name, bytes] : entries) {
+        zip_int64_t index = -1;
         if (!name.empty() && name.back() == '/') {
-            zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-            continue;
+            index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+            if (source)
+                index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0)
+                zip_source_free(source);
         }
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
+        if (index < 0 ||
+            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kEntryTime, 0) < 0) {
             zip_discard(archive);
             fail("cannot add " + name);
         }
