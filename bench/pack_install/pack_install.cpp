@@ -204,7 +204,6 @@ int main(int argc, char** argv) {
     miraty::platform::Directories dirs{MIRATY_SHARE_DIR, storage.string() + "/", {}};
     miraty::platform::qt::QtRuntimeOptions options;
     options.caCertificate = deployment.caCertificate;
-    miraty::platform::qt::prepareQtEnvironment(dirs.install);
     miraty::platform::qt::QtRuntime runtime(dirs, options);
     miraty::catalogue::Catalogue catalogue(deployment.movieExtension);
     miraty::progress::Database database((fs::path(dirs.install) / "db/brimo.idf").string(),

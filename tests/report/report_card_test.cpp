@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@ namespace {
 
 constexpr int kValues = 71;
 const std::vector<std::string> kPages = {"k_ejtemai", "k_dikte", "k_farsi", "k_olum", "k_riazi"};
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ',');)
-        out.push_back(part);
-    return out;
-}
 
 class ReportCard : public ::testing::Test {
   protected:
@@ -157,7 +148,7 @@ TEST_F(ReportCard, LessonValuesAreTruncatedMeansOfTheListedExercises) {
     enterReportCard();
 
     const std::map<std::string, std::string> marks = markedSlots();
-    const std::vector<std::string> values = split(send().kar1);
+    const std::vector<std::string> values = reportValues(send().kar1);
     ASSERT_EQ(values.size(), static_cast<std::size_t>(kValues));
     std::vector<std::string> expected(kValues, "0");
     std::map<std::string, std::string> expectedMarks;
@@ -278,7 +269,7 @@ TEST_F(ReportCard, EveryPressSendsItsOwnRequest) {
     ASSERT_TRUE(app_.waitUntil([&] { return app_.servers()->reports().size() == 2; }));
     const auto reports = app_.servers()->reports();
     for (const ReceivedReport& r : reports) {
-        EXPECT_EQ(split(r.kar1).at(1), "4");
+        EXPECT_EQ(reportValues(r.kar1).at(1), "4");
         EXPECT_EQ(r.id1, "null");
         EXPECT_EQ(r.grade1, "miraty");
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "devserver/deployment_files.h"
@@ -203,6 +204,14 @@ void ContentFolder::copySample(const std::string& requestPath) {
     if (!bytes)
         fail("no sample content at " + requestPath);
     addFile(requestPath, *bytes);
+}
+
+std::vector<std::string> reportValues(const std::string& kar1) {
+    std::vector<std::string> out;
+    std::stringstream in(kar1);
+    for (std::string part; std::getline(in, part, ',');)
+        out.push_back(part);
+    return out;
 }
 
 // --- archives and digests ---

@@ -31,6 +31,9 @@ struct ReceivedReport {
     std::string id1, kar1, grade1;
 };
 
+// The report values of a kar1 field, in their order ("0,4,2" gives "0", "4", "2").
+std::vector<std::string> reportValues(const std::string& kar1);
+
 class TestServers {
   public:
     struct Options {

@@ -168,14 +168,6 @@ class Tour : public ::testing::Test {
     AppFixture app_;
 };
 
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ',');)
-        out.push_back(part);
-    return out;
-}
-
 TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     // The shared encouragement pack comes slowly, so the box and its bar can be seen.
     app_.servers()->slowPath(kTashvighAddress, milliseconds(0), milliseconds(40));
@@ -308,7 +300,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].id1, "null");
     EXPECT_EQ(reports[0].grade1, "miraty");
-    const auto values = split(reports[0].kar1);
+    const auto values = reportValues(reports[0].kar1);
     const int index = uploadIndex("k_o_f2");
     ASSERT_GE(index, 0);
     ASSERT_LT(index, static_cast<int>(values.size()));
