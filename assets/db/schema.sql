@@ -1,8 +1,9 @@
 -- The progress database "db/brimo.idf" as it ships: the learner record and the score rows.
--- USERS is read only; TESTS only grows, one row per completed exercise. Rows keep their rowid
--- order, which tells the most recent score of a test id.
+-- The app only reads USERS: miraty-provision writes its one row (the learner id is text, so it keeps
+-- letters and leading zeros). TESTS only grows, one row per completed exercise. Rows keep their
+-- rowid order, which tells the most recent score of a test id.
 CREATE TABLE USERS (
-    id INTEGER PRIMARY KEY,
+    id TEXT NOT NULL,
     name TEXT,
     banner TEXT
 );

@@ -1,0 +1,44 @@
+#pragma once
+// Real processes for the school tests: the installed tools run as an operator runs them, and
+// servers (the report service, chromedriver) run as children that the test ends.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace miraty::test {
+
+struct ToolRun {
+    int exitCode = -1;   // -1 when the program did not exit normally
+    std::string output;  // standard output and standard error together
+};
+
+// Runs argv[0] (a path) with these arguments to its end.
+ToolRun runTool(const std::vector<std::string>& argv);
+
+// A program running beside the test, its output going to logPath. The destructor sends
+// SIGTERM and waits (at most a few seconds, then SIGKILL).
+class ChildProcess {
+  public:
+    ChildProcess(const std::vector<std::string>& argv, const std::string& logPath);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool running();
+    // Sends the signal and waits for the end; the exit code, or -1 for a signal.
+    int stop(int signal = SIGTERM);
+    pid_t pid() const { return pid_; }
+    const std::string& logPath() const { return log_; }
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    std::string log_;
+};
+
+// A free TCP port on 127.0.0.1 (bound and released).
+int freePort();
+
+}  // namespace miraty::test

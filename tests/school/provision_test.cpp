@@ -1,0 +1,205 @@
+// miraty-provision on real database files, run as a school operator runs it, and the app that
+// starts from a provisioned database.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "processes.h"
+#include "progress/database.h"
+#include "shell/startup.h"
+#include "support/app_fixture.h"
+#include "support/shared_pack_content.h"
+#include "tools/clients.h"
+
+namespace miraty::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTemplate = std::string(MIRATY_SHARE_DIR) + "/db/brimo.idf";
+
+ToolRun provision(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {MIRATY_PROVISION};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runTool(argv);
+}
+
+// All rows of a table as "a|b|c" texts (NULL as "NULL"), in rowid order.
+std::vector<std::string> rows(const std::string& path, const std::string& table) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1, &st,
+                       nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const unsigned char* v = sqlite3_column_text(st, c);
+            row += (c ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
+        }
+        out.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+class Provision : public ::testing::Test {
+  protected:
+    void SetUp() override { dir_ = makeTemporaryDir("miraty-provision"); }
+    void TearDown() override { fs::remove_all(dir_); }
+    // A copy of the shipped template, with these statements run on it.
+    std::string database(const std::string& sql = "") {
+        const std::string path = dir_ + "/db/brimo.idf";
+        fs::create_directories(dir_ + "/db");
+        fs::copy_file(kTemplate, path, fs::copy_options::overwrite_existing);
+        if (!sql.empty())
+            runSql(path, sql);
+        return path;
+    }
+    std::vector<std::string> filesInDb() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ + "/db"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    std::string dir_;
+};
+
+TEST_F(Provision, RefusesBadInputAndLeavesTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::string content;  // "template": the shipped template; else the file's bytes
+        std::vector<std::string> args;
+    };
+    const std::string kNoUsers = "no-users";
+    const Case cases[] = {
+        {"not a database", "just some text, not SQLite at all", {"--id", "pupil1"}},
+        {"another SQLite file", kNoUsers, {"--id", "pupil1"}},
+        {"id with a dash", "template", {"--id", "pupil-1"}},
+        {"id with a blank", "template", {"--id", "pupil 1"}},
+        {"empty id", "template", {"--id", ""}},
+        {"id too long", "template", {"--id", std::string(33, 'a')}},
+        {"persian id", "template", {"--id", "سارا"}},
+        {"id with a quote", "template", {"--id", "1' OR '1'='1"}},
+        {"banner in a folder", "template", {"--id", "pupil1", "--banner", "../x.jpg"}},
+        {"banner with a slash", "template", {"--id", "pupil1", "--banner", "a/b.jpg"}},
+        {"banner ..", "template", {"--id", "pupil1", "--banner", ".."}},
+        {"empty banner", "template", {"--id", "pupil1", "--banner", ""}},
+        {"banner with a newline", "template", {"--id", "pupil1", "--banner", "a\nb.jpg"}},
+        {"no id", "template", {}},
+        {"id without value", "template", {"--id"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = database();
+        if (c.content == kNoUsers) {
+            fs::remove(path);
+            runSql(path, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');");
+        } else if (c.content != "template") {
+            ASSERT_TRUE(writeTestFile(path, c.content));
+        }
+        const std::string before = fileBytes(path);
+        std::vector<std::string> args = {path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = provision(args);
+        EXPECT_NE(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("miraty-provision: "), std::string::npos) << run.output;
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(filesInDb(), std::vector<std::string>{"brimo.idf"});
+    }
+    EXPECT_NE(provision({dir_ + "/missing.idf", "--id", "a1"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(dir_ + "/missing.idf"));
+}
+
+TEST_F(Provision, ReplacesTheOneUsersRowAndNeverTouchesTests) {
+    // A working copy of an earlier template, whose ids were whole numbers, with two USERS rows
+    // and a device's score rows.
+    const std::string path = database(
+        "DROP TABLE USERS; CREATE TABLE USERS (id INTEGER PRIMARY KEY, name TEXT, banner TEXT);"
+        "INSERT INTO USERS VALUES (7, 'Sara', 'old.jpg'), (8, 'x', 'y.jpg');"
+        "INSERT INTO TESTS VALUES ('o_f2_i1', '7', '4', 'Thu Dec 31 03:54:25 GMT+0000 2026'),"
+        " ('o_f2_i1', '7', '2', 'Fri Jan 1 08:00:00 GMT+0330 2027'), ('r_f1_i3', NULL, '', NULL);");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::vector<std::string> tests = rows(path, "TESTS");
+    ASSERT_EQ(tests.size(), 3u);
+
+    ToolRun run = provision({path, "--id", "0042ab"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The id keeps its leading zeros; the name and banner of the first row stay.
+    EXPECT_EQ(rows(path, "USERS"), std::vector<std::string>{"0042ab|Sara|old.jpg"});
+    EXPECT_EQ(rows(path, "TESTS"), tests);
+
+    run = provision({path, "--banner", "school7.jpg", "--id", "P7"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(rows(path, "USERS"), std::vector<std::string>{"P7|Sara|school7.jpg"});
+    EXPECT_EQ(rows(path, "TESTS"), tests);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(filesInDb(), std::vector<std::string>{"brimo.idf"});  // no temporary left
+}
+
+TEST_F(Provision, AProvisionedTemplateGivesTheAppItsLearnerAndBanner) {
+    // An install tree's template: the app's first start copies it and reads the record.
+    const std::string path = database();
+    ASSERT_EQ(provision({path, "--id", "pupil0042", "--banner", "school7.jpg"}).exitCode, 0);
+    progress::Database db(path, dir_ + "/storage/db/brimo.idf");
+    fs::create_directories(dir_ + "/storage/db");
+    db.initdb();
+    EXPECT_EQ(db.learnerIdText(), "pupil0042");
+    EXPECT_EQ(db.bannerName(), "school7.jpg");
+    db.WriteScore("o_f1_i1", "3");
+    EXPECT_EQ(rows(dir_ + "/storage/db/brimo.idf", "TESTS").back().substr(0, 18),
+              "o_f1_i1|pupil0042|");
+}
+
+// The whole app on a device's provisioned working copy: it shows the school's banner and
+// sends the school's learner id.
+TEST_F(Provision, TheAppShowsTheBannerAndSendsTheId) {
+    const std::string storage = dir_ + "/storage";
+    fs::create_directories(storage + "/db");
+    fs::copy_file(kTemplate, storage + "/db/brimo.idf");
+    ASSERT_EQ(provision({storage + "/db/brimo.idf", "--id", "pupil0042", "--banner", "school7.jpg"})
+                  .exitCode,
+              0);
+    ContentFolder content;
+    addSharedContent(content);
+    const std::string bannerBytes = fileBytes(content.path() + kBannerAddress);
+    content.addFile("/panel/storage/pictures/banners/school7.jpg", bannerBytes);
+    fs::create_directories(storage + "/orvane/miraty/tashvigh");
+    fs::create_directories(storage + "/orvane/miraty/tizer");
+
+    AppFixture::Options options;
+    options.contentDir = content.path();
+    options.storageDir = storage;
+    AppFixture app(options);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_TRUE(app.traced("Banner : school7.jpg"));
+    EXPECT_EQ(app.servers()->requestCount("/panel/storage/pictures/banners/school7.jpg"), 1);
+    EXPECT_EQ(app.app().startup().splashPath(), app.storagePath("banner/school7.jpg"));
+
+    ASSERT_TRUE(app.tap("karnameh"));
+    ASSERT_EQ(app.label(), "karnameh");
+    ASSERT_TRUE(app.tap("sendscore_bt"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.servers()->reports().size() == 1; }));
+    EXPECT_EQ(app.servers()->reports()[0].id1, "pupil0042");
+}
+
+}  // namespace
+}  // namespace miraty::test

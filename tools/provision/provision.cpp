@@ -1,0 +1,244 @@
+#include "provision.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "shell/startup.h"
+
+namespace miraty::provision {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped definition of USERS; an older file whose id column holds only whole numbers is
+// given this one, so ids keep their letters and leading zeros.
+constexpr const char* kUsersTable = "CREATE TABLE USERS (id TEXT NOT NULL, name TEXT, banner TEXT)";
+
+class Connection {
+  public:
+    Connection(const std::string& path, int flags) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* get() const { return db_; }
+    const std::string& error() const { return error_; }
+    // Runs a statement with text parameters; rows (as texts, NULL as nullopt) go to *rows.
+    bool run(const char* sql, const std::vector<std::optional<std::string>>& params = {},
+             std::vector<std::vector<std::optional<std::string>>>* rows = nullptr) {
+        if (!db_)
+            return false;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK)
+            return fail();
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i) + 1;
+            const int rc =
+                params[i] ? sqlite3_bind_text(st, index, params[i]->data(),
+                                              static_cast<int>(params[i]->size()), SQLITE_TRANSIENT)
+                          : sqlite3_bind_null(st, index);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(st);
+                return fail();
+            }
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!rows)
+                continue;
+            std::vector<std::optional<std::string>> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = sqlite3_column_text(st, c);
+                row.push_back(text ? std::optional<std::string>(reinterpret_cast<const char*>(text))
+                                   : std::nullopt);
+            }
+            rows->push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE || fail();
+    }
+
+  private:
+    bool fail() {
+        error_ = sqlite3_errmsg(db_);
+        return false;
+    }
+    sqlite3* db_ = nullptr;
+    std::string error_;
+};
+
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+// Column names and declared types of a table (empty when it does not exist).
+Rows columnsOf(Connection& db, const char* table) {
+    Rows rows;
+    db.run("SELECT name, upper(type) FROM pragma_table_info(?1)", {table}, &rows);
+    return rows;
+}
+
+bool hasColumn(const Rows& columns, const char* name) {
+    for (const auto& c : columns)
+        if (c[0] == name)
+            return true;
+    return false;
+}
+
+// Why the open database is not the app's own, or nullopt when it is.
+std::optional<std::string> notTheAppsDatabase(Connection& db) {
+    Rows check;
+    if (!db.run("PRAGMA quick_check", {}, &check))
+        return "not an SQLite database (" + db.error() + ")";
+    if (check.size() != 1 || check[0][0] != "ok")
+        return std::string("the database is damaged (integrity check failed)");
+    const Rows users = columnsOf(db, "USERS");
+    const Rows tests = columnsOf(db, "TESTS");
+    if (!hasColumn(users, "id") || !hasColumn(users, "banner"))
+        return std::string("not the app's database: no USERS table with id and banner");
+    for (const char* column : {"TestID", "ID", "Score", "Date"}) {
+        if (!hasColumn(tests, column))
+            return std::string(
+                "not the app's database: no TESTS table with TestID, ID, Score, "
+                "Date");
+    }
+    return std::nullopt;
+}
+
+// In the copy: USERS holds exactly the record's row, keeping the old name and (unless a new
+// one is given) the old banner of the first row.
+bool replaceUsers(Connection& copy, const LearnerRecord& record) {
+    const Rows users = columnsOf(copy, "USERS");
+    const bool withName = hasColumn(users, "name");
+    bool textIds = false;
+    for (const auto& c : users)
+        textIds = textIds || (c[0] == "id" && c[1] == "TEXT");
+    Rows first;
+    if (!copy.run(withName ? "SELECT name, banner FROM USERS LIMIT 1"
+                           : "SELECT NULL, banner FROM USERS LIMIT 1",
+                  {}, &first))
+        return false;
+    const std::optional<std::string> name = first.empty() ? std::nullopt : first[0][0];
+    const std::optional<std::string> banner =
+        record.banner ? record.banner : (first.empty() ? std::nullopt : first[0][1]);
+    if (!copy.run("BEGIN IMMEDIATE"))
+        return false;
+    bool ok = textIds ? copy.run("DELETE FROM USERS")
+                      : copy.run("DROP TABLE USERS") && copy.run(kUsersTable);
+    if (ok && (withName || !textIds)) {
+        ok = copy.run("INSERT INTO USERS (id, name, banner) VALUES (?1, ?2, ?3)",
+                      {record.id, name, banner});
+    } else if (ok) {
+        ok = copy.run("INSERT INTO USERS (id, banner) VALUES (?1, ?2)", {record.id, banner});
+    }
+    if (!ok) {
+        copy.run("ROLLBACK");
+        return false;
+    }
+    return copy.run("COMMIT");
+}
+
+bool flushFile(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A new empty file beside target, for the copy; empty string when none can be made.
+std::string temporaryBeside(const fs::path& target) {
+    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return "";
+    ::close(fd);
+    return name;
+}
+
+// Copies source into the file at copyPath and writes the record there; flushed when it ends.
+std::optional<std::string> writeCopy(Connection& source, const std::string& copyPath,
+                                     const LearnerRecord& record) {
+    Connection copy(copyPath, SQLITE_OPEN_READWRITE);
+    if (!copy.get())
+        return "cannot open a temporary copy: " + copy.error();
+    sqlite3_backup* backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
+    const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied)
+        return "cannot copy the database: " + std::string(sqlite3_errmsg(copy.get()));
+    if (!copy.run("PRAGMA synchronous = FULL") || !replaceUsers(copy, record))
+        return "cannot write the learner record: " + copy.error();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool validLearnerId(const std::string& id) {
+    if (id.empty() || id.size() > kMaxIdLength)
+        return false;
+    for (unsigned char c : id) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+bool validBannerName(const std::string& name) {
+    return shell::safeBannerName(name) == name;
+}
+
+std::optional<std::string> writeLearner(const std::string& path, const LearnerRecord& record) {
+    if (!validLearnerId(record.id))
+        return "the learner id must be 1 to " + std::to_string(kMaxIdLength) +
+               " letters (a-z, A-Z) and digits: " + record.id;
+    if (record.banner && !validBannerName(*record.banner))
+        return "the banner must be a plain file name (no folders, no control characters): " +
+               *record.banner;
+    std::error_code ec;
+    const fs::path target = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(target))
+        return "no such database file: " + path;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0)
+        return "cannot read " + path;
+
+    // Opened without the create flag; the read transaction keeps the app from committing
+    // anything between the copy and the rename.
+    Connection source(target.string(), SQLITE_OPEN_READWRITE);
+    if (!source.get())
+        return "cannot open " + path + ": " + source.error();
+    if (auto why = notTheAppsDatabase(source))
+        return path + ": " + *why;
+    if (!source.run("BEGIN") || !source.run("SELECT count(*) FROM sqlite_master"))
+        return "cannot read " + path + ": " + source.error();
+
+    const std::string copyPath = temporaryBeside(target);
+    if (copyPath.empty())
+        return "cannot make a temporary file beside " + path;
+    std::optional<std::string> error = writeCopy(source, copyPath, record);
+    if (!error &&
+        (::chmod(copyPath.c_str(), info.st_mode & 07777) != 0 || !flushFile(copyPath, O_RDONLY)))
+        error = "cannot flush the temporary copy " + copyPath;
+    if (!error && ::rename(copyPath.c_str(), target.c_str()) != 0)
+        error = "cannot replace " + path;
+    if (error) {
+        fs::remove(copyPath, ec);
+        return error;
+    }
+    flushFile(target.parent_path().string(), O_RDONLY | O_DIRECTORY);
+    source.run("COMMIT");
+    return std::nullopt;
+}
+
+}  // namespace miraty::provision
