@@ -107,7 +107,7 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) c
     const auto& files = ctx_.platform.files;
     const std::string own = files.inStorage(moviePath);
     if (platform::Files::exists(own))
-        return platform::Files::read(own);
+        return usableMovie(platform::Files::read(own), own);
     for (const std::string& root : files.dirs().removableRoots) {
         const std::string path = root + moviePath;
         if (!platform::Files::exists(path))
@@ -115,10 +115,22 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) c
         auto bytes = platform::Files::read(path);
         const auto expected = ctx_.deployment.digest(moviePath);
         if (bytes && expected && platform::sha256Hex(*bytes) == *expected)
-            return bytes;
+            return usableMovie(std::move(bytes), path);
         trace(kTag, "movie refused, digest does not match: " + path);
         return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<platform::Bytes> Player::usableMovie(std::optional<platform::Bytes> bytes,
+                                                   const std::string& path) const {
+    if (!bytes)
+        return std::nullopt;
+    // A damaged file is handled like a movie found nowhere.
+    const std::string why = ctx_.platform.movies.movieFileProblem(*bytes);
+    if (why.empty())
+        return bytes;
+    trace(kTag, "movie refused, not a movie file (" + why + "): " + path);
     return std::nullopt;
 }
 

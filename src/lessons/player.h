@@ -40,6 +40,9 @@ class Player {
   private:
     // The movie's bytes from the first of the five places that has it (nullopt: none).
     std::optional<platform::Bytes> findMovie(const std::string& moviePath) const;
+    // bytes when the runtime can load them; nullopt after a diagnostic line.
+    std::optional<platform::Bytes> usableMovie(std::optional<platform::Bytes> bytes,
+                                               const std::string& path) const;
     void placeMovie(const std::string& testId);
     void wireControls();
     void startTracking();

@@ -3,6 +3,7 @@
 // loaded from its bytes into a display, runs its own scene and may call the host.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/item.h"
@@ -48,6 +49,9 @@ class MovieRuntime {
     virtual void stopAllSounds() = 0;
     // The host that movies call; set once by the wiring.
     virtual void setHost(MovieHost* host) = 0;
+    // Why bytes are no movie file this runtime can load without harm; the empty text when they
+    // are one. A display's load makes the same check.
+    virtual std::string movieFileProblem(const Bytes& bytes) const = 0;
 };
 
 }  // namespace miraty::platform

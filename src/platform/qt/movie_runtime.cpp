@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <algorithm>
 
+#include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_types.h"
@@ -57,6 +58,10 @@ void QtMovieRuntime::stopAllSounds() {
 
 void QtMovieRuntime::setHost(platform::MovieHost* host) {
     host_->setHost(host);
+}
+
+std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {
+    return movieBundleProblem(bytes.data(), bytes.size());
 }
 
 int QtMovieRuntime::playingSounds() const {

@@ -22,6 +22,7 @@ class QtMovieRuntime : public platform::MovieRuntime {
     platform::MovieDisplayPtr createDisplay() override;
     void stopAllSounds() override;
     void setHost(platform::MovieHost* host) override;
+    std::string movieFileProblem(const Bytes& bytes) const override;
 
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QResource>
 
+#include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_sandbox.h"
@@ -34,7 +35,10 @@ MovieItem* MovieSession::movie() const {
 
 void MovieSession::start(std::function<void(bool)> done) {
     done_ = std::move(done);
-    registered_ = !bytes_.empty() && QResource::registerResource(bytes_.data(), root_);
+    // Qt's loader trusts every offset in the bundle: nothing unchecked reaches it.
+    if (const std::string why = movieBundleProblem(bytes_.data(), bytes_.size()); !why.empty())
+        return fail("the movie file is not a sound movie bundle (" + why + ")");
+    registered_ = QResource::registerResource(bytes_.data(), root_);
     if (!registered_)
         return fail("the movie file is not a movie bundle");
     if (!QResource(root_ + QStringLiteral("/main.qml")).isValid())

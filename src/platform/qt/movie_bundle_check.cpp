@@ -1,0 +1,209 @@
+#include "platform/qt/movie_bundle_check.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <vector>
+
+namespace miraty::platform::qt {
+
+namespace {
+
+constexpr std::uint16_t kCompressedZlib = 0x01;
+constexpr std::uint16_t kDirectory = 0x02;
+constexpr std::uint16_t kCompressedZstd = 0x04;
+
+// A read-only view that answers "out of bounds" instead of reading past the end.
+struct View {
+    const std::uint8_t* bytes;
+    std::size_t size;
+
+    bool has(std::size_t offset, std::size_t length) const {
+        return offset <= size && length <= size - offset;
+    }
+    std::uint32_t u32(std::size_t at) const {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+    }
+    std::uint16_t u16(std::size_t at) const {
+        return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    }
+};
+
+struct Bundle {
+    View view;
+    int version = 0;
+    std::size_t tree = 0, data = 0, names = 0;
+    std::size_t nodeSize = 0;
+    std::size_t nodeCount = 0;  // nodes that fit between the tree offset and the end
+};
+
+std::string readHeader(Bundle& b) {
+    const View& v = b.view;
+    if (!v.has(0, 20) || v.bytes[0] != 'q' || v.bytes[1] != 'r' || v.bytes[2] != 'e' ||
+        v.bytes[3] != 's')
+        return "no bundle header";
+    b.version = static_cast<int>(v.u32(4));
+    if (b.version < 1 || b.version > 3)
+        return "unknown bundle version " + std::to_string(b.version);
+    if (b.version >= 3 && !v.has(0, 24))
+        return "bundle header cut short";
+    b.tree = v.u32(8);
+    b.data = v.u32(12);
+    b.names = v.u32(16);
+    if (b.tree >= v.size || b.data >= v.size || b.names >= v.size)
+        return "bundle header points past the end";
+    b.nodeSize = b.version >= 2 ? 22 : 14;
+    b.nodeCount = (v.size - b.tree) / b.nodeSize;
+    if (b.nodeCount == 0)
+        return "bundle has no tree";
+    return {};
+}
+
+std::string checkName(const Bundle& b, std::uint32_t offset, bool lookedUp) {
+    const View& v = b.view;
+    const std::size_t at = b.names + offset;
+    if (offset > v.size || !v.has(at, 6))
+        return "name outside the bundle";
+    const std::size_t length = v.u16(at);
+    if (!v.has(at + 6, length * 2))
+        return "name runs past the end";
+    if (!lookedUp)
+        return {};
+    if (length == 0)
+        return "empty name";
+    bool dots = length <= 2;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint16_t c = v.u16(at + 6 + 2 * i);
+        if (c == '/' || c == '\\' || c == 0)
+            return "name with a path separator";
+        dots = dots && c == '.';
+    }
+    return dots ? "name \".\" or \"..\"" : std::string();
+}
+
+// Inflates a zlib stream into nothing, counting; false when it is broken or too large.
+bool inflatesWithin(const std::uint8_t* in, std::size_t length, std::size_t claimed) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(length);
+    std::array<Bytef, 16384> out;
+    std::size_t total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && total <= claimed) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        total += out.size() - z.avail_out;
+        if (rc == Z_BUF_ERROR && z.avail_in == 0)
+            break;
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && total == claimed;
+}
+
+// The content size a zstd frame header announces (-1: none or no zstd frame).
+long long zstdContentSize(const std::uint8_t* in, std::size_t length) {
+    if (length < 6 || in[0] != 0x28 || in[1] != 0xB5 || in[2] != 0x2F || in[3] != 0xFD)
+        return -1;
+    const std::uint8_t descriptor = in[4];
+    const int fcsFlag = descriptor >> 6;
+    const bool singleSegment = descriptor & 0x20;
+    const int dictFlag = descriptor & 0x03;
+    std::size_t at = 5 + (singleSegment ? 0 : 1) + std::array<int, 4>{0, 1, 2, 4}[dictFlag];
+    const std::size_t fcsBytes =
+        std::array<std::size_t, 4>{singleSegment ? 1u : 0u, 2, 4, 8}[fcsFlag];
+    if (fcsBytes == 0 || at + fcsBytes > length)
+        return -1;
+    unsigned long long value = 0;
+    for (std::size_t i = 0; i < fcsBytes; ++i)
+        value |= static_cast<unsigned long long>(in[at + i]) << (8 * i);
+    if (fcsBytes == 2)
+        value += 256;
+    return value > kMaxEntryBytes ? static_cast<long long>(kMaxEntryBytes) + 1
+                                  : static_cast<long long>(value);
+}
+
+std::string checkData(const Bundle& b, std::uint16_t flags, std::uint32_t offset) {
+    const View& v = b.view;
+    const std::size_t at = b.data + offset;
+    if (offset > v.size || !v.has(at, 4))
+        return "file data outside the bundle";
+    const std::size_t length = v.u32(at);
+    if (!v.has(at + 4, length))
+        return "file data runs past the end";
+    const std::uint8_t* content = v.bytes + at + 4;
+    if (flags & kCompressedZlib) {
+        if (length < 4)
+            return "compressed file cut short";
+        const std::size_t claimed = View{content, 4}.u32(0);
+        if (claimed > kMaxEntryBytes)
+            return "file too large";
+        if (!inflatesWithin(content + 4, length - 4, claimed))
+            return "compressed file broken";
+    } else if (flags & kCompressedZstd) {
+        const long long claimed = zstdContentSize(content, length);
+        if (claimed < 0)
+            return "compressed file without its size";
+        if (static_cast<std::size_t>(claimed) > kMaxEntryBytes)
+            return "file too large";
+    } else if (length > kMaxEntryBytes) {
+        return "file too large";
+    }
+    return {};
+}
+
+std::string checkTree(const Bundle& b) {
+    const View& v = b.view;
+    std::vector<bool> seen(b.nodeCount, false);
+    std::vector<std::size_t> pending = {0};
+    seen[0] = true;
+    while (!pending.empty()) {
+        const std::size_t index = pending.back();
+        pending.pop_back();
+        const std::size_t at = b.tree + index * b.nodeSize;
+        const std::uint16_t flags = v.u16(at + 4);
+        if (flags & ~(kCompressedZlib | kDirectory | kCompressedZstd))
+            return "node with unknown flags";
+        // The root's name is never looked up, but it must still lie inside the bundle.
+        if (std::string why = checkName(b, v.u32(at), index != 0); !why.empty())
+            return why;
+        if (!(flags & kDirectory)) {
+            if (index == 0)
+                return "the bundle's root is no folder";
+            if ((flags & kCompressedZlib) && (flags & kCompressedZstd))
+                return "node compressed twice";
+            if (std::string why = checkData(b, flags, v.u32(at + 10)); !why.empty())
+                return why;
+            continue;
+        }
+        if (flags != kDirectory)
+            return "compressed folder";
+        const std::size_t count = v.u32(at + 6);
+        const std::size_t first = v.u32(at + 10);
+        if (first > b.nodeCount || count > b.nodeCount - first)
+            return "folder entries outside the tree";
+        for (std::size_t child = first; child < first + count; ++child) {
+            if (seen[child])
+                return "tree node reached twice";
+            seen[child] = true;
+            pending.push_back(child);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size) {
+    if (!bytes)
+        return "no bundle header";
+    Bundle b{View{bytes, size}};
+    if (std::string why = readHeader(b); !why.empty())
+        return why;
+    return checkTree(b);
+}
+
+}  // namespace miraty::platform::qt

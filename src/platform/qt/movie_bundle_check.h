@@ -1,0 +1,26 @@
+#pragma once
+// Checks the bytes of a movie file (a Qt binary resource bundle) before they are handed to Qt's
+// resource loader, which trusts every offset it reads. A bundle passes when its header, every
+// node of its tree reachable from the root, every name and every file's data lie inside its
+// byte length, no node is reached twice, and every file unpacks to at most kMaxEntryBytes
+// (compressed entries are inflated here once, so a crafted stream cannot swell in the loader).
+//
+// Layout (all numbers big-endian):
+//   header  "qres", version (1..3), tree offset, data offset, names offset, [v3: flags]
+//   node    name offset (4), flags (2: 1 zlib, 2 directory, 4 zstd), then
+//           directory: child count (4), first child index (4) / file: locale (4), data offset (4)
+//           [v2, v3: modification time (8)]
+//   name    length in UTF-16 units (2), hash (4), UTF-16 text
+//   data    length (4), bytes (zlib: uncompressed length (4) then the stream)
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace miraty::platform::qt {
+
+inline constexpr std::size_t kMaxEntryBytes = 64u << 20;
+
+// The first problem found, or the empty text when the bundle may be registered.
+std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace miraty::platform::qt
