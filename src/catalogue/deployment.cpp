@@ -138,7 +138,7 @@ bool isHexDigest(const std::string& text) {
 }
 
 // One sha256sum line: 64 hex digits, a blank, a blank or '*' (binary mode), the key.
-bool parseDigestLine(const std::string& line, std::map<std::string, std::string>& digests) {
+bool parseDigestLine(const std::string& line, Digests& digests) {
     if (line.size() < 67 || line[64] != ' ' || (line[65] != ' ' && line[65] != '*')) {
         return false;
     }
@@ -154,25 +154,42 @@ bool parseDigestLine(const std::string& line, std::map<std::string, std::string>
 
 void loadDigests(Deployment& d, const std::string& installDir) {
     const std::string path = join(installDir, kDigestFile);
-    const auto lines = readLines(path);
-    if (!lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         trace(kTag, "pack digests missing: " + path);
         return;
     }
-    std::map<std::string, std::string> digests;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const std::string& line = (*lines)[i];
-        if (trim(line).empty())
-            continue;
-        if (!parseDigestLine(line, digests)) {
-            trace(kTag, "pack digests malformed at line " + std::to_string(i + 1) + ": " + path);
-            return;
-        }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::size_t badLine = 0;
+    auto digests = parseDigests(text.str(), &badLine);
+    if (!digests) {
+        trace(kTag, "pack digests malformed at line " + std::to_string(badLine) + ": " + path);
+        return;
     }
-    d.digests = std::move(digests);
+    d.digests = std::move(*digests);
 }
 
 }  // namespace
+
+std::optional<Digests> parseDigests(const std::string& text, std::size_t* badLine) {
+    Digests digests;
+    std::istringstream lines(text);
+    std::size_t number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (trim(line).empty())
+            continue;
+        if (!parseDigestLine(line, digests)) {
+            if (badLine)
+                *badLine = number;
+            return std::nullopt;
+        }
+    }
+    return digests;
+}
 
 std::optional<std::string> Deployment::digest(const std::string& key) const {
     const auto it = digests.find(key);

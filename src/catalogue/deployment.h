@@ -16,13 +16,22 @@ namespace miraty::catalogue {
 
 inline constexpr const char* kDefaultMovieExtension = ".mmv";
 
+// Expected digests by key: lower-case hex SHA-256.
+using Digests = std::map<std::string, std::string>;
+
+// The digests of a digests file's text: one "sha256-hex  key" line per key as sha256sum writes
+// them (also "sha256-hex *key"), blank lines ignored, upper-case hex read as lower case.
+// nullopt when a line is malformed or names a key twice with two digests; *badLine (when
+// given) then holds that line's number, from 1.
+std::optional<Digests> parseDigests(const std::string& text, std::size_t* badLine = nullptr);
+
 struct Deployment {
     std::string downloadServer;  // "https://127.0.0.1:8443"
     std::string contentServer;
     std::string reportServer;  // "http://127.0.0.1:8080"
     std::string movieExtension = kDefaultMovieExtension;
     std::string caCertificate;  // absolute path, empty when none
-    std::map<std::string, std::string> digests;
+    Digests digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }
     // The expected digest for a key, or nullopt: a missing digest refuses the file.

@@ -1,8 +1,7 @@
 // Unpacking packs: real archives made here with libzip, real folders.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <zip.h>
 
+#include "common/zip_writer.h"
 #include "content/extraction.h"
 #include "core_fixtures.h"
 #include "platform/digest.h"
@@ -18,45 +17,22 @@ using test::TempFolder;
 using test::TraceLines;
 using test::writeText;
 
-struct Entry {
-    std::string name;
-    std::string content;  // ignored for folders
-    enum Kind { File, Folder, Symlink } kind = File;
-};
+using Entry = tools::ZipInput;
 
 // Writes a ZIP archive holding the entries in the given order (deflated files).
 void makeZip(const std::string& path, const std::vector<Entry>& entries) {
-    if (entries.empty()) {  // libzip writes no file for an empty archive: the bare end record
-        writeText(path, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-        return;
-    }
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const Entry& e : entries) {
-        zip_int64_t index;
-        if (e.kind == Entry::Folder) {
-            index = zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source =
-                zip_source_buffer(archive, e.content.data(), e.content.size(), 0);
-            index = zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        }
-        ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(archive);
-        if (e.kind == Entry::Symlink) {
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                             ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
-        }
-    }
-    ASSERT_EQ(zip_close(archive), 0);
+    std::string error;
+    const auto bytes = tools::zipBytes(entries, &error);
+    ASSERT_TRUE(bytes.has_value()) << error;
+    writeText(path, *bytes);
 }
 
 TEST(ZipReader, ListsEntriesInArchiveOrderAndInflatesThem) {
     TempFolder dir;
     const std::string movie(5000, 'm');
-    makeZip(dir / "p.zip", {{"f2/", "", Entry::Folder},
+    makeZip(dir / "p.zip", {{"f2/", "", Entry::Kind::Folder},
                             {"f2/o_f2_a1.mmv", movie},
-                            {"link", "f2/o_f2_a1.mmv", Entry::Symlink}});
+                            {"link", "f2/o_f2_a1.mmv", Entry::Kind::Symlink}});
     std::string error;
     auto reader = platform::ZipReader::open(dir / "p.zip", &error);
     ASSERT_NE(reader, nullptr) << error;
@@ -86,7 +62,7 @@ TEST(Extraction, Archives) {
     };
     const std::vector<Row> rows = {
         {"lesson pack",
-         {{"f2/", "", Entry::Folder}, {"f2/o_f2_a1.mmv", "a1"}, {"f2/o_f2_i1.mmv", "i1"}},
+         {{"f2/", "", Entry::Kind::Folder}, {"f2/o_f2_a1.mmv", "a1"}, {"f2/o_f2_i1.mmv", "i1"}},
          ExtractionOutcome::Extracted,
          {"f2", "f2/o_f2_a1.mmv", "f2/o_f2_i1.mmv"}},
         {"single movie",
@@ -102,7 +78,7 @@ TEST(Extraction, Archives) {
          ExtractionOutcome::Extracted,
          {"f2", "f2/o_f2_a1.mmv"}},
         {"climbing entry after good ones",
-         {{"f2/", "", Entry::Folder}, {"f2/o_f2_a1.mmv", "a1"}, {"f2/../../evil.mmv", "x"}},
+         {{"f2/", "", Entry::Kind::Folder}, {"f2/o_f2_a1.mmv", "a1"}, {"f2/../../evil.mmv", "x"}},
          ExtractionOutcome::Refused,
          {}},
         {"parent step first", {{"../evil.mmv", "x"}}, ExtractionOutcome::Refused, {}},
@@ -113,7 +89,7 @@ TEST(Extraction, Archives) {
         {"backslash", {{"f2\\..\\..\\evil.mmv", "x"}}, ExtractionOutcome::Refused, {}},
         {"drive letter", {{"C:evil.mmv", "x"}}, ExtractionOutcome::Refused, {}},
         {"symbolic link",
-         {{"f2/a.mmv", "a"}, {"f2/link", "/etc/passwd", Entry::Symlink}},
+         {{"f2/a.mmv", "a"}, {"f2/link", "/etc/passwd", Entry::Kind::Symlink}},
          ExtractionOutcome::Refused,
          {}},
         {"entry over the size bound",
@@ -149,7 +125,7 @@ TEST(Extraction, TracesEveryEntryAndReplacesFilesOfTheSameName) {
     writeText(dir / "f2/o_f2_a1.mmv", "old");
     writeText(dir / "f2/keep.mmv", "kept");
     makeZip(dir / "f2.zip",
-            {{"f2/", "", Entry::Folder}, {"f2/o_f2_a1.mmv", std::string(200, 'n')}});
+            {{"f2/", "", Entry::Kind::Folder}, {"f2/o_f2_a1.mmv", std::string(200, 'n')}});
     TraceLines trace;
     const ExtractionResult result = extractArchive(dir / "f2.zip", dir.path());
     ASSERT_TRUE(result.ok) << result.error;

@@ -1,7 +1,5 @@
 #include "test_servers.h"
 
-#include <zip.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/zip_writer.h"
 #include "devserver/deployment_files.h"
 #include "devserver/dev_server.h"
 #include "devserver/digests.h"
@@ -96,8 +95,11 @@ catalogue::Deployment TestServers::deployment() const {
     d.caCertificate = caCertificate();
     const bool sample = contentDir() == sampleContentDir();
     if (sample && fs::exists(sampleDigestsFile())) {
-        d.digests = devserver::parseDigests(
+        auto digests = catalogue::parseDigests(
             devserver::readWholeFile(sampleDigestsFile()).value_or(std::string()));
+        if (!digests)
+            fail("malformed digests file " + sampleDigestsFile());
+        d.digests = std::move(*digests);
     } else {
         std::string error;
         auto digests = devserver::contentDigests(contentDir(), &error);
@@ -217,39 +219,13 @@ std::vector<std::string> reportValues(const std::string& kar1) {
 // --- archives and digests ---
 
 std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const std::string dir = makeTemporaryDir("miraty-zip");
-    const std::string file = dir + "/pack.zip";
-    int err = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!archive)
-        fail("cannot make an archive");
-    // Every entry carries the same fixed time, so the same entries always make the same bytes
-    // (and the same digest), whenever the archive is made.
-    constexpr time_t kEntryTime = 1704067200;  // 2024-01-01 00:00:00 UTC
-    for (const auto& [name, bytes] : entries) {
-        zip_int64_t index = -1;
-        if (!name.empty() && name.back() == '/') {
-            index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-            if (source)
-                index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-            if (index < 0)
-                zip_source_free(source);
-        }
-        if (index < 0 ||
-            zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), kEntryTime, 0) < 0) {
-            zip_discard(archive);
-            fail("cannot add " + name);
-        }
-    }
-    if (zip_close(archive) != 0)
-        fail("cannot write the archive");
-    auto bytes = devserver::readWholeFile(file);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    std::vector<tools::ZipInput> inputs;
+    for (const auto& [name, bytes] : entries)
+        inputs.push_back({name, bytes});
+    std::string error;
+    auto bytes = tools::zipBytes(inputs, &error);
     if (!bytes)
-        fail("cannot read the archive back");
+        fail(error);
     return *bytes;
 }
 

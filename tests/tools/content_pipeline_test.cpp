@@ -85,12 +85,12 @@ TEST_F(ContentPipeline, DigestsFileMatchesThePacksAndTheirEntries) {
     const auto computed = devserver::contentDigests(out("a"), &error);
     ASSERT_TRUE(computed) << error;
     EXPECT_EQ(devserver::digestsText(*computed), digests("a"));
-    EXPECT_EQ(devserver::parseDigests(digests("a")), *computed);
+    EXPECT_EQ(catalogue::parseDigests(digests("a")).value(), *computed);
 }
 
 TEST_F(ContentPipeline, EveryMovieTheAppOpensIsInItsLessonsPack) {
     ASSERT_TRUE(build("a", root_ + "/no-movies").ok);
-    const auto d = devserver::parseDigests(digests("a"));
+    const auto d = catalogue::parseDigests(digests("a")).value();
     const catalogue::Catalogue cat(".mmv");
     for (const catalogue::Subject& subject : cat.subjects()) {
         for (const auto* list : {&subject.lessons, &subject.extras}) {
@@ -154,7 +154,7 @@ TEST_F(ContentPipeline, TakesMovieBytesFromTheMoviesFolder) {
     const auto cheer = zipEntries(out("a") + "/kalvenor/miraty/tashvigh.zip");
     ASSERT_EQ(cheer.size(), 20u);
     EXPECT_EQ(cheer.back(), std::make_pair(std::string("tashvigh/t19.mmv"), std::string("cheer")));
-    const auto d = devserver::parseDigests(digests("a"));
+    const auto d = catalogue::parseDigests(digests("a")).value();
     EXPECT_EQ(d.at("orvane/miraty/olum/f2/o_f2_a1.mmv"), sha256Hex("real lesson movie"));
 }
 
@@ -162,7 +162,8 @@ TEST_F(ContentPipeline, RemovesPacksTheCatalogueNoLongerNames) {
     ASSERT_TRUE(writeTestFile(out("a") + "/kalvenor/miraty/olum/f99.zip", "old"));
     ASSERT_TRUE(build("a", root_ + "/no-movies").ok);
     EXPECT_FALSE(fs::exists(out("a") + "/kalvenor/miraty/olum/f99.zip"));
-    EXPECT_EQ(devserver::parseDigests(digests("a")).count("/kalvenor/miraty/olum/f99.zip"), 0u);
+    EXPECT_EQ(catalogue::parseDigests(digests("a")).value().count("/kalvenor/miraty/olum/f99.zip"),
+              0u);
 }
 
 TEST(ContentFolders, KeepEntryNamesAsGivenAndDigestOnlyWhatStaysInside) {

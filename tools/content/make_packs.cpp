@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
+#include "common/arguments.h"
 #include "pipeline.h"
 
 namespace {
@@ -52,30 +52,20 @@ bool writeStamp(const std::string& stamp, const std::string& moviesDir, const st
 int main(int argc, char** argv) {
     miraty::pipeline::PipelineOptions options;
     std::string stamp;
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        const std::string& flag = args[i];
-        const std::string& value = args[i + 1];
-        if (flag == "--movies") {
-            options.moviesDir = value;
-        } else if (flag == "--out") {
-            options.outputDir = value;
-        } else if (flag == "--digests") {
-            options.digestsFile = value;
-        } else if (flag == "--movie-extension") {
-            options.movieExtension = value;
-        } else if (flag == "--stamp") {
-            stamp = value;
-        } else {
-            std::cerr << "miraty-make-packs: unknown argument " << flag << "\n";
-            return 2;
-        }
-    }
-    if (args.size() % 2 != 0 || options.outputDir.empty() || options.digestsFile.empty()) {
-        std::cerr << "usage: miraty-make-packs --movies DIR --out DIR --digests FILE"
-                     " [--movie-extension .mmv] [--stamp FILE]\n";
-        return 2;
-    }
+    using Need = miraty::tools::Arguments::Need;
+    miraty::tools::Arguments args("miraty-make-packs",
+                                  "builds the sample content packs and their digests");
+    args.value("--movies", "DIR", "the sample movies, by path under the storage root",
+               options.moviesDir)
+        .value("--out", "DIR", "the served folder the packs are written into", options.outputDir,
+               Need::Required)
+        .value("--digests", "FILE", "the digests file shipped with the app", options.digestsFile,
+               Need::Required)
+        .value("--movie-extension", "EXT", "extension of the movie files (.mmv)",
+               options.movieExtension)
+        .value("--stamp", "FILE", "touched on success, with FILE.d listing the inputs", stamp);
+    if (auto status = args.parseOrExit(argc, argv))
+        return *status;
     const auto result = miraty::pipeline::buildContent(options);
     if (!result.ok) {
         std::cerr << "miraty-make-packs: " << result.error << "\n";

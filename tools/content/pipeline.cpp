@@ -1,8 +1,6 @@
 #include "pipeline.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,9 +8,9 @@
 #include "catalogue/catalogue.h"
 #include "common/digest_lines.h"
 #include "common/files.h"
+#include "common/zip_writer.h"
 #include "pack_plan.h"
 #include "platform/digest.h"
-#include "reproducible_zip.h"
 
 namespace miraty::pipeline {
 namespace fs = std::filesystem;
@@ -62,17 +60,17 @@ struct Builder {
         return placeholderMovie(moviePath);
     }
 
-    bool build(const PackPlan& plan, const fs::path& target, const std::string& scratch) {
-        std::vector<ZipInput> inputs;
+    bool build(const PackPlan& plan, const fs::path& target) {
+        std::vector<tools::ZipInput> inputs;
         for (const PackEntry& entry : plan.entries) {
-            ZipInput input{entry.name, ""};
+            tools::ZipInput input{entry.name, ""};
             if (!entry.moviePath.empty()) {
                 input.bytes = movieBytes(entry.moviePath);
                 digests[std::string(catalogue::kStorageRoot) + entry.moviePath] = hex(input.bytes);
             }
             inputs.push_back(std::move(input));
         }
-        auto bytes = makeZip(inputs, scratch, &result.error);
+        auto bytes = tools::zipBytes(inputs, &result.error);
         if (!bytes)
             return false;
         digests[plan.address] = hex(*bytes);
@@ -94,13 +92,10 @@ std::string placeholderMovie(const std::string& moviePath) {
 }
 
 PipelineResult buildContent(const PipelineOptions& options) {
-    setenv("TZ", "UTC", 1);
-    tzset();
     const catalogue::Catalogue catalogue(options.movieExtension);
     const auto plans =
         packPlans(catalogue, teaserMovies(options.moviesDir, options.movieExtension));
     const fs::path out(options.outputDir);
-    const std::string scratch = (out / ".pack-scratch.zip").string();
     std::error_code ec;
     fs::create_directories(out, ec);
 
@@ -110,7 +105,7 @@ PipelineResult buildContent(const PipelineOptions& options) {
         // The address starts with "/": the served file lies at the same path below out.
         const fs::path target = out / plan.address.substr(1);
         keep.insert(target);
-        if (!builder.build(plan, target, scratch))
+        if (!builder.build(plan, target))
             return builder.result;
     }
     removeStalePacks(out / "kalvenor" / "miraty", keep);

@@ -27,7 +27,6 @@ struct PipelineResult {
     int placeholders = 0;
 };
 
-// Pins the process's time zone to UTC (archive timestamps are stored in local time).
 PipelineResult buildContent(const PipelineOptions& options);
 
 std::string placeholderMovie(const std::string& moviePath);

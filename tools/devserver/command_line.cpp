@@ -1,19 +1,13 @@
 #include "command_line.h"
 
-#include <charconv>
+#include "common/arguments.h"
 
 namespace miraty::devserver {
 namespace {
 
-std::optional<int> number(const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
+using tools::wholeNumber;
 
-// "PATH=VALUE" split at the last "=".
+// "PATH=VALUE" split at the last "="; PATH must be absolute.
 bool splitPair(const std::string& text, std::string& path, std::string& value) {
     const std::size_t eq = text.rfind('=');
     if (eq == std::string::npos || eq == 0 || text[0] != '/')
@@ -23,110 +17,108 @@ bool splitPair(const std::string& text, std::string& path, std::string& value) {
     return true;
 }
 
-FaultFlag& faultFor(CommandLine& cl, const std::string& path) {
+PathFaults& faultsFor(CommandLine& cl, const std::string& path) {
     for (FaultFlag& f : cl.faults)
         if (f.path == path)
-            return f;
+            return f.faults;
     cl.faults.push_back({path, {}});
-    return cl.faults.back();
+    return cl.faults.back().faults;
 }
 
-bool applyFault(CommandLine& cl, const std::string& flag, const std::string& arg) {
-    std::string path = arg, value;
-    if (flag == "--fail") {
-        if (!splitPair(arg, path, value))
-            return false;
-        auto status = number(value, 100, 599);
-        if (!status)
-            return false;
-        faultFor(cl, path).faults.status = *status;
-        return true;
-    }
-    if (flag == "--slow") {
-        if (!splitPair(arg, path, value))
-            return false;
-        const std::size_t comma = value.find(',');
-        auto before = number(value.substr(0, comma), 0, 600000);
-        auto between = comma == std::string::npos ? std::optional<int>(0)
-                                                  : number(value.substr(comma + 1), 0, 600000);
-        if (!before || !between)
-            return false;
-        PathFaults& f = faultFor(cl, path).faults;
-        f.before = std::chrono::milliseconds(*before);
-        f.between = std::chrono::milliseconds(*between);
-        return true;
-    }
-    if (path.empty() || path[0] != '/')
+bool failFlag(CommandLine& cl, const std::string& arg) {
+    std::string path, value;
+    if (!splitPair(arg, path, value))
         return false;
-    if (flag == "--cut") {
-        faultFor(cl, path).faults.cut = true;
+    const auto status = wholeNumber(value, 100, 599);
+    if (status)
+        faultsFor(cl, path).status = *status;
+    return status.has_value();
+}
+
+bool slowFlag(CommandLine& cl, const std::string& arg) {
+    std::string path, value;
+    if (!splitPair(arg, path, value))
+        return false;
+    const std::size_t comma = value.find(',');
+    const auto before = wholeNumber(value.substr(0, comma), 0, 600000);
+    const auto between = comma == std::string::npos
+                             ? std::optional<int>(0)
+                             : wholeNumber(value.substr(comma + 1), 0, 600000);
+    if (!before || !between)
+        return false;
+    PathFaults& f = faultsFor(cl, path);
+    f.before = std::chrono::milliseconds(*before);
+    f.between = std::chrono::milliseconds(*between);
+    return true;
+}
+
+// A fault switch naming one absolute path.
+std::function<bool(const std::string&)> pathSwitch(CommandLine& cl, bool PathFaults::*field) {
+    return [&cl, field](const std::string& path) {
+        if (path.empty() || path[0] != '/')
+            return false;
+        faultsFor(cl, path).*field = true;
         return true;
-    }
-    if (flag == "--corrupt") {
-        faultFor(cl, path).faults.corrupt = true;
-        return true;
-    }
-    return false;
+    };
+}
+
+std::function<bool(const std::string&)> port(int& target) {
+    return [&target](const std::string& value) {
+        const auto n = wholeNumber(value, 1, 65535);
+        if (n)
+            target = *n;
+        return n.has_value();
+    };
+}
+
+tools::Arguments arguments(CommandLine& cl) {
+    tools::Arguments args("miraty-devserver");
+    args.value("--install-dir", "DIR", "install directory to point at this server (deploy/)",
+               cl.installDir)
+        .value("--content-dir", "DIR", "served folder (kalvenor/miraty/..., panel/storage/...)",
+               cl.server.contentDir)
+        .value("--state-dir", "DIR", "certificates and the reports database", cl.server.stateDir)
+        .value("--https-port", "N", "download and content server (default 8443)",
+               port(cl.server.httpsPort))
+        .value("--http-port", "N", "report server (default 8080)", port(cl.server.httpPort))
+        .value("--movie-extension", "EXT", "movie extension written to the deployment (.mmv)",
+               [&cl](const std::string& v) {
+                   cl.movieExtension = v;
+                   return v.size() >= 2 && v[0] == '.';
+               })
+        .section("fault switches:")
+        .toggle("--unreachable", "keep the HTTPS port closed",
+                [&cl] { cl.server.openHttps = false; })
+        .value("--fail", "PATH=STATUS", "answer PATH with this HTTP status",
+               [&cl](const std::string& v) { return failFlag(cl, v); })
+        .value("--cut", "PATH", "send only half of PATH's body, then close",
+               pathSwitch(cl, &PathFaults::cut))
+        .value("--slow", "PATH=MS[,MS]", "wait MS before answering [and MS after each 16 KiB]",
+               [&cl](const std::string& v) { return slowFlag(cl, v); })
+        .value("--corrupt", "PATH", "serve PATH with some bytes changed",
+               pathSwitch(cl, &PathFaults::corrupt));
+    return args;
 }
 
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, CommandLine cl,
                                             std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return std::optional<CommandLine>();
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        if (flag == "--help" || flag == "-h") {
+    switch (arguments(cl).parse(args, error)) {
+        case tools::Arguments::Outcome::Run:
+            return cl;
+        case tools::Arguments::Outcome::Help:
             cl.help = true;
-            continue;
-        }
-        if (flag == "--unreachable") {
-            cl.server.openHttps = false;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            return fail(flag + " needs a value");
-        const std::string& value = args[++i];
-        if (flag == "--install-dir") {
-            cl.installDir = value;
-        } else if (flag == "--content-dir") {
-            cl.server.contentDir = value;
-        } else if (flag == "--state-dir") {
-            cl.server.stateDir = value;
-        } else if (flag == "--movie-extension") {
-            if (value.size() < 2 || value[0] != '.')
-                return fail("bad movie extension " + value);
-            cl.movieExtension = value;
-        } else if (flag == "--https-port" || flag == "--http-port") {
-            auto port = number(value, 1, 65535);
-            if (!port)
-                return fail("bad port " + value);
-            (flag == "--https-port" ? cl.server.httpsPort : cl.server.httpPort) = *port;
-        } else if (!applyFault(cl, flag, value)) {
-            return fail("unknown or malformed argument: " + flag + " " + value);
-        }
+            return cl;
+        case tools::Arguments::Outcome::Error:
+            break;
     }
-    return cl;
+    return std::nullopt;
 }
 
 std::string usage() {
-    return "usage: miraty-devserver [options]\n"
-           "  --install-dir DIR      install directory to point at this server (deploy/)\n"
-           "  --content-dir DIR      served folder (kalvenor/miraty/..., panel/storage/...)\n"
-           "  --state-dir DIR        certificates and the reports database\n"
-           "  --https-port N         download and content server (default 8443)\n"
-           "  --http-port N          report server (default 8080)\n"
-           "  --movie-extension EXT  movie extension written to the deployment (.mmv)\n"
-           "fault switches:\n"
-           "  --unreachable          keep the HTTPS port closed\n"
-           "  --fail PATH=STATUS     answer PATH with this HTTP status\n"
-           "  --cut PATH             send only half of PATH's body, then close\n"
-           "  --slow PATH=MS[,MS]    wait MS before answering [and MS after each 16 KiB]\n"
-           "  --corrupt PATH         serve PATH with some bytes changed\n";
+    CommandLine unused;
+    return arguments(unused).usage();
 }
 
 }  // namespace miraty::devserver

@@ -1,14 +1,12 @@
 #include "digests.h"
 
-#include <zip.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "platform/digest.h"
+#include "platform/zip_reader.h"
 #include "static_files.h"
 
 namespace miraty::devserver {
@@ -33,38 +31,21 @@ bool climbs(const std::string& name) {
     return false;
 }
 
-std::optional<std::string> entryBytes(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file)
-        return std::nullopt;
-    std::string bytes(size, '\0');
-    const zip_int64_t got = size ? zip_fread(file, bytes.data(), size) : 0;
-    zip_fclose(file);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != size)
-        return std::nullopt;
-    return bytes;
-}
-
 // Adds the storage keys of the archive's file entries; folder is where the app unpacks it,
 // relative to the storage root ("olum", "olum/sher", "" for the shared packs).
 void addEntryDigests(const std::string& archivePath, const std::string& folder, Digests& out) {
-    int err = 0;
-    zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &err);
+    auto archive = platform::ZipReader::open(archivePath);
     if (!archive)
         return;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+    const auto& entries = archive->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i].name;
+        if (entries[i].isDirectory || climbs(name))
             continue;
-        const std::string name = st.name;
-        if (name.back() == '/' || climbs(name))
-            continue;
-        if (auto bytes = entryBytes(archive, i, st.size))
+        if (auto bytes = archive->inflate(i))
             out[catalogue::kStorageRoot + (folder.empty() ? "" : folder + "/") + name] =
-                sha256Hex(*bytes);
+                platform::sha256Hex(bytes->data(), bytes->size());
     }
-    zip_close(archive);
 }
 
 }  // namespace
@@ -95,25 +76,6 @@ std::optional<Digests> contentDigests(const std::string& contentDir, std::string
             continue;
         out[catalogue::kPackRoot + relative.generic_string()] = sha256Hex(*bytes);
         addEntryDigests(archive.string(), relative.parent_path().generic_string(), out);
-    }
-    return out;
-}
-
-Digests parseDigests(const std::string& text) {
-    Digests out;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t gap = line.find("  ");
-        if (gap != 64)
-            continue;
-        const std::string hex = line.substr(0, 64);
-        if (!std::all_of(hex.begin(), hex.end(),
-                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
-            continue;
-        const std::string key = line.substr(66);
-        if (!key.empty())
-            out[key] = hex;
     }
     return out;
 }

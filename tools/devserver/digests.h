@@ -3,15 +3,15 @@
 // "sha256-hex  key" line per file, sorted by key, as sha256sum writes them. Keys are pack
 // address paths ("/kalvenor/miraty/olum/f2.zip") and the storage paths that the packs' file
 // entries land on when the app unpacks them ("orvane/miraty/olum/f2/o_f2_a1.mmv").
-#include <map>
 #include <optional>
 #include <string>
 
+#include "catalogue/deployment.h"
 #include "common/digest_lines.h"
 
 namespace miraty::devserver {
 
-using Digests = std::map<std::string, std::string>;
+using catalogue::Digests;
 
 std::string sha256Hex(const std::string& bytes);
 
@@ -20,9 +20,7 @@ std::string sha256Hex(const std::string& bytes);
 // folder get no key. nullopt with a reason when the folder cannot be listed.
 std::optional<Digests> contentDigests(const std::string& contentDir, std::string* error);
 
-// digestsText(digests): the text of a digests file.
+// digestsText(digests): the text of a digests file; catalogue::parseDigests reads it back.
 using tools::digestsText;
-// Parses sha256sum lines; malformed lines are skipped.
-Digests parseDigests(const std::string& text);
 
 }  // namespace miraty::devserver

@@ -8,6 +8,9 @@
 #include <QRadialGradient>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "common/arguments.h"
 
 namespace {
 
@@ -53,10 +56,12 @@ void drawPlanet(QPainter& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: miraty-sample-banner OUTPUT.jpg\n");
-        return 2;
-    }
+    std::string output;
+    miraty::tools::Arguments args("miraty-sample-banner",
+                                  "draws the development server's start-up banner");
+    args.positional("OUTPUT.jpg", "the picture to write", output);
+    if (auto status = args.parseOrExit(argc, argv))
+        return *status;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
@@ -65,8 +70,8 @@ int main(int argc, char** argv) {
     drawSky(painter);
     drawPlanet(painter);
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[1]), "JPG", 85)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    if (!image.save(QString::fromStdString(output), "JPG", 85)) {
+        std::fprintf(stderr, "cannot write %s\n", output.c_str());
         return 1;
     }
     return 0;

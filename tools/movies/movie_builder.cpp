@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 
 #include "catalogue/catalogue.h"
+#include "common/arguments.h"
 #include "common/files.h"
 #include "movie_plan.h"
 #include "rcc_bundle.h"
@@ -83,18 +83,25 @@ int packFolder(const std::string& rcc, const fs::path& folder, const fs::path& o
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::map<std::string, std::string> options = {{"--movie-extension", ".mmv"}};
-    for (int i = 1; i + 1 < argc; i += 2)
-        options[argv[i]] = argv[i + 1];
-    if ((argc - 1) % 2 != 0 || !options.count("--rcc") || !options.count("--out") ||
-        (options.count("--templates") == options.count("--pack"))) {
-        std::cerr << "usage: miraty-movie-builder --rcc RCC --templates DIR --out DIR"
-                     " [--movie-extension .mmv]\n"
-                     "       miraty-movie-builder --rcc RCC --pack FOLDER --out FILE\n";
+    std::string rcc, templates, pack, out, extension = ".mmv";
+    using Need = tools::Arguments::Need;
+    tools::Arguments args("miraty-movie-builder",
+                          "with --templates: every sample movie of the catalogue into the folder"
+                          " --out;\nwith --pack: one movie from a producer's folder into the file"
+                          " --out");
+    args.value("--rcc", "RCC", "Qt's resource compiler", rcc, Need::Required)
+        .value("--templates", "DIR", "the movie templates", templates)
+        .value("--pack", "FOLDER", "a producer's folder (main.qml at its top)", pack)
+        .value("--out", "PATH", "the movies folder, or the movie file with --pack", out,
+               Need::Required)
+        .value("--movie-extension", "EXT", "extension of the sample movies (.mmv)", extension);
+    if (auto status = args.parseOrExit(argc, argv))
+        return *status;
+    if (templates.empty() == pack.empty()) {
+        std::cerr << "miraty-movie-builder: give either --templates or --pack\n" << args.usage();
         return 2;
     }
-    if (options.count("--pack"))
-        return packFolder(options["--rcc"], options["--pack"], options["--out"]);
-    return buildSamples(options["--rcc"], options["--templates"], options["--out"],
-                        options["--movie-extension"]);
+    if (!pack.empty())
+        return packFolder(rcc, pack, out);
+    return buildSamples(rcc, templates, out, extension);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "common/arguments.h"
 #include "platform/event_loop.h"
 #include "platform/movie.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -47,26 +48,6 @@ struct Options {
     int frames = 0;
 };
 
-bool parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--offscreen" && i + 1 < argc) {
-            o.offscreenDir = argv[++i];
-        } else if (a == "--frames" && i + 1 < argc) {
-            o.frames = std::atoi(argv[++i]);
-        } else if (!a.empty() && a[0] != '-' && o.movie.empty()) {
-            o.movie = a;
-        } else {
-            return false;
-        }
-    }
-    if (o.movie.empty())
-        return false;
-    if (!o.offscreenDir.empty() && o.frames <= 0)
-        return false;
-    return true;
-}
-
 // Runs display updates until the movie shows another frame (or a second has gone by).
 void nextFrame(qt::MovieItem& movie) {
     const int before = movie.currentFrame();
@@ -78,8 +59,20 @@ void nextFrame(qt::MovieItem& movie) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::cerr << "usage: miraty-preview MOVIE [--offscreen DIR --frames N]\n";
+    miraty::tools::Arguments args("miraty-preview",
+                                  "plays a movie in a window, or writes its frames as pictures");
+    args.positional("MOVIE", "the movie file", options.movie)
+        .value("--offscreen", "DIR", "write DIR/frame_0001.png ... instead of a window",
+               options.offscreenDir)
+        .value("--frames", "N", "how many frames to write (with --offscreen)",
+               [&options](const std::string& v) {
+                   options.frames = miraty::tools::wholeNumber(v, 1, 1000000).value_or(0);
+                   return options.frames > 0;
+               });
+    if (auto status = args.parseOrExit(argc, argv))
+        return *status;
+    if (options.offscreenDir.empty() != (options.frames == 0)) {
+        std::cerr << "miraty-preview: --offscreen and --frames go together\n" << args.usage();
         return 2;
     }
     const bool offscreen = !options.offscreenDir.empty();

@@ -1,0 +1,102 @@
+// Every tool's command line: the shared parser, and each tool's real program refusing what it
+// does not know.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "common/arguments.h"
+
+namespace miraty::tools {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+ProgramRun run(const std::string& program, const std::string& arguments) {
+    ProgramRun r;
+    FILE* pipe = ::popen(("'" + program + "' " + arguments + " 2>&1 </dev/null").c_str(), "r");
+    if (!pipe)
+        return r;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        r.output.append(chunk, n);
+    const int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::vector<std::string> toolPrograms() {
+    std::vector<std::string> programs;
+    std::stringstream list(MIRATY_TOOL_PROGRAMS);
+    for (std::string path; std::getline(list, path, '|');)
+        programs.push_back(path);
+    return programs;
+}
+
+TEST(ToolArguments, RefuseUnknownFlagsAndMissingValues) {
+    const auto programs = toolPrograms();
+    ASSERT_GE(programs.size(), 6u);
+    for (const std::string& program : programs) {
+        SCOPED_TRACE(program);
+        const ProgramRun misspelt = run(program, "--ot /tmp/x");
+        EXPECT_EQ(misspelt.status, 2) << misspelt.output;
+        EXPECT_NE(misspelt.output.find("unknown argument --ot"), std::string::npos)
+            << misspelt.output;
+        EXPECT_NE(misspelt.output.find("usage: "), std::string::npos) << misspelt.output;
+
+        const ProgramRun help = run(program, "--help");
+        EXPECT_EQ(help.status, 0) << help.output;
+        EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
+    }
+}
+
+TEST(ToolArguments, ParseValuesPositionalsAndRequiredFlags) {
+    std::string out, movie, name;
+    bool quiet = false;
+    int level = 0;
+    Arguments args("tool");
+    args.positional("MOVIE", "", movie)
+        .value("--out", "DIR", "", out, Arguments::Need::Required)
+        .value("--level", "N", "",
+               [&level](const std::string& v) {
+                   level = wholeNumber(v, 1, 9).value_or(0);
+                   return level != 0;
+               })
+        .toggle("--quiet", "", quiet);
+    const struct {
+        std::vector<std::string> args;
+        Arguments::Outcome outcome;
+        const char* error;
+    } cases[] = {
+        {{"m.mmv", "--out", "o", "--level", "3", "--quiet"}, Arguments::Outcome::Run, ""},
+        {{"--out", "o", "m.mmv"}, Arguments::Outcome::Run, ""},
+        {{"m.mmv", "--out", "o", "--help"}, Arguments::Outcome::Help, ""},
+        {{"m.mmv", "--out"}, Arguments::Outcome::Error, "--out needs a value (DIR)"},
+        {{"m.mmv"}, Arguments::Outcome::Error, "--out is required"},
+        {{"--out", "o"}, Arguments::Outcome::Error, "MOVIE is required"},
+        {{"m.mmv", "n.mmv", "--out", "o"}, Arguments::Outcome::Error, "unexpected argument n.mmv"},
+        {{"m.mmv", "--out", "o", "--level", "10"},
+         Arguments::Outcome::Error,
+         "malformed value for --level: 10"},
+        {{"m.mmv", "--out", "o", "-q"}, Arguments::Outcome::Error, "unknown argument -q"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::string error;
+        EXPECT_EQ(args.parse(c.args, &error), c.outcome);
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(args.parse({"m.mmv", "--out", "o", "--level", "3", "--quiet"}, nullptr),
+              Arguments::Outcome::Run);
+    EXPECT_EQ(movie, "m.mmv");
+    EXPECT_EQ(out, "o");
+    EXPECT_EQ(level, 3);
+    EXPECT_TRUE(quiet);
+}
+
+}  // namespace
+}  // namespace miraty::tools
