@@ -50,6 +50,9 @@ class Network {
     virtual void openInBrowser(const std::string& url) = 0;
     // Network-change notifications, keyed: attaching a key twice leaves one handler.
     virtual void onNetworkChange(const std::string& key, std::function<void()> handler) = 0;
+    // text as one path segment of an address: every byte outside A-Z a-z 0-9 - . _ ~
+    // percent-encoded.
+    virtual std::string pathSegment(const std::string& text) const = 0;
 };
 
 }  // namespace miraty::platform

@@ -15,11 +15,6 @@ constexpr const char* kBannerFolder = "banner/";
 constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
 constexpr const char* kDefaultSplash = "banner/default.jpg";
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
 }  // namespace
 
 std::string safeBannerName(const std::string& stored) {
@@ -30,21 +25,6 @@ std::string safeBannerName(const std::string& stored) {
             return kDefaultBanner;
     }
     return stored;
-}
-
-std::string bannerAddress(const std::string& contentServer, const std::string& banner) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string address = contentServer + kBannerPath;
-    for (unsigned char c : banner) {
-        if (unreserved(c)) {
-            address += static_cast<char>(c);
-        } else {
-            address += '%';
-            address += hex[c >> 4];
-            address += hex[c & 0xf];
-        }
-    }
-    return address;
 }
 
 Startup::Startup(Context& ctx) : ctx_(ctx) {}
@@ -76,7 +56,8 @@ void Startup::onPerm(const std::string& status) {
 
 void Startup::bannerStep() {
     fetchBanner();
-    downloadBanner(bannerAddress(ctx_.deployment.contentServer, banner_));
+    downloadBanner(ctx_.deployment.contentServer + kBannerPath +
+                   ctx_.platform.network.pathSegment(banner_));
 }
 
 void Startup::fetchBanner() {

@@ -67,7 +67,5 @@ class Startup {
 // The banner name as a single file name: the stored name when it is a plain file name,
 // "default.jpg" when it is empty or could reach another folder ("/", "\", "..").
 std::string safeBannerName(const std::string& stored);
-// The banner's address on the content server, the name percent-encoded as a path segment.
-std::string bannerAddress(const std::string& contentServer, const std::string& banner);
 
 }  // namespace miraty::shell

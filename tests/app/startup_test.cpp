@@ -92,12 +92,15 @@ TEST(Startup, BannerNameFromTheLearnerRecordIsUsedAsAPlainFileNameOnly) {
         const char* stored;
         const char* used;
     };
-    for (const Case c : {Case{"spring.png", "spring.png"}, Case{"../../escape.png", "default.jpg"},
-                         Case{"", "default.jpg"}}) {
+    // "#", "?" and blanks reach the server as part of the name, percent-encoded.
+    for (const Case c : {Case{"spring.png", "spring.png"}, Case{"spring #2?.png", "spring #2?.png"},
+                         Case{"../../escape.png", "default.jpg"}, Case{"", "default.jpg"}}) {
         SCOPED_TRACE(c.stored);
         ContentFolder content;
         addSharedContent(content);
         content.addFile("/panel/storage/pictures/banners/spring.png", pictureBytes(8, 8, 0xff0000));
+        content.addFile("/panel/storage/pictures/banners/spring #2?.png",
+                        pictureBytes(8, 8, 0x00ff00));
         AppFixture app(Network::Servers, content.path());
         writeUsersRow(app.dirs().appStorage, "7", c.stored);
 

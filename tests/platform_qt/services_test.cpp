@@ -9,7 +9,7 @@
 #include <set>
 
 #include "fixture_install.h"
-#include "platform/persian_display_font.h"
+#include "platform/qt/persian_display_font.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_picture_loader.h"
 
@@ -17,8 +17,8 @@ namespace miraty::test {
 namespace {
 
 TEST(PersianDisplayFont, MapsStoredCharactersToGlyphsAndKeepsOthers) {
-    auto font =
-        platform::PersianDisplayFont::load(fixtureInstallDir() + "/fonts/persian-display-font.tsv");
+    auto font = platform::qt::PersianDisplayFont::load(fixtureInstallDir() +
+                                                       "/fonts/persian-display-font.tsv");
     ASSERT_TRUE(font);
     EXPECT_GT(font->size(), 20u);
     const struct {
@@ -33,15 +33,9 @@ TEST(PersianDisplayFont, MapsStoredCharactersToGlyphsAndKeepsOthers) {
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(font->glyphs(c.stored), c.glyphs) << c.stored;
-    EXPECT_EQ(platform::PersianDisplayFont::load("/nonexistent.tsv"), std::nullopt);
-}
-
-TEST(PersianDisplayFont, Utf8RoundTripAndInvalidBytes) {
-    const std::string text = "a\u00C0\u2030\U0001F600";
-    EXPECT_EQ(platform::encodeUtf8(platform::decodeUtf8(text)), text);
-    EXPECT_EQ(platform::decodeUtf8("\xC3"), std::u32string(U"\uFFFD"));
-    EXPECT_EQ(platform::decodeUtf8("\xFFx"), std::u32string(U"\uFFFDx"));
+        EXPECT_EQ(font->glyphs(QString::fromUtf8(c.stored)), QString::fromUtf8(c.glyphs))
+            << c.stored;
+    EXPECT_EQ(platform::qt::PersianDisplayFont::load("/nonexistent.tsv"), std::nullopt);
 }
 
 // Distinct ink columns of a grabbed region: where the glyphs were drawn.

@@ -3,31 +3,30 @@
 // order, one character per shaped Persian glyph. The mapping from stored characters to glyph
 // code points is read from a table file ("fonts/persian-display-font.tsv" of the install
 // directory); characters not listed stand for themselves.
+#include <QString>
 #include <map>
 #include <optional>
 #include <string>
 
-namespace miraty::platform {
+namespace miraty::platform::qt {
 
 class PersianDisplayFont {
   public:
     // Reads the table (lines "stored<TAB>U+XXXX<TAB>U+YYYY<TAB>name", '#' comments);
     // nullopt when the file cannot be read.
     static std::optional<PersianDisplayFont> load(const std::string& path);
-    static PersianDisplayFont parse(const std::string& table);
+    static PersianDisplayFont parse(const QString& table);
 
     // The glyph of one stored character (code point), itself when not listed.
     char32_t glyph(char32_t stored) const;
-    // The glyphs of a stored UTF-8 string, as UTF-8, in the same (visual) order.
-    std::string glyphs(const std::string& storedUtf8) const;
+    // The glyphs of a stored text, in the same (visual) order.
+    QString glyphs(const QString& stored) const;
     std::size_t size() const { return map_.size(); }
+
+    bool operator==(const PersianDisplayFont&) const = default;
 
   private:
     std::map<char32_t, char32_t> map_;
 };
 
-// UTF-8 helpers (invalid bytes decode to U+FFFD).
-std::u32string decodeUtf8(const std::string& text);
-std::string encodeUtf8(const std::u32string& text);
-
-}  // namespace miraty::platform
+}  // namespace miraty::platform::qt

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QQmlEngine>
 
-#include "platform/persian_display_font.h"
+#include "platform/qt/persian_display_font.h"
 
 namespace miraty::platform::qt {
 namespace {
@@ -40,7 +40,7 @@ void PersianDisplayText::setText(const QString& text) {
 QString PersianDisplayText::displayText() const {
     QString glyphs = text_;
     if (const auto& font = mapping())
-        glyphs = QString::fromStdString(font->glyphs(text_.toStdString()));
+        glyphs = font->glyphs(text_);
     return QChar(0x202D) + glyphs + QChar(0x202C);
 }
 

@@ -7,11 +7,9 @@
 #include <QString>
 #include <memory>
 
-namespace miraty::platform {
-class PersianDisplayFont;
-}
-
 namespace miraty::platform::qt {
+
+class PersianDisplayFont;
 
 class PersianDisplayText : public QQuickPaintedItem {
     Q_OBJECT

@@ -42,34 +42,23 @@ struct Once {
     }
 };
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-void percentEncode(std::string& out, const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if (unreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
+// Every byte outside A-Z a-z 0-9 - . _ ~ percent-encoded.
+std::string percentEncoded(const std::string& text) {
+    return QUrl::toPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
 }  // namespace
+
+std::string QtNetwork::pathSegment(const std::string& text) const {
+    return percentEncoded(text);
+}
 
 std::string encodeForm(const FormFields& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {
         if (!body.empty())
             body += '&';
-        percentEncode(body, name);
-        body += '=';
-        percentEncode(body, value);
+        body += percentEncoded(name) + '=' + percentEncoded(value);
     }
     return body;
 }

@@ -31,6 +31,7 @@ class QtNetwork : public QObject, public platform::Network {
                   std::function<void(const PostResult&)> done) override;
     void openInBrowser(const std::string& url) override;
     void onNetworkChange(const std::string& key, std::function<void()> handler) override;
+    std::string pathSegment(const std::string& text) const override;
 
     // --- tests ---
     // Runs the network-change handlers as a real change would.

@@ -7,8 +7,8 @@
 #include <QSGRendererInterface>
 #include <cstdlib>
 
-#include "platform/persian_display_font.h"
 #include "platform/qt/movie_runtime_factory.h"
+#include "platform/qt/persian_display_font.h"
 #include "platform/qt/persian_display_text.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
