@@ -7,7 +7,7 @@
 namespace miraty::catalogue::rules {
 namespace {
 
-struct ReportSpec {
+struct ReportDefinition {
     int planet;
     const char* itemPrefix;
     const char* page;
@@ -17,7 +17,7 @@ struct ReportSpec {
 };
 
 // Upload order: social studies, dictation, Persian, science, mathematics.
-constexpr std::array<ReportSpec, 5> kReports = {{
+constexpr std::array<ReportDefinition, 5> kReports = {{
     {7, "ej", "k_ejtemai", 600, "Movekarej", "stopkarej"},
     {4, "d", "k_dikte", 1300, "Movekard", "stopkard"},
     {2, "ns", "k_farsi", 300, "Movekarns", "stopkarns"},
@@ -25,7 +25,7 @@ constexpr std::array<ReportSpec, 5> kReports = {{
     {6, "r", "k_riazi", 0, "", ""},
 }};
 
-ReportRow reportRow(const ReportSpec& def, const Page& page) {
+ReportRow reportRow(const ReportDefinition& def, const Page& page) {
     ReportRow row;
     row.value = "k_" + std::string(def.itemPrefix) + "_f" + std::to_string(page.lesson);
     row.rowClip = row.value + "m";
@@ -41,7 +41,7 @@ ReportRow reportRow(const ReportSpec& def, const Page& page) {
 
 std::vector<ReportSubject> reportLists(const std::vector<Page>& pages) {
     std::vector<ReportSubject> lists;
-    for (const ReportSpec& def : kReports) {
+    for (const ReportDefinition& def : kReports) {
         ReportSubject list;
         list.planet = def.planet;
         list.page = def.page;

@@ -16,7 +16,7 @@ const char* kindTag(ItemKind kind) {
 
 }  // namespace
 
-Subject makeSubject(const SubjectSpec& def) {
+Subject makeSubject(const SubjectDefinition& def) {
     Subject s;
     s.planet = def.planet;
     s.name = def.name;

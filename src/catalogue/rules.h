@@ -8,7 +8,7 @@
 
 namespace miraty::catalogue::rules {
 
-struct SubjectSpec {
+struct SubjectDefinition {
     int planet;
     const char* name;
     const char* persianName;
@@ -25,7 +25,7 @@ struct Tables {
     std::vector<Page> pages;
 };
 
-Subject makeSubject(const SubjectSpec& def);
+Subject makeSubject(const SubjectDefinition& def);
 
 // The grade digit 5, the book digit and the lesson number, read as one decimal number.
 int lessonId(int bookDigit, int lesson);

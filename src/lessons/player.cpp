@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lessons/placement.h"
 #include "platform/digest.h"
 #include "platform/trace.h"
 
@@ -12,12 +13,7 @@ namespace {
 const char* kTag = "player";
 const char* kTrackKey = "trackPlayback";
 
-// Panel and standalone back button heights, with and without the seek bar.
-constexpr double kPanelRaised = 540.8;
-constexpr double kPanelLowered = 610.8;
-constexpr double kPanelWithoutSeekBar = 650.8;
-constexpr double kBackWithSeekBar = -90;
-constexpr double kBackWithoutSeekBar = 18;
+using namespace placement;
 
 void removeIfOnScreen(const platform::ItemPtr& item) {
     if (item && item->onScreen())
@@ -138,14 +134,7 @@ void Player::placeMovie(const std::string& testId) {
     auto* m = movie();
     if (!m)
         return;
-    if (!testId.empty() && testId[0] == 'h') {
-        m->setScale(0.9, 1);
-        m->setX(-25);
-    } else {
-        m->setScale(1.2, 1.2);
-        m->setX(20);
-    }
-    m->setY(0);
+    place(*m, !testId.empty() && testId[0] == 'h' ? kPrayerMovie : kLessonMovie);
 }
 
 void Player::wireControls() {

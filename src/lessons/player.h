@@ -13,9 +13,6 @@ namespace miraty::lessons {
 
 class Player {
   public:
-    // Track of the seek bar, in the seek bar's own coordinates: the knob runs from 0 to this.
-    static constexpr double kTrackLength = 722.1;
-
     explicit Player(shell::Context& ctx);
     ~Player();
     Player(const Player&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lessons/placement.h"
 #include "platform/trace.h"
 
 namespace miraty::lessons {
@@ -67,9 +68,7 @@ void Scoring::welldone() {
         buffer_ = std::move(*bytes);
         state.loadert->bringToFront();
         state.loadert->load(std::move(buffer_), [] {});
-        state.loadert->setScale(1.2, 1.2);
-        state.loadert->setX(20);
-        state.loadert->setY(0);
+        placement::place(*state.loadert, placement::kLessonMovie);
         buffer_.clear();
     } else {
         trace(kTag, "encouragement movie cannot be read: " + path);

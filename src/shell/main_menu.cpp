@@ -51,7 +51,9 @@ void MainMenu::setUp() {
     const double w = p.stage.width();
     const double h = p.stage.height();
     for (int n = 1; n <= kPlanetCount; ++n) {
-        auto planet = p.stage.createLibraryClip("PLANET" + std::to_string(n));
+        // Each planet's library clip is named like its subject's hub ("PLANET5").
+        const catalogue::Subject* subject = ctx_.catalogue.subjectByPlanet(n);
+        auto planet = subject ? p.stage.createLibraryClip(subject->hubLabel) : nullptr;
         if (!planet)
             continue;
         holder_->addChild(planet, w * (n - 1) + w / 2, h / 2);
@@ -110,7 +112,10 @@ void MainMenu::planetdown(const platform::PointerEvent& event) {
 void MainMenu::planetclicked(int planet, const platform::PointerEvent& event) {
     if (!gateOpen() || std::abs(event.stageX - xmouse_) >= kTapSlopPx)
         return;
-    const std::string label = "PLANET" + std::to_string(planet);
+    const catalogue::Subject* subject = ctx_.catalogue.subjectByPlanet(planet);
+    if (!subject)
+        return;
+    const std::string label = subject->hubLabel;
     takeDownCarousel();
     trace(kTag, label);
     ctx_.platform.stage.gotoAndStop(label);

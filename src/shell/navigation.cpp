@@ -41,7 +41,7 @@ void Navigation::onKey(platform::KeyEvent& event) {
 //   "ma"        "maina"          end the app
 //   "PL"        "PLANET1".."8"   carousel index = planet digit - 1, then "maina"
 //   "ka"        "karnameh"       "maina"
-//   "p1".."p8"  lesson pages     the hub of that planet, "PLANET" + digit
+//   "p1".."p8"  lesson pages     the hub of that planet (the catalogue's hub label)
 //   "k_"        report pages     "karnameh"
 //   "lo"        "loader"         leave the player, then the back target
 //   anything else, or no label: nothing happens.
@@ -60,7 +60,8 @@ void Navigation::gotobacksatage(const std::string& label) {
     } else if (head == "ka") {
         tarnsationfxto("maina");
     } else if (head.size() == 2 && head[0] == 'p' && planetDigit(head, 1) != 0) {
-        tarnsationfxto("PLANET" + head.substr(1, 1));
+        if (const auto* subject = ctx_.catalogue.subjectByPlanet(planetDigit(head, 1)))
+            tarnsationfxto(subject->hubLabel);
     } else if (head == "k_") {
         tarnsationfxto("karnameh");
     } else if (head == "lo") {

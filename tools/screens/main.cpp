@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "catalogue/catalogue.h"
+#include "common/arguments.h"
 #include "common/files.h"
 #include "hub_screen.h"
 #include "page_screen.h"
+#include "placement_script.h"
 #include "report_screen.h"
 #include "timeline.h"
 
@@ -26,11 +28,13 @@ bool writeIfChanged(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: miraty-screens <screens folder>\n";
-        return 2;
-    }
-    const fs::path root = argv[1];
+    std::string folder;
+    tools::Arguments args("miraty-screens",
+                          "writes the hubs, lesson pages, report pages and the timeline");
+    args.positional("FOLDER", "the screens folder of the install directory", folder);
+    if (auto status = args.parseOrExit(argc, argv))
+        return *status;
+    const fs::path root = folder;
     // The movie extension only completes file checks, which no screen shows.
     const catalogue::Catalogue catalogue("");
     bool ok = true;
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
         ok &= writeIfChanged(root / screens::reportFile(report),
                              screens::reportScreen(*subject, report));
     }
+    ok &= writeIfChanged(root / "player" / "placement.js", screens::placementScript());
     ok &= writeIfChanged(root / "timeline.txt",
                          screens::timelineText(screens::timelineGroups(catalogue)));
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import "../components"
+import "placement.js" as Placement
 
 // The player "loader". The app lays the lesson movie over this screen and then stacks the
 // control panel `panel_mc` and the standalone `back` above it. The panel slides: its top
@@ -152,17 +153,17 @@ Item {
             }
         }
 
-        // the seek bar: the knob `drag` slides from x = 0 to x = 722.1
+        // the seek bar: the knob `drag` slides from x = 0 to x = Placement.trackLength
         Item {
             objectName: "prog_mc"
             x: 250
             y: 110
-            width: 722.1 + 36
+            width: Placement.trackLength + 36
             height: 36
             Rectangle {
                 x: 18
                 y: 13
-                width: 722.1
+                width: Placement.trackLength
                 height: 10
                 radius: 5
                 color: "#5a6699"
