@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "processes.h"
+#include "support/processes.h"
 #include "progress/database.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"

@@ -1,32 +1,19 @@
 // Every tool's command line: the shared parser, and each tool's real program refusing what it
 // does not know.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "common/arguments.h"
+#include "support/processes.h"
 
 namespace miraty::tools {
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProgramRun run(const std::string& program, const std::string& arguments) {
-    ProgramRun r;
-    FILE* pipe = ::popen(("'" + program + "' " + arguments + " 2>&1 </dev/null").c_str(), "r");
-    if (!pipe)
-        return r;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        r.output.append(chunk, n);
-    const int raw = ::pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+test::ToolRun run(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return test::runTool(argv);
 }
 
 std::vector<std::string> toolPrograms() {
@@ -42,20 +29,20 @@ TEST(ToolArguments, RefuseUnknownFlagsAndMissingValues) {
     ASSERT_GE(programs.size(), 6u);
     for (const std::string& program : programs) {
         SCOPED_TRACE(program);
-        const ProgramRun misspelt = run(program, "--ot /tmp/x");
-        EXPECT_EQ(misspelt.status, 2) << misspelt.output;
+        const test::ToolRun misspelt = run(program, {"--ot", "/tmp/x"});
+        EXPECT_EQ(misspelt.exitCode, 2) << misspelt.output;
         EXPECT_NE(misspelt.output.find("unknown argument --ot"), std::string::npos)
             << misspelt.output;
         EXPECT_NE(misspelt.output.find("usage: "), std::string::npos) << misspelt.output;
 
-        const ProgramRun help = run(program, "--help");
-        EXPECT_EQ(help.status, 0) << help.output;
+        const test::ToolRun help = run(program, {"--help"});
+        EXPECT_EQ(help.exitCode, 0) << help.output;
         EXPECT_EQ(help.output.rfind("usage: ", 0), 0u) << help.output;
     }
 }
 
 TEST(ToolArguments, ParseValuesPositionalsAndRequiredFlags) {
-    std::string out, movie, name;
+    std::string out, movie;
     bool quiet = false;
     int level = 0;
     Arguments args("tool");

@@ -1,5 +1,5 @@
 #pragma once
-// Real processes for the school tests: the installed tools run as an operator runs them, and
+// Real processes for the tests: the installed tools run as an operator runs them, and
 // servers (the report service, chromedriver) run as children that the test ends.
 #include <signal.h>
 #include <sys/types.h>

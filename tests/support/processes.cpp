@@ -1,4 +1,4 @@
-#include "processes.h"
+#include "support/processes.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
