@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "content/hubs.h"
+#include "content/lesson_leftovers.h"
 #include "content/pack_download.h"
 #include "lessons/pages.h"
 #include "lessons/player.h"
@@ -150,6 +151,8 @@ void App::registerScripts() {
 }
 
 void App::start() {
+    // Lesson packs whose extraction the last run did not live to finish.
+    content::finishAllLeftoverLessons(*ctx_);
     runtime_->platform().stage.gotoPositionAndStop(1);
 }
 

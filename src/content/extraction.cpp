@@ -1,9 +1,11 @@
 #include "content/extraction.h"
 
-#include <cctype>
-#include <optional>
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <vector>
 
+#include "content/entry_names.h"
 #include "platform/digest.h"
 #include "platform/trace.h"
 #include "platform/zip_reader.h"
@@ -18,113 +20,268 @@ using platform::ZipReader;
 constexpr const char* kTag = "content";
 
 std::string joinPath(const std::string& folder, const std::string& relative) {
+    if (relative.empty())
+        return folder;
     if (folder.empty() || folder.back() == '/')
         return folder + relative;
     return folder + "/" + relative;
 }
 
-// The entry name as a path below the target folder ("f2/o_f2_a1.mmv"), or nullopt when the
-// name could reach anything outside it.
-std::optional<std::string> resolveEntryName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) {
-        return std::nullopt;
-    }
-    if (name.find(':') != std::string::npos)
-        return std::nullopt;  // "C:..." and the like
-    std::vector<std::string> parts;
-    std::size_t begin = 0;
-    while (begin <= name.size()) {
-        const std::size_t end = std::min(name.find('/', begin), name.size());
-        const std::string part = name.substr(begin, end - begin);
-        if (part == "..") {
-            if (parts.empty())
-                return std::nullopt;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        begin = end + 1;
-    }
-    if (parts.empty())
-        return std::nullopt;
-    std::string path = parts[0];
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        path += "/" + parts[i];
-    return path;
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// One entry, by its normalised name.
+struct Planned {
+    std::size_t index = 0;
+    std::string name;  // below the target folder; empty for the folder itself
+    bool isDirectory = false;
+};
+
+struct Plan {
+    std::vector<Planned> entries;
+    std::set<std::string> folders;  // every folder the entries need, the target's own "" too
+    std::uint64_t total = 0;        // sum of the file entries' sizes
+};
+
 // Why the entry refuses the archive, or the empty text.
-std::string entryProblem(const ZipEntry& entry, const std::optional<std::string>& resolved,
-                         const ExtractionLimits& limits, std::optional<std::uint64_t> freeBytes) {
-    if (!resolved)
+std::string entryProblem(const ZipEntry& entry, const std::optional<std::string>& name,
+                         const ExtractionLimits& limits) {
+    if (!name)
         return "entry leaves the target folder: " + entry.name;
     if (entry.isSymlink)
         return "entry is a symbolic link: " + entry.name;
+    if (entry.encrypted)
+        return "entry is encrypted: " + entry.name;
+    if (!entry.methodSupported)
+        return "entry has an unknown compression method: " + entry.name;
     if (entry.isDirectory)
         return {};
+    if (name->empty())
+        return "entry names no file: " + entry.name;
     if (entry.size > limits.maxEntryBytes)
         return "entry too large: " + entry.name;
-    if (freeBytes && entry.size > *freeBytes)
-        return "not enough free storage for " + entry.name;
     return {};
 }
 
-ExtractionResult refuse(const std::string& archivePath, const std::string& why) {
-    trace(kTag, "archive refused: " + why);
-    Files::remove(archivePath);
-    return {false, ExtractionOutcome::Refused, why};
-}
-
-ExtractionResult writeFailed(const std::string& why) {
-    trace(kTag, "extraction stopped: " + why);
-    return {false, ExtractionOutcome::WriteFailed, why};
-}
-
-}  // namespace
-
-ExtractionResult extractArchive(const std::string& archivePath, const std::string& targetFolder,
-                                const ExtractionLimits& limits) {
-    std::string error;
-    std::unique_ptr<ZipReader> reader = ZipReader::open(archivePath, &error);
-    if (!reader)
-        return refuse(archivePath, "unreadable archive: " + error);
-    const std::vector<ZipEntry>& entries = reader->entries();
-    if (entries.empty()) {
-        reader->close();
-        return refuse(archivePath, "archive has no entries");
-    }
-
-    const std::optional<std::uint64_t> freeBytes = Files::freeSpace(targetFolder);
-    std::vector<std::string> targets;
-    for (const ZipEntry& entry : entries) {
-        const std::optional<std::string> resolved = resolveEntryName(entry.name);
-        const std::string problem = entryProblem(entry, resolved, limits, freeBytes);
-        if (!problem.empty()) {
-            reader->close();
-            return refuse(archivePath, problem);
-        }
-        targets.push_back(joinPath(targetFolder, *resolved));
-    }
-
+// Checks every entry before anything is written; returns why the archive is refused.
+std::string makePlan(const ZipReader& reader, const ExtractionLimits& limits, Plan& plan) {
+    const std::vector<ZipEntry>& entries = reader.entries();
+    std::set<std::string> names, files;
+    plan.folders.insert("");
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& entry = entries[i];
+        const std::optional<std::string> name = normaliseEntryName(entry.name);
+        if (std::string problem = entryProblem(entry, name, limits); !problem.empty())
+            return problem;
+        if (!names.insert(*name).second)
+            return "two entries with one name: " + *name;
+        plan.entries.push_back({i, *name, entry.isDirectory});
         if (entry.isDirectory) {
+            plan.folders.insert(*name);
+        } else {
+            files.insert(*name);
+            plan.total += entry.size;
+        }
+        for (auto slash = name->find('/'); slash != std::string::npos;
+             slash = name->find('/', slash + 1)) {
+            plan.folders.insert(name->substr(0, slash));
+        }
+    }
+    for (const std::string& file : files) {
+        if (plan.folders.count(file))
+            return "entry is both a file and a folder: " + file;
+    }
+    if (!reader.layoutProblem().empty())
+        return reader.layoutProblem();
+    if (plan.total > limits.maxTotalBytes)
+        return "pack content too large: " + std::to_string(plan.total) + " bytes";
+    return {};
+}
+
+// Unpacks every planned entry below staging, each file flushed to storage. Returns the
+// outcome of the first entry that fails (error set), or Extracted.
+ExtractionOutcome unpack(ZipReader& reader, const Plan& plan, const std::string& staging,
+                         std::string& error) {
+    for (const Planned& p : plan.entries) {
+        const ZipEntry& entry = reader.entries()[p.index];
+        const std::string path = joinPath(staging, p.name);
+        if (p.isDirectory) {
             trace(kTag, "DIR  --->" + entry.name);
-            if (!Files::createDirectories(targets[i])) {
-                return writeFailed("cannot create folder " + targets[i]);
+            if (!Files::createDirectories(path)) {
+                error = "cannot create folder " + path;
+                return ExtractionOutcome::WriteFailed;
             }
             continue;
         }
         trace(kTag, "FILE --->" + entry.name + "(" + std::to_string(entry.compressionRate()) + ")");
-        std::optional<platform::Bytes> bytes = reader->inflate(i, &error);
-        if (!bytes)
-            return writeFailed("cannot inflate " + entry.name + ": " + error);
-        if (!Files::write(targets[i], *bytes))
-            return writeFailed("cannot write " + targets[i]);
+        platform::OutputFile out(path);
+        if (!out.ok()) {
+            error = "cannot write " + path;
+            return ExtractionOutcome::WriteFailed;
+        }
+        std::string why;
+        const ZipReader::InflateStatus status = reader.inflateTo(
+            p.index, [&out](const std::uint8_t* d, std::size_t n) { return out.write(d, n); },
+            &why);
+        if (status == ZipReader::InflateStatus::BadContent) {
+            error = "cannot inflate " + entry.name + ": " + why;
+            return ExtractionOutcome::Refused;
+        }
+        if (status == ZipReader::InflateStatus::SinkFailed || !out.finish()) {
+            error = "cannot write " + path;
+            return ExtractionOutcome::WriteFailed;
+        }
     }
-    reader->close();
-    Files::remove(archivePath);
-    return {true, ExtractionOutcome::Extracted, {}};
+    // Folders deepest first, so each holds its entries on storage before it is renamed.
+    std::vector<std::string> folders(plan.folders.rbegin(), plan.folders.rend());
+    for (const std::string& folder : folders) {
+        if (!Files::sync(joinPath(staging, folder))) {
+            error = "cannot flush " + joinPath(staging, folder);
+            return ExtractionOutcome::WriteFailed;
+        }
+    }
+    return ExtractionOutcome::Extracted;
+}
+
+// Puts from (in staging) at to: one rename when nothing is there yet, otherwise the folder's
+// content name by name. Notes the names that were not there before and the folders renamed
+// into, for the flush and for taking them back.
+class Placement {
+  public:
+    bool place(const std::string& from, const std::string& to) {
+        if (!Files::exists(to)) {
+            if (!Files::rename(from, to))
+                return false;
+            added_.push_back(to);
+            touched_.insert(parentOf(to));
+            return true;
+        }
+        if (Files::isDirectory(from) != Files::isDirectory(to))
+            return false;
+        if (!Files::isDirectory(from)) {
+            touched_.insert(parentOf(to));
+            return Files::rename(from, to);
+        }
+        std::vector<std::string> names = Files::list(from);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            if (!place(from + "/" + name, to + "/" + name))
+                return false;
+        }
+        return true;
+    }
+    bool flush() const {
+        bool ok = true;
+        for (const std::string& folder : touched_)
+            ok = Files::sync(folder) && ok;
+        return ok;
+    }
+    void takeBack() const {
+        for (auto it = added_.rbegin(); it != added_.rend(); ++it)
+            Files::removeTree(*it);
+    }
+
+  private:
+    std::vector<std::string> added_;
+    std::set<std::string> touched_;
+};
+
+// Top-level names in archive order, the one of placedLast moved to the end.
+std::vector<std::string> placingOrder(const Plan& plan, const std::string& placedLast) {
+    std::vector<std::string> tops;
+    for (const Planned& p : plan.entries) {
+        const std::string top = topOf(p.name);
+        if (!top.empty() && std::find(tops.begin(), tops.end(), top) == tops.end())
+            tops.push_back(top);
+    }
+    const std::optional<std::string> last = normaliseEntryName(placedLast);
+    if (last && !last->empty()) {
+        const auto it = std::find(tops.begin(), tops.end(), topOf(*last));
+        if (it != tops.end())
+            std::rotate(it, it + 1, tops.end());
+    }
+    return tops;
+}
+
+class Extraction {
+  public:
+    Extraction(const std::string& archive, const std::string& target,
+               const ExtractionOptions& options)
+        : archive_(archive),
+          target_(target),
+          staging_(Files::temporaryPath(archive, "staging")),
+          options_(options) {}
+
+    ExtractionResult run() {
+        std::string error;
+        std::unique_ptr<ZipReader> reader = ZipReader::open(archive_, &error);
+        if (!reader)
+            return refuse("unreadable archive: " + error);
+        if (reader->entries().empty())
+            return refuse("archive has no entries");
+        Plan plan;
+        if (std::string problem = makePlan(*reader, options_.limits, plan); !problem.empty())
+            return refuse(problem);
+        const std::optional<std::uint64_t> freeBytes = Files::freeSpace(target_);
+        if (freeBytes && plan.total > *freeBytes)
+            return writeFailed("not enough free storage: " + std::to_string(plan.total) +
+                               " bytes needed, " + std::to_string(*freeBytes) + " free");
+
+        Files::removeTree(staging_);
+        if (!Files::createDirectories(staging_) || !Files::createDirectories(target_))
+            return writeFailed("cannot create " + staging_);
+        const ExtractionOutcome unpacked = unpack(*reader, plan, staging_, error);
+        reader->close();
+        if (unpacked == ExtractionOutcome::Refused)
+            return refuse(error);
+        if (unpacked == ExtractionOutcome::WriteFailed)
+            return writeFailed(error);
+
+        Placement placement;
+        for (const std::string& top : placingOrder(plan, options_.placedLast)) {
+            trace(kTag, "placing " + top);
+            if (!placement.place(joinPath(staging_, top), joinPath(target_, top)))
+                return writeFailed("cannot put " + top + " in place", &placement);
+        }
+        if (!placement.flush())
+            return writeFailed("cannot flush what was put in place", &placement);
+        Files::removeTree(staging_);
+        trace(kTag, "removing archive " + archive_);
+        Files::remove(archive_);
+        Files::sync(parentOf(archive_));
+        return {true, ExtractionOutcome::Extracted, {}};
+    }
+
+  private:
+    ExtractionResult refuse(const std::string& why) {
+        trace(kTag, "archive refused: " + why);
+        Files::removeTree(staging_);
+        Files::remove(archive_);
+        return {false, ExtractionOutcome::Refused, why};
+    }
+
+    ExtractionResult writeFailed(const std::string& why, const Placement* placement = nullptr) {
+        trace(kTag, "extraction stopped: " + why);
+        Files::removeTree(staging_);
+        if (options_.onWriteFailure == OnWriteFailure::TakeBack) {
+            if (placement)
+                placement->takeBack();
+            Files::remove(archive_);
+        }
+        return {false, ExtractionOutcome::WriteFailed, why};
+    }
+
+    std::string archive_, target_, staging_;
+    const ExtractionOptions& options_;
+};
+
+}  // namespace
+
+ExtractionResult extractArchive(const std::string& archivePath, const std::string& targetFolder,
+                                const ExtractionOptions& options) {
+    return Extraction(archivePath, targetFolder, options).run();
 }
 
 std::string verifyDigest(const catalogue::Deployment& deployment, const std::string& key,
@@ -133,6 +290,19 @@ std::string verifyDigest(const catalogue::Deployment& deployment, const std::str
     if (!expected)
         return "no expected digest for " + key;
     if (platform::sha256Hex(bytes) != *expected)
+        return "digest mismatch for " + key;
+    return {};
+}
+
+std::string verifyFileDigest(const catalogue::Deployment& deployment, const std::string& key,
+                             const std::string& path) {
+    const std::optional<std::string> expected = deployment.digest(key);
+    if (!expected)
+        return "no expected digest for " + key;
+    const std::optional<std::string> actual = platform::sha256FileHex(path);
+    if (!actual)
+        return "the archive cannot be read: " + path;
+    if (*actual != *expected)
         return "digest mismatch for " + key;
     return {};
 }

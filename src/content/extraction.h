@@ -5,8 +5,17 @@
 // Diagnostic lines (miraty::trace) carry the subsystem's folder name as their tag: "content"
 // here and for downloads and hubs, "shell", "lessons", "progress", "catalogue", "platform".
 // Extraction writes, per entry in archive order, "DIR  --->" + entry name for a folder and
-// "FILE --->" + entry name + "(" + compression rate + ")" for a file, and one line with the
-// reason when it refuses an archive.
+// "FILE --->" + entry name + "(" + compression rate + ")" for a file, then "placing " + name
+// for each top-level name it puts in place and "removing archive " + archive path, and one line
+// with the reason when it refuses an archive or stops.
+//
+// Crash consistency: entries are unpacked into a staging folder beside the archive (its name is
+// a temporary name, see platform::Files), each file flushed to storage, the folders flushed;
+// then each top-level name is put in place by one rename (into an existing folder of the same
+// name: file by file), the one that decides whether the pack counts as installed last; the
+// folders are flushed, and only then is the archive deleted. Killed at any point, the pack is
+// either not in place at all or in place with every file, and the archive (the way to finish
+// it) stays until everything is on storage.
 #include <cstdint>
 #include <string>
 
@@ -15,38 +24,66 @@
 
 namespace miraty::content {
 
+// A pack transfer that would bring more than this fails (whatever the server announced); the
+// whole pack is held in memory until its digest is tested.
+inline constexpr std::int64_t kMaxPackDownloadBytes = 1024ll * 1024 * 1024;
 // No entry of a pack may inflate to more than this; a larger one refuses the archive.
 inline constexpr std::uint64_t kMaxEntryBytes = 512ull * 1024 * 1024;
+// The entries of a pack together may not inflate to more than this; more refuses the archive.
+inline constexpr std::uint64_t kMaxPackContentBytes = 2048ull * 1024 * 1024;
 
 struct ExtractionLimits {
     std::uint64_t maxEntryBytes = kMaxEntryBytes;
+    std::uint64_t maxTotalBytes = kMaxPackContentBytes;
+};
+
+// What a write failure (full storage, a folder in the way) leaves behind. Either way nothing
+// half-written is in place and the staging folder is gone.
+enum class OnWriteFailure {
+    KeepArchive,  // the archive stays, so the extraction can be run again (shared packs)
+    TakeBack,     // the archive is deleted and every name this run put in place is removed
+};
+
+struct ExtractionOptions {
+    ExtractionLimits limits;
+    // The path below the target folder whose presence makes the pack count as installed
+    // ("f2" for a lesson folder, "sh_olum1.mmv" for a single movie); its top-level name is put
+    // in place last. Empty: archive order.
+    std::string placedLast;
+    OnWriteFailure onWriteFailure = OnWriteFailure::KeepArchive;
 };
 
 enum class ExtractionOutcome {
-    Extracted,    // every entry written; the archive file is deleted
-    Refused,      // nothing written; the archive file is deleted
-    WriteFailed,  // stopped at an entry that could not be written; the archive file is kept
+    Extracted,    // every entry in place; the archive file is deleted
+    Refused,      // nothing in place; the archive file is deleted
+    WriteFailed,  // storage refused a write: see OnWriteFailure
 };
 
 struct ExtractionResult {
-    bool ok = false;  // every entry written
+    bool ok = false;  // every entry in place
     ExtractionOutcome outcome = ExtractionOutcome::Refused;
     std::string error;  // empty when extracted
 };
 
-// Unpacks the archive file into targetFolder (absolute). Before anything is written, every entry
-// name is resolved against targetFolder: an absolute name, a drive letter, a backslash, a ".."
-// step that climbs out of the folder, a symbolic link, an entry larger than the free storage or
-// than limits.maxEntryBytes, an unreadable archive or one without entries refuse the whole
-// archive. Then folders are created and files are inflated whole and written whole (replacing
-// files of the same name, creating missing parent folders). Never throws.
+// Unpacks the archive file into targetFolder (absolute). Before anything is written the whole
+// archive is checked, and any of these refuse it: an entry name the guard refuses
+// (entry_names.h), two entries with one name, a name that is both a file and a folder, a
+// symbolic link, an encrypted entry, an unknown compression method, entries that share or
+// overlap their stored data, an entry over limits.maxEntryBytes or a sum of entry sizes over
+// limits.maxTotalBytes, an unreadable archive or one without entries. A sum of entry sizes over
+// the free storage is a write failure. While unpacking, a CRC mismatch or an entry longer or
+// shorter than recorded refuses the archive. Files of the same name are replaced, others in
+// the target folder are left alone. Never throws.
 ExtractionResult extractArchive(const std::string& archivePath, const std::string& targetFolder,
-                                const ExtractionLimits& limits = {});
+                                const ExtractionOptions& options = {});
 
 // Tests bytes against the deployment's expected digest for key (a pack address path such as
 // "/kalvenor/miraty/olum/f2.zip"). Returns the empty text when they match, otherwise why not;
 // a key without an expected digest never matches.
 std::string verifyDigest(const catalogue::Deployment& deployment, const std::string& key,
                          const platform::Bytes& bytes);
+// The same for the bytes of a file, read piece by piece.
+std::string verifyFileDigest(const catalogue::Deployment& deployment, const std::string& key,
+                             const std::string& path);
 
 }  // namespace miraty::content

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/lesson_leftovers.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -64,6 +65,8 @@ void Hubs::setUp(const std::string& hubLabel) {
         });
     }
 
+    // An extraction the app did not live to finish is settled before the markers are.
+    finishLeftoverLessons(ctx_, *s);
     load(s->statePrefix);
 
     for (const catalogue::Lesson& l : s->lessons) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "content/extraction.h"
+#include "content/lesson_leftovers.h"
 #include "content/message_box.h"
-#include "content/partial_install.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -39,7 +39,7 @@ struct PackDownloads::Job {
     bool finished = false;  // its last handler has run
 };
 
-PackDownloads::PackDownloads(shell::Context& ctx) : ctx_(ctx) {}
+PackDownloads::PackDownloads(shell::Context& ctx, PackLimits limits) : ctx_(ctx), limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
     *alive_ = false;
@@ -94,7 +94,8 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
         transferCompleted(key, std::move(bytes));
     };
     handlers.failed = [this, key](const std::string& error) { transferFailed(key, error); };
-    job.stream = ctx_.platform.network.download(job.address, std::move(handlers));
+    job.stream = ctx_.platform.network.download(job.address, std::move(handlers), 0,
+                                                limits_.maxDownloadBytes);
     if (ctx_.ops.dl_switch)
         ctx_.ops.dl_switch(job.lessonId, false);
     if (ctx_.ops.prog_switch)
@@ -131,22 +132,17 @@ std::string PackDownloads::install(const Job& job, platform::Bytes bytes) {
     }
     const std::string folder = catalogue::kStorageRoot + job.subjectFolder;
     const std::string archive = ctx_.platform.files.inStorage(folder + "/" + job.packName);
-    if (!platform::Files::write(archive, bytes)) {
-        return "cannot write " + folder + "/" + job.packName;
-    }
-    trace(kTag, "The file is written.");
+    const bool written = platform::Files::write(archive, bytes);
     // Entries are inflated one at a time from the archive file; the download is no longer needed.
     platform::Bytes().swap(bytes);
+    if (!written)
+        return "cannot write " + folder + "/" + job.packName;
+    trace(kTag, "The file is written.");
 
-    const std::string target = ctx_.platform.files.inStorage(folder);
-    const PartialInstall before(archive, target);
-    const ExtractionResult result = extractArchive(archive, target);
-    if (result.outcome == ExtractionOutcome::WriteFailed) {
-        // Storage gave out part-way: take back what this pack added, so the lesson does not
-        // count as ready with files missing.
-        platform::Files::remove(archive);
-        before.undo();
-    }
+    // Storage giving out part-way takes back what this pack put in place, so the lesson does
+    // not count as ready with files missing.
+    const ExtractionResult result =
+        extractLessonArchive(ctx_, archive, job.subjectFolder, job.lessonId, limits_.extraction);
     return result.ok ? std::string() : result.error;
 }
 

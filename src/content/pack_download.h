@@ -10,16 +10,22 @@
 #include <memory>
 #include <string>
 
+#include "content/extraction.h"
 #include "shell/context.h"
 
 namespace miraty::content {
+
+struct PackLimits {
+    std::int64_t maxDownloadBytes = kMaxPackDownloadBytes;
+    ExtractionLimits extraction;
+};
 
 // How long the probe of the download server's root may take before it counts as unreachable.
 inline constexpr int kProbeTimeoutMs = 10000;
 
 class PackDownloads {
   public:
-    explicit PackDownloads(shell::Context& ctx);
+    explicit PackDownloads(shell::Context& ctx, PackLimits limits = {});
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
     PackDownloads(const PackDownloads&) = delete;
@@ -49,6 +55,7 @@ class PackDownloads {
     void release(JobKey key);
 
     shell::Context& ctx_;
+    PackLimits limits_;
     JobKey nextKey_ = 1;
     std::map<JobKey, std::unique_ptr<Job>> jobs_;
     // Probe answers may arrive after this object is gone; they check this first.

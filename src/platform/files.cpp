@@ -1,5 +1,9 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -27,12 +31,67 @@ bool createParent(const fs::path& path) {
 
 // The temporary file a whole-file write goes to before it is renamed over the target.
 fs::path partPath(const fs::path& target) {
-    fs::path part = target;
-    part += ".part";
-    return part;
+    return Files::temporaryPath(target.string(), "part");
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Renames the finished temporary file over the target and flushes the folder that holds it.
+bool publish(const fs::path& part, const fs::path& target) {
+    std::error_code ec;
+    fs::rename(part, target, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return false;
+    }
+    const fs::path parent = target.parent_path();
+    return Files::sync(parent.empty() ? std::string(".") : parent.string());
 }
 
 }  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+    if (path.empty() || !createParent(fs::path(path)))
+        return;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(path_.c_str());
+}
+
+bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
+    if (fd_ < 0 || failed_)
+        return false;
+    failed_ = !writeAll(fd_, data, size);
+    return !failed_;
+}
+
+bool OutputFile::finish() {
+    if (fd_ < 0)
+        return false;
+    const bool synced = !failed_ && ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (synced && closed)
+        return true;
+    ::unlink(path_.c_str());
+    return false;
+}
 
 std::string Files::inInstall(const std::string& relative) const {
     return join(dirs_.install, relative);
@@ -83,26 +142,10 @@ bool Files::write(const std::string& path, const Bytes& bytes) {
     if (path.empty() || !createParent(target))
         return false;
     const fs::path part = partPath(target);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(part, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(part, target, ec);
-    if (ec) {
-        fs::remove(part, ec);
+    OutputFile out(part.string());
+    if (!out.write(bytes.data(), bytes.size()) || !out.finish())
         return false;
-    }
-    return true;
+    return publish(part, target);
 }
 
 bool Files::copy(const std::string& from, const std::string& to) {
@@ -112,21 +155,60 @@ bool Files::copy(const std::string& from, const std::string& to) {
     const fs::path target(to);
     if (!createParent(target))
         return false;
-    const fs::path part = partPath(target);
-    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(part, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
         return false;
+    const fs::path part = partPath(target);
+    OutputFile out(part.string());
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (!out.write(reinterpret_cast<const std::uint8_t*>(buffer),
+                       static_cast<std::size_t>(in.gcount())))
+            return false;
     }
-    return true;
+    if (in.bad() || !out.finish())
+        return false;
+    return publish(part, target);
 }
 
 bool Files::remove(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::remove(path, ec) && !ec;
+}
+
+bool Files::removeTree(const std::string& path) {
+    std::error_code ec;
+    if (path.empty())
+        return false;
+    fs::remove_all(path, ec);
+    return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool Files::rename(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+std::vector<std::string> Files::list(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+bool Files::sync(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string Files::temporaryPath(const std::string& path, const std::string& purpose) {
+    return path + kTemporaryMark + purpose;
 }
 
 std::optional<std::uint64_t> Files::freeSpace(const std::string& path) {

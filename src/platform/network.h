@@ -13,6 +13,9 @@
 
 namespace miraty::platform {
 
+// The most bytes a download takes unless its caller says otherwise.
+inline constexpr std::int64_t kMaxDownloadBytes = 64ll * 1024 * 1024;
+
 // A running download. Its progress can be followed by a progress bar.
 class Download : public ProgressSource {
   public:
@@ -40,9 +43,12 @@ class Network {
     // Probes url once; done(reachable) runs exactly once, at the latest after timeoutMs.
     virtual void probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) = 0;
     // Starts a streaming download; exactly one of completed or failed runs, unless aborted.
-    // A positive timeoutMs fails a transfer that has not finished by then.
+    // A positive timeoutMs fails a transfer that has not finished by then. A transfer that
+    // announces or delivers more than maxBytes, or delivers more than it announced, fails as
+    // soon as that shows, and its bytes are dropped.
     virtual std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
-                                               int timeoutMs = 0) = 0;
+                                               int timeoutMs = 0,
+                                               std::int64_t maxBytes = kMaxDownloadBytes) = 0;
     // Posts URL-encoded fields; done runs exactly once.
     virtual void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                           std::function<void(const PostResult&)> done) = 0;

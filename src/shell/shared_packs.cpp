@@ -1,6 +1,7 @@
 #include "shell/shared_packs.h"
 
-#include "content/extraction.h"
+#include <algorithm>
+
 #include "platform/trace.h"
 
 namespace miraty::shell {
@@ -11,11 +12,19 @@ constexpr const char* kTag = "shell";
 
 using platform::Files;
 
+// "tashvigh.zip" -> "tashvigh": the folder a shared pack brings.
+std::string folderOf(const std::string& archiveName) {
+    const auto dot = archiveName.rfind('.');
+    return dot == std::string::npos ? archiveName : archiveName.substr(0, dot);
+}
+
 }  // namespace
 
 SharedPacks::SharedPacks(Context& ctx) : ctx_(ctx) {}
 
 SharedPacks::~SharedPacks() {
+    if (retryTimer_)
+        ctx_.platform.loop.cancel(retryTimer_);
     for (auto& [key, download] : downloads_)
         download->abort();
 }
@@ -23,18 +32,40 @@ SharedPacks::~SharedPacks() {
 // --- rules ---
 
 void SharedPacks::applySharedPackRule() {
-    if (!Files::isDirectory(ctx_.state.tashvigh)) {
-        contentDownload(kTashvighPack, "tashvigh.zip");
-    } else if (!Files::isDirectory(ctx_.state.tizer)) {
-        contentDownload(kTizerPack, "tizer.zip");
+    const auto& s = ctx_.state;
+    if (!Files::isDirectory(s.tashvigh)) {
+        if (!Files::exists(s.tashvighZip))
+            contentDownload(kTashvighPack, "tashvigh.zip");
+    } else if (!Files::isDirectory(s.tizer)) {
+        if (!Files::exists(s.tizerZip))
+            contentDownload(kTizerPack, "tizer.zip");
     }
 }
 
 void SharedPacks::finishLeftoverArchive() {
+    for (const std::string* archive : {&ctx_.state.tashvighZip, &ctx_.state.tizerZip}) {
+        const std::string staging = Files::temporaryPath(*archive, "staging");
+        if (!Files::exists(*archive) && Files::exists(staging))
+            Files::removeTree(staging);
+    }
     if (Files::exists(ctx_.state.tashvighZip)) {
         unzipFile(ctx_.state.tashvighZip);
     } else if (Files::exists(ctx_.state.tizerZip)) {
         unzipFile(ctx_.state.tizerZip);
+    }
+}
+
+void SharedPacks::retry() {
+    if (retryTimer_) {
+        ctx_.platform.loop.cancel(retryTimer_);
+        retryTimer_ = 0;
+    }
+    if (downloading())
+        return;
+    if (Files::exists(ctx_.state.tashvighZip) || Files::exists(ctx_.state.tizerZip)) {
+        finishLeftoverArchive();
+    } else {
+        applySharedPackRule();
     }
 }
 
@@ -51,6 +82,8 @@ bool SharedPacks::readinessGate() const {
 // --- download ---
 
 void SharedPacks::contentDownload(const std::string& packPath, const std::string& archiveName) {
+    if (downloading())
+        return;  // one at a time: the running one chains what is still missing
     if (!ctx_.deployment.hasNetwork()) {
         showBox(nullptr);
         failed("no download server is configured");
@@ -60,21 +93,26 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     const std::uint64_t key = nextKey_++;
     handlers.completed = [this, key, packPath, archiveName](platform::Bytes bytes) {
         release(key);
-        completed(packPath, archiveName, bytes);
+        completed(packPath, archiveName, std::move(bytes));
     };
     handlers.failed = [this, key](const std::string& error) {
         release(key);
         failed(error);
     };
-    auto download = ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath,
-                                                   std::move(handlers));
-    if (!download)
+    ++active_;
+    auto download =
+        ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath,
+                                       std::move(handlers), 0, content::kMaxPackDownloadBytes);
+    if (!download) {
+        --active_;
         return;
+    }
     downloads_[key] = download;
     showBox(download);
 }
 
 void SharedPacks::release(std::uint64_t key) {
+    --active_;
     // The finished stream's own handler is the caller: drop it on the next turn of the loop.
     ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired())
@@ -83,53 +121,97 @@ void SharedPacks::release(std::uint64_t key) {
 }
 
 void SharedPacks::showBox(const std::shared_ptr<platform::Download>& download) {
-    if (auto progress = boxItem("content_prog"); progress && download) {
-        progress->setProgressSource(download);
+    failing_ = false;
+    if (auto progress = boxItem("content_prog")) {
+        progress->setVisible(true);
+        if (download)
+            progress->setProgressSource(download);
     }
     if (auto text = boxItem("content_txt"))
         text->setText(kContentRunningText);
-    if (auto box = boxItem("content"))
+    if (auto box = boxItem("content")) {
         box->setVisible(true);
+        box->onClick("content_Clicked", [this](const platform::PointerEvent&) {
+            if (failing_)
+                retry();
+        });
+    }
+}
+
+void SharedPacks::hideBox() {
+    failing_ = false;
+    if (auto box = boxItem("content"))
+        box->setVisible(false);
 }
 
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
-                            const platform::Bytes& bytes) {
-    const std::string error = install(packPath, ctx_.state.baseDir + archiveName, bytes);
+                            platform::Bytes bytes) {
+    const std::string error = install(packPath, ctx_.state.baseDir + archiveName, std::move(bytes));
     if (!error.empty()) {
         failed(error);
         return;
     }
-    if (auto box = boxItem("content"))
-        box->setVisible(false);
+    succeeded();
     if (Files::isDirectory(ctx_.state.tizer))
         return;
     if (packPath != kTizerPack) {
         contentDownload(kTizerPack, "tizer.zip");
     } else {
         // A teaser pack that does not bring its folder is not fetched again at once (that
-        // would repeat for ever); the next network change or main menu set-up tries again.
-        if (auto box = boxItem("content"))
-            box->setVisible(true);
+        // would repeat for ever); the retry pause tries again later.
+        showBox(nullptr);
         failed("the teaser pack holds no folder \"tizer\"");
     }
 }
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 const platform::Bytes& bytes) {
+                                 platform::Bytes bytes) {
     if (auto mismatch = content::verifyDigest(ctx_.deployment, packPath, bytes);
         !mismatch.empty()) {
         return mismatch;
     }
-    if (!Files::write(archive, bytes))
+    const bool written = Files::write(archive, bytes);
+    // The archive on storage is what the extraction reads; the download is no longer needed.
+    platform::Bytes().swap(bytes);
+    if (!written)
         return "could not write " + archive;
     trace(kTag, "The file is written.");
-    return extract(archive);
+    const content::ExtractionResult result = extract(archive);
+    return result.ok ? std::string() : result.error;
 }
 
 void SharedPacks::failed(const std::string& error) {
     trace(kTag, "LOG ERROR: " + error);
+    failing_ = true;
     if (auto text = boxItem("content_txt"))
         text->setText(kContentFailedText);
+    // The bar would otherwise go on showing where the failed transfer (or its error answer)
+    // had got to.
+    if (auto progress = boxItem("content_prog")) {
+        progress->setProgressSource(nullptr);
+        progress->setVisible(false);
+    }
+    scheduleRetry();
+}
+
+void SharedPacks::succeeded() {
+    if (!downloading())
+        hideBox();
+    retryPauseMs_ = kFirstRetryMs;
+    if (retryTimer_) {
+        ctx_.platform.loop.cancel(retryTimer_);
+        retryTimer_ = 0;
+    }
+}
+
+void SharedPacks::scheduleRetry() {
+    if (retryTimer_)
+        return;
+    retryTimer_ = ctx_.platform.loop.after(retryPauseMs_, [this] {
+        retryTimer_ = 0;
+        retry();
+    });
+    retryPauseMs_ = std::min(retryPauseMs_ * 2, kLongestRetryMs);
 }
 
 // --- extraction ---
@@ -137,26 +219,43 @@ void SharedPacks::failed(const std::string& error) {
 void SharedPacks::unzipFile(const std::string& archive) {
     const std::string name = archive.substr(ctx_.state.baseDir.size());
     const std::string packPath = std::string(catalogue::kPackRoot) + name;
+    const std::string folder = ctx_.state.baseDir + folderOf(name);
     // An archive that cannot be read or fails its digest is deleted without being extracted.
-    const auto bytes = Files::read(archive);
-    const std::string mismatch = bytes ? content::verifyDigest(ctx_.deployment, packPath, *bytes)
-                                       : "the archive cannot be read: " + name;
-    if (!mismatch.empty()) {
-        trace(kTag, "LOG ERROR: " + mismatch);
-        Files::remove(archive);
+    std::string error = content::verifyFileDigest(ctx_.deployment, packPath, archive);
+    content::ExtractionOutcome outcome = content::ExtractionOutcome::Refused;
+    if (error.empty()) {
+        const content::ExtractionResult result = extract(archive);
+        outcome = result.outcome;
+        error = result.error;
+    }
+    if (outcome == content::ExtractionOutcome::Extracted) {
+        succeeded();
+        applySharedPackRule();
         return;
     }
-    const std::string error = extract(archive);
-    if (!error.empty())
-        trace(kTag, "LOG ERROR: " + error);
+    if (outcome == content::ExtractionOutcome::WriteFailed) {
+        // Kept for the next try: storage may have room later.
+        showBox(nullptr);
+        failed(error);
+        return;
+    }
+    // Refused: whatever an earlier run of this archive put in place goes too, so the pack
+    // counts as missing and is fetched again.
+    trace(kTag, "LOG ERROR: " + error);
+    Files::remove(archive);
+    Files::removeTree(Files::temporaryPath(archive, "staging"));
+    Files::removeTree(folder);
+    applySharedPackRule();
 }
 
-std::string SharedPacks::extract(const std::string& archive) {
-    // Refused archives (an entry outside the storage root, no entries at all, unreadable) are
-    // deleted by the extraction; one that stops at an entry it cannot write stays for the
-    // leftover rule.
-    const content::ExtractionResult result = content::extractArchive(archive, ctx_.state.baseDir);
-    return result.ok ? std::string() : result.error;
+content::ExtractionResult SharedPacks::extract(const std::string& archive) {
+    // Refused archives (an entry outside the storage root, content errors, no entries at all,
+    // unreadable) are deleted by the extraction; one that storage has no room for stays for
+    // the leftover rule.
+    content::ExtractionOptions options;
+    options.placedLast = folderOf(archive.substr(ctx_.state.baseDir.size()));
+    options.onWriteFailure = content::OnWriteFailure::KeepArchive;
+    return content::extractArchive(archive, ctx_.state.baseDir, options);
 }
 
 platform::ItemPtr SharedPacks::boxItem(const std::string& name) {

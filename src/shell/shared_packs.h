@@ -3,13 +3,20 @@
 // scored exercise) and the teaser pack "tizer". A missing pack is fetched from the download
 // server while the main menu shows its progress box `content`; the archive is checked against
 // its expected digest, stored in the storage root, extracted there and deleted. An archive left
-// by an interrupted extraction is finished at the next main menu set-up. Until both folders
-// exist and neither archive remains, the readiness gate is closed.
+// by an interrupted extraction (or one storage had no room for) is finished at the next main
+// menu set-up, and is never replaced by a new download. Until both folders exist and neither
+// archive remains, the readiness gate is closed.
+//
+// No dead end: after a failure the box shows the failure text with its bar hidden, and the
+// pack is tried again by itself after a pause that grows from kFirstRetryMs, doubling up to
+// kLongestRetryMs (on the event loop's clock), or at once when the learner taps the box. One
+// shared-pack download runs at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "content/extraction.h"
 #include "shell/context.h"
 
 namespace miraty::shell {
@@ -21,6 +28,9 @@ inline constexpr const char* kContentFailedText = "!IÀ pIÃº yÃQ j¼±ºHj nj
 inline constexpr const char* kTashvighPack = "/kalvenor/miraty/tashvigh.zip";
 inline constexpr const char* kTizerPack = "/kalvenor/miraty/tizer.zip";
 
+inline constexpr int kFirstRetryMs = 5000;
+inline constexpr int kLongestRetryMs = 5 * 60 * 1000;
+
 class SharedPacks {
   public:
     explicit SharedPacks(Context& ctx);
@@ -30,10 +40,15 @@ class SharedPacks {
     SharedPacks& operator=(const SharedPacks&) = delete;
 
     // Fetches the encouragement pack when its folder is missing, otherwise the teaser pack
-    // when its folder is missing.
+    // when its folder is missing; a pack whose archive is still there is left to the leftover
+    // rule, and nothing starts while a shared-pack download runs.
     void applySharedPackRule();
-    // Extracts a leftover encouragement archive, otherwise a leftover teaser archive.
+    // Extracts a leftover encouragement archive, otherwise a leftover teaser archive; removes
+    // staging folders whose archive is gone.
     void finishLeftoverArchive();
+    // What a retry does: the leftover rule when an archive is left, otherwise the shared-pack
+    // rule. Run by the retry pause and by a tap on the box.
+    void retry();
     // Network-change handler: the shared-pack rule.
     void onNetworkChange();
     // Both pack folders exist and neither archive remains; read from storage at each call.
@@ -43,25 +58,39 @@ class SharedPacks {
     // "tizer.zip"), stores its archive in the storage root and extracts it.
     void contentDownload(const std::string& packPath, const std::string& archiveName);
     // Extracts a leftover archive (absolute path) into the storage root after testing it
-    // against its pack's expected digest; an archive that fails is deleted.
+    // against its pack's expected digest. An archive that fails, or that the extraction
+    // refuses, is deleted together with its pack's folder, and the pack is fetched again; one
+    // that storage has no room for stays, with the failure in the box.
     void unzipFile(const std::string& archive);
+
+    // A shared-pack download is running.
+    bool downloading() const { return active_ > 0; }
+    // The pause before the next retry once the current one has run.
+    int nextRetryPauseMs() const { return retryPauseMs_; }
 
   private:
     void completed(const std::string& packPath, const std::string& archiveName,
-                   const platform::Bytes& bytes);
+                   platform::Bytes bytes);
     // The completion steps up to the extraction; returns the error of a refused pack.
     std::string install(const std::string& packPath, const std::string& archive,
-                        const platform::Bytes& bytes);
+                        platform::Bytes bytes);
     void failed(const std::string& error);
-    // Shared-pack extraction into the storage root; returns the error of a refused archive.
-    std::string extract(const std::string& archive);
+    void succeeded();
+    void scheduleRetry();
+    // Shared-pack extraction into the storage root.
+    content::ExtractionResult extract(const std::string& archive);
     void release(std::uint64_t key);
     void showBox(const std::shared_ptr<platform::Download>& download);
+    void hideBox();
     platform::ItemPtr boxItem(const std::string& name);
 
     Context& ctx_;
     std::uint64_t nextKey_ = 1;
     std::map<std::uint64_t, std::shared_ptr<platform::Download>> downloads_;
+    int active_ = 0;        // downloads whose completion or failure has not run yet
+    bool failing_ = false;  // the box shows the failure text
+    platform::TimerId retryTimer_ = 0;
+    int retryPauseMs_ = kFirstRetryMs;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

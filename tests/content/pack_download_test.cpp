@@ -130,7 +130,7 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
          }},
         {"not an archive", [&](TestServers& s, HubRig& rig) { serveTrusted(s, rig, "PK junk"); }},
         {"archive cannot be written",
-         [](TestServers&, HubRig& rig) { rig.putFolder("olum/f2.zip.part"); }},
+         [](TestServers&, HubRig& rig) { rig.putFolder("olum/f2.zip:part"); }},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +154,8 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
     }
 }
 
-TEST_F(PackDownload, StorageGivingOutDuringExtractionTakesBackWhatThePackAdded) {
-    // A folder where the pack's second movie is written keeps that write from completing.
+TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded) {
+    // A folder where the pack's third movie goes keeps it from being put in place.
     const std::string zip = zipArchive({{"f3/", ""},
                                         {"f3/o_f3_a1" + rig_->ext(), "first"},
                                         {"f3/deep/o_f3_i1" + rig_->ext(), "second"},
@@ -163,14 +163,15 @@ TEST_F(PackDownload, StorageGivingOutDuringExtractionTakesBackWhatThePackAdded) 
     const std::string path = "/kalvenor/miraty/olum/f3.zip";
     servers_->servePath(path, zip);
     rig_->deployment().digests[path] = sha256Hex(zip);
-    rig_->putFolder("olum/f3/o_f3_i2" + rig_->ext() + ".part");
+    rig_->putFile("olum/f3/o_f3_i2" + rig_->ext() + "/in_the_way", "mine");
     rig_->putFile("olum/f3/kept.txt", "mine");
     rig_->show("PLANET5");
     rig_->downloads().startDownload(servers_->downloadServer() + path, 513, "olum", "f3.zip");
     ASSERT_TRUE(rig_->waitForDownloads());
     EXPECT_TRUE(rig_->traced("An error occured: "));
-    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"f3", "f3/kept.txt",
-                                                         "f3/o_f3_i2" + rig_->ext() + ".part"}));
+    const std::string blocked = "f3/o_f3_i2" + rig_->ext();
+    EXPECT_EQ(listing("olum"),
+              (std::vector<std::string>{"f3", "f3/kept.txt", blocked, blocked + "/in_the_way"}));
 }
 
 TEST_F(PackDownload, LeavingTheHubDuringADownloadAndComingBack) {

@@ -7,6 +7,8 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/zip_reader.h"
+#include "support/raw_zip.h"
+#include "support/small_storage.h"
 
 namespace miraty::content {
 namespace {
@@ -73,6 +75,18 @@ TEST(Extraction, Archives) {
          {{"tashvigh/a/b/t1.mmv", "t1"}, {"tashvigh/./t2.mmv", "t2"}},
          ExtractionOutcome::Extracted,
          {"tashvigh", "tashvigh/a", "tashvigh/a/b", "tashvigh/a/b/t1.mmv", "tashvigh/t2.mmv"}},
+        {"a ./ entry names the target itself",
+         {{"./", "", Entry::Folder}, {"./f2/", "", Entry::Folder}, {"./f2/a.mmv", "a"}},
+         ExtractionOutcome::Extracted,
+         {"f2", "f2/a.mmv"}},
+        {"X.part beside X",
+         {{"f2/a.mmv.part", "first"}, {"f2/a.mmv", "second"}},
+         ExtractionOutcome::Extracted,
+         {"f2", "f2/a.mmv", "f2/a.mmv.part"}},
+        {"a name with the temporary mark",
+         {{"f2/a.mmv:part", "x"}},
+         ExtractionOutcome::Refused,
+         {}},
         {"step back that stays inside",
          {{"f2/x/../o_f2_a1.mmv", "a1"}},
          ExtractionOutcome::Extracted,
@@ -105,9 +119,9 @@ TEST(Extraction, Archives) {
         ASSERT_TRUE(platform::Files::createDirectories(target));
         const std::string archive = target + "/pack.zip";
         makeZip(archive, r.entries);
-        ExtractionLimits limits;
-        limits.maxEntryBytes = 64;
-        const ExtractionResult result = extractArchive(archive, target, limits);
+        ExtractionOptions options;
+        options.limits.maxEntryBytes = 64;
+        const ExtractionResult result = extractArchive(archive, target, options);
         EXPECT_EQ(result.outcome, r.outcome);
         EXPECT_EQ(result.ok, r.outcome == ExtractionOutcome::Extracted);
         EXPECT_EQ(result.error.empty(), result.ok) << result.error;
@@ -117,6 +131,117 @@ TEST(Extraction, Archives) {
         for (const std::string& path : r.tree)
             everything.push_back("orvane/miraty/olum/" + path);
         EXPECT_EQ(listTree(dir.path()), everything);  // nothing outside the target either
+    }
+}
+
+// Archives no ZIP library would write: each is refused with nothing left, or extracted exactly.
+TEST(Extraction, MalformedArchives) {
+    struct Row {
+        const char* name;
+        std::vector<test::RawEntry> entries;
+        ExtractionOutcome outcome;
+        std::vector<std::pair<std::string, std::string>> files;  // what the target holds after
+        std::uint64_t maxTotalBytes = kMaxPackContentBytes;
+    };
+    const std::string movie(40, 'm');
+    auto e = [](std::string name, std::string data) {
+        test::RawEntry entry;
+        entry.name = std::move(name);
+        entry.data = std::move(data);
+        return entry;
+    };
+    auto with = [](test::RawEntry entry, auto change) {
+        change(entry);
+        return entry;
+    };
+    const std::vector<Row> rows = {
+        {"well formed",
+         {e("f2/", ""), e("f2/a.mmv", movie)},
+         ExtractionOutcome::Extracted,
+         {{"f2/a.mmv", movie}}},
+        {"CRC mismatch",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.crc = 1234; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"encrypted entry",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.flags = 1; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"unknown compression method",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.method = 90; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"longer than recorded",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.recordedSize = 4; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"shorter than recorded",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.recordedSize = 90; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"entries sharing one stream of bytes",
+         {e("f2/a.mmv", movie), with(e("f2/b.mmv", movie), [](auto& x) { x.sharesDataOf = 0; })},
+         ExtractionOutcome::Refused,
+         {}},
+        {"duplicate names",
+         {e("f2/a.mmv", movie), e("f2/a.mmv", "other")},
+         ExtractionOutcome::Refused,
+         {}},
+        {"duplicate once normalised",
+         {e("f2/a.mmv", movie), e("f2/./x/../a.mmv", "other")},
+         ExtractionOutcome::Refused,
+         {}},
+        {"a file that is also a folder",
+         {e("f2/a", movie), e("f2/a/b.mmv", movie)},
+         ExtractionOutcome::Refused,
+         {}},
+        {"sum of entries over the bound",
+         {e("f2/a.mmv", movie), e("f2/b.mmv", movie)},
+         ExtractionOutcome::Refused,
+         {},
+         64},
+        {"a step back that stays inside",
+         {e("g/../f3/x.mov", movie)},
+         ExtractionOutcome::Extracted,
+         {{"f3/x.mov", movie}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempFolder dir;
+        const std::string target = dir / "orvane/miraty/olum";
+        writeText(target + "/pack.zip", test::rawZip(r.entries));
+        ExtractionOptions options;
+        options.limits.maxTotalBytes = r.maxTotalBytes;
+        const ExtractionResult result = extractArchive(target + "/pack.zip", target, options);
+        EXPECT_EQ(result.outcome, r.outcome) << result.error;
+        std::vector<std::string> expected;
+        for (const auto& [path, bytes] : r.files) {
+            EXPECT_EQ(readText(target + "/" + path), bytes) << path;
+            expected.push_back(path.substr(0, path.find('/')));
+            expected.push_back(path);
+        }
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(listTree(target), expected);  // no archive, no staging folder, nothing else
+    }
+}
+
+// A pack that storage has no room for: nothing of it in place, the archive kept or taken back.
+TEST(Extraction, PackLargerThanTheFreeStorage) {
+    for (const OnWriteFailure mode : {OnWriteFailure::KeepArchive, OnWriteFailure::TakeBack}) {
+        test::SmallStorage storage(256 * 1024);
+        if (!storage.ok())
+            GTEST_SKIP() << "no small file system can be mounted here";
+        makeZip(storage / "tashvigh.zip", {{"tashvigh/t1.mmv", std::string(200 * 1024, 'a')},
+                                           {"tashvigh/t2.mmv", std::string(200 * 1024, 'b')}});
+        ExtractionOptions options;
+        options.onWriteFailure = mode;
+        const ExtractionResult result =
+            extractArchive(storage / "tashvigh.zip", storage.path(), options);
+        EXPECT_EQ(result.outcome, ExtractionOutcome::WriteFailed);
+        const bool kept = mode == OnWriteFailure::KeepArchive;
+        EXPECT_EQ(listTree(storage.path()),
+                  kept ? std::vector<std::string>{"tashvigh.zip"} : std::vector<std::string>{});
     }
 }
 
@@ -131,7 +256,7 @@ TEST(Extraction, TracesEveryEntryAndReplacesFilesOfTheSameName) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(readText(dir / "f2/o_f2_a1.mmv"), std::string(200, 'n'));
     EXPECT_EQ(readText(dir / "f2/keep.mmv"), "kept");
-    ASSERT_EQ(trace.lines().size(), 2u);
+    ASSERT_GE(trace.lines().size(), 2u);
     EXPECT_EQ(trace.lines()[0], "DIR  --->f2/");
     EXPECT_EQ(trace.lines()[1].rfind("FILE --->f2/o_f2_a1.mmv(", 0), 0u) << trace.lines()[1];
     EXPECT_EQ(trace.lines()[1].back(), ')');

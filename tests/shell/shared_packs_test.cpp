@@ -149,7 +149,9 @@ TEST(SharedPacks, LeftoverArchiveWithItsDigestIsExtractedAtTheNextMainMenu) {
     EXPECT_TRUE(app.gateOpen());
 }
 
-TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithoutExtraction) {
+// A leftover archive that fails goes with what it had put in place (here the part of the
+// folder an earlier run wrote), so the pack counts as missing and is fetched again.
+TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithTheirFolderAndFetchedAgain) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -161,23 +163,31 @@ TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithoutExtraction) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool servedAlsoFails = std::string(c.name) == "climbs out";
         ContentFolder content;
         addSharedContent(content);
-        if (std::string(c.name) == "climbs out") {
+        if (servedAlsoFails)
             content.addFile(kTashvighAddress, c.bytes);  // its digest is the expected one
-        }
-        AppFixture app(Network::Unreachable, content.path());
-        platform::Files::createDirectories(app.storagePath("orvane/miraty/tashvigh"));
+        AppFixture app(Network::Servers, content.path());
+        platform::Files::write(app.storagePath("orvane/miraty/tashvigh/t9.mmv"),
+                               platform::Bytes{'h', 'a', 'l', 'f'});
         platform::Files::createDirectories(app.storagePath("orvane/miraty/tizer"));
         platform::Files::write(app.storagePath("orvane/miraty/tashvigh.zip"),
                                platform::Bytes(c.bytes.begin(), c.bytes.end()));
 
         ASSERT_TRUE(app.runUntilLabel("maina"));
-        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
         EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh/t9.mmv"));
+        if (servedAlsoFails) {
+            ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+            EXPECT_FALSE(app.gateOpen());
+        } else {
+            ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+            EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh/t1.mmv"));
+        }
+        EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1);
+        EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
         EXPECT_FALSE(app.storageHas("escape.mmv"));
         EXPECT_FALSE(app.storageHas("orvane/escape.mmv"));
-        EXPECT_TRUE(app.gateOpen());
     }
 }
 

@@ -10,8 +10,8 @@ constexpr qint64 kReplyBufferBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
-QtDownload::QtDownload(QtEventLoop& loop, DownloadHandlers handlers)
-    : loop_(loop), handlers_(std::move(handlers)) {}
+QtDownload::QtDownload(QtEventLoop& loop, DownloadHandlers handlers, std::int64_t maxBytes)
+    : loop_(loop), handlers_(std::move(handlers)), maxBytes_(maxBytes) {}
 
 QtDownload::~QtDownload() {
     if (timer_)
@@ -45,18 +45,40 @@ void QtDownload::onReadyRead() {
         return;
     if (bytes_.capacity() == 0)
         reserveAnnounced();
+    if (const std::string error = overflow(); !error.empty()) {
+        fail(error);
+        return;
+    }
     const QByteArray chunk = reply_->readAll();
+    received_ += chunk.size();
+    if (const std::string error = overflow(); !error.empty()) {
+        fail(error);
+        return;
+    }
     bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
-    received_ = static_cast<std::int64_t>(bytes_.size());
 }
 
 // Reserves the whole announced body at once, so the buffer never grows by copying itself
 // (which would hold the old and the new buffer together at the end of a large pack).
 void QtDownload::reserveAnnounced() {
-    constexpr qint64 kMaxReserve = qint64(1) << 30;  // an absurd announcement reserves nothing
-    const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (length > 0 && length <= kMaxReserve)
+    bool known = false;
+    const qint64 length = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!known || length < 0)
+        return;
+    announced_ = length;
+    if (length > 0 && length <= maxBytes_)
         bytes_.reserve(static_cast<std::size_t>(length));
+}
+
+std::string QtDownload::overflow() const {
+    if (announced_ > maxBytes_ || received_ > maxBytes_) {
+        return "the transfer is larger than " + std::to_string(maxBytes_) + " bytes";
+    }
+    if (announced_ >= 0 && received_ > announced_) {
+        return "the transfer brought more than the " + std::to_string(announced_) +
+               " bytes it announced";
+    }
+    return {};
 }
 
 void QtDownload::onProgress(qint64, qint64 total) {
@@ -71,7 +93,10 @@ void QtDownload::onProgress(qint64, qint64 total) {
 void QtDownload::onFinished() {
     if (!reply_ || done_)
         return;
+    const auto keep = shared_from_this();  // a failure below may drop the last other owner
     onReadyRead();
+    if (done_)
+        return;
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply_->error() != QNetworkReply::NoError) {
         fail(status > 0
@@ -120,6 +145,7 @@ void QtDownload::finish() {
         reply->deleteLater();
     }
     handlers_ = {};
+    Bytes().swap(bytes_);
 }
 
 void QtDownload::abort() {

@@ -1,6 +1,7 @@
 #pragma once
 // One streaming download on a QNetworkReply: bytes collected in memory, progress announced,
-// and exactly one of completed or failed (none after abort()).
+// and exactly one of completed or failed (none after abort()). A body announced or growing
+// past its maximum, or past its announced length, fails at once and its bytes are dropped.
 #include <QNetworkReply>
 #include <QPointer>
 #include <cstdint>
@@ -15,7 +16,7 @@ class QtEventLoop;
 
 class QtDownload : public platform::Download, public std::enable_shared_from_this<QtDownload> {
   public:
-    QtDownload(QtEventLoop& loop, DownloadHandlers handlers);
+    QtDownload(QtEventLoop& loop, DownloadHandlers handlers, std::int64_t maxBytes);
     ~QtDownload() override;
 
     // Follows reply until it ends; a positive timeoutMs fails the transfer after that long.
@@ -28,6 +29,8 @@ class QtDownload : public platform::Download, public std::enable_shared_from_thi
   private:
     void onReadyRead();
     void reserveAnnounced();
+    // The failure text when the body is (or is announced to be) larger than allowed.
+    std::string overflow() const;
     void onProgress(qint64 received, qint64 total);
     void onFinished();
     void fail(const std::string& error);
@@ -37,6 +40,8 @@ class QtDownload : public platform::Download, public std::enable_shared_from_thi
     DownloadHandlers handlers_;
     QPointer<QNetworkReply> reply_;
     Bytes bytes_;
+    std::int64_t maxBytes_;
+    std::int64_t announced_ = -1;  // Content-Length, when the server sent one
     std::int64_t received_ = 0;
     std::int64_t total_ = 0;
     bool done_ = false;

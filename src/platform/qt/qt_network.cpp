@@ -121,8 +121,8 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
 }
 
 std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
-                                              int timeoutMs) {
-    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
+                                              int timeoutMs, std::int64_t maxBytes) {
+    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers), maxBytes);
     download->start(manager_.get(request(url)), timeoutMs);
     return download;
 }

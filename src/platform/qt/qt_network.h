@@ -26,7 +26,8 @@ class QtNetwork : public QObject, public platform::Network {
 
     void probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) override;
     std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
-                                       int timeoutMs = 0) override;
+                                       int timeoutMs = 0,
+                                       std::int64_t maxBytes = kMaxDownloadBytes) override;
     void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                   std::function<void(const PostResult&)> done) override;
     void openInBrowser(const std::string& url) override;

@@ -1,0 +1,27 @@
+#pragma once
+// A lesson pack's extraction, and what an app that ended during one leaves behind: the archive
+// beside the lesson's place (storage root + subject folder + "/" + pack name) and its staging
+// folder. Found at start-up and each time the lesson's hub is shown, a leftover archive is
+// finished after its digest test; one that fails it or that the extraction refuses is deleted
+// with the lesson's place, so the download marker shows and the pack is fetched again. A
+// staging folder without its archive is removed.
+#include <string>
+
+#include "content/extraction.h"
+#include "shell/context.h"
+
+namespace miraty::content {
+
+// Unpacks a lesson's archive (absolute path) into storage root + subjectFolder, the lesson's
+// check path put in place last; a write failure takes back everything this pack put in place
+// and deletes the archive.
+ExtractionResult extractLessonArchive(shell::Context& ctx, const std::string& archive,
+                                      const std::string& subjectFolder, int lessonId,
+                                      const ExtractionLimits& limits = {});
+
+// The leftovers of the subject's lessons (and its extra movies).
+void finishLeftoverLessons(shell::Context& ctx, const catalogue::Subject& subject);
+// The leftovers of every subject's lessons.
+void finishAllLeftoverLessons(shell::Context& ctx);
+
+}  // namespace miraty::content
