@@ -76,7 +76,7 @@ TEST(Extraction, Archives) {
          ExtractionOutcome::Extracted,
          {"tashvigh", "tashvigh/a", "tashvigh/a/b", "tashvigh/a/b/t1.mmv", "tashvigh/t2.mmv"}},
         {"a ./ entry names the target itself",
-         {{"./", "", Entry::Folder}, {"./f2/", "", Entry::Folder}, {"./f2/a.mmv", "a"}},
+         {{"./", "", Entry::Kind::Folder}, {"./f2/", "", Entry::Kind::Folder}, {"./f2/a.mmv", "a"}},
          ExtractionOutcome::Extracted,
          {"f2", "f2/a.mmv"}},
         {"X.part beside X",
