@@ -15,6 +15,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev
+  libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev
 )
 
 missing=()

@@ -65,8 +65,12 @@ AppFixture::~AppFixture() {
 catalogue::Deployment AppFixture::deploymentFor(Network network) const {
     switch (network) {
         case Network::Servers:
-        case Network::Unreachable:
-            return servers_->deployment();
+        case Network::Unreachable: {
+            catalogue::Deployment d = servers_->deployment();
+            if (!options_.reportServer.empty())
+                d.reportServer = options_.reportServer;
+            return d;
+        }
         case Network::None:
             break;
     }

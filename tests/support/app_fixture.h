@@ -44,6 +44,8 @@ class AppFixture : public WindowInput {
         // App-private storage to use (kept by the fixture's caller); empty: a new temporary one.
         std::string storageDir;
         bool refusePermission = false;
+        // Report server the app posts to ("http://127.0.0.1:PORT"); empty: the TestServers'.
+        std::string reportServer;
     };
 
     AppFixture();

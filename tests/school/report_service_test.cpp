@@ -1,0 +1,225 @@
+// The report service on both backends: what it stores, what it refuses, its schema steps, the
+// teachers' access and pages, and the CSV export.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "devserver/report_card.h"
+#include "schema_steps.h"
+#include "service_rig.h"
+#include "teacher_access.h"
+#include "teachers_page.h"
+
+namespace miraty::test {
+namespace {
+
+using reportserver::StoredCard;
+
+class ReportService : public ::testing::TestWithParam<Backend> {};
+
+std::string backendTestName(const ::testing::TestParamInfo<Backend>& info) {
+    return backendName(info.param);
+}
+
+TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
+    struct Case {
+        const char* name;
+        httplib::Params form;
+        int status;
+    };
+    const std::string good = cyclingValues();
+    auto with = [&](const std::string& kar1) {
+        return httplib::Params{{"id1", "p1"}, {"kar1", kar1}, {"grade1", "miraty"}};
+    };
+    const Case cases[] = {
+        {"complete", {{"id1", "pupil0042"}, {"kar1", good}, {"grade1", "miraty"}}, 200},
+        {"no learner record",
+         {{"id1", "null"}, {"kar1", cyclingValues(2)}, {"grade1", "miraty"}},
+         200},
+        {"quote in the id",
+         {{"id1", "a'); DROP TABLE report_cards;--"}, {"kar1", good}, {"grade1", "miraty"}},
+         200},
+        {"missing id1", {{"kar1", good}, {"grade1", "miraty"}}, 400},
+        {"missing kar1", {{"id1", "p1"}, {"grade1", "miraty"}}, 400},
+        {"missing grade1", {{"id1", "p1"}, {"kar1", good}}, 400},
+        {"70 values", with(good.substr(2)), 400},
+        {"72 values", with(good + ",1"), 400},
+        {"a 5", with("5" + good.substr(1)), 400},
+        {"a blank", with(" " + good.substr(1)), 400},
+        {"a leading zero", with("00" + good.substr(1)), 400},
+        {"a trailing comma", with(good + ","), 400},
+        {"empty", with(""), 400},
+        {"a minus", with("-1" + good.substr(1)), 400},
+    };
+    ServiceRig rig(GetParam());
+    auto client = rig.client();
+    std::vector<httplib::Params> accepted;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client->Post("/sendkarnameh.php", c.form);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, c.status);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+        EXPECT_EQ(res->body.rfind(c.status == 200 ? "result=ok" : "result=error", 0), 0u);
+        if (c.status == 200)
+            accepted.push_back(c.form);
+        EXPECT_EQ(rig.stored().size(), accepted.size());
+    }
+    // A body over 64 KiB is refused before it is read whole.
+    auto huge =
+        client->Post("/sendkarnameh.php",
+                     "id1=" + std::string(70 * 1024, 'x') + "&kar1=" + good + "&grade1=miraty",
+                     "application/x-www-form-urlencoded");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 413);
+
+    const std::vector<StoredCard> stored = rig.stored();
+    ASSERT_EQ(stored.size(), accepted.size());
+    const std::regex utcTime(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].learnerId, accepted[i].find("id1")->second);
+        EXPECT_EQ(stored[i].values, accepted[i].find("kar1")->second);
+        EXPECT_EQ(stored[i].grade, "miraty");
+        EXPECT_EQ(stored[i].sender, "127.0.0.1");
+        EXPECT_TRUE(std::regex_match(stored[i].received, utcTime)) << stored[i].received;
+        EXPECT_LT(i ? stored[i - 1].seq : 0, stored[i].seq);
+    }
+}
+
+TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
+    TestDatabase db(GetParam());
+    const bool postgres = GetParam() == Backend::Postgres;
+    // A database as the first release of the service left it: step 1 only, one card.
+    ASSERT_TRUE(db.run(postgres ? "CREATE TABLE schema_steps (version integer PRIMARY KEY,"
+                                  " applied timestamptz NOT NULL DEFAULT now())"
+                                : "CREATE TABLE schema_steps (version INTEGER PRIMARY KEY,"
+                                  " applied TEXT NOT NULL DEFAULT '')"));
+    ASSERT_TRUE(db.run(postgres ? reportserver::kSchemaSteps[0].postgres
+                                : reportserver::kSchemaSteps[0].sqlite));
+    ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (1)"));
+    ASSERT_TRUE(
+        db.run("INSERT INTO report_cards (learner_id, grade, report_values, sender)"
+               " VALUES ('old1', 'miraty', '" +
+               cyclingValues() + "', '10.0.0.9')"));
+
+    std::string error;
+    for (int opening = 0; opening < 2; ++opening) {
+        auto store = reportserver::openReportDatabase(db.spec(), &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->schemaVersion(), reportserver::kSchemaVersion);
+        const auto cards = store->cardsAfter(0, 10);
+        ASSERT_TRUE(cards);
+        ASSERT_EQ(cards->size(), 1u);
+        EXPECT_EQ((*cards)[0].learnerId, "old1");
+        EXPECT_TRUE(store->addSession("s" + std::to_string(opening), 4102444800));  // the later step's table is there
+    }
+    // A database from a newer service is left alone.
+    ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (99)"));
+    EXPECT_FALSE(reportserver::openReportDatabase(db.spec(), &error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_P(ReportService, TeachersPagesOpenOnlyWithTheirSecret) {
+    ServiceRig rig(GetParam());
+    auto client = rig.client();
+    ASSERT_TRUE(client->Post(
+        "/sendkarnameh.php",
+        httplib::Params{{"id1", "p1"}, {"kar1", cyclingValues()}, {"grade1", "miraty"}}));
+    const char* pages[] = {"/teachers", "/teachers/learner?id=p1", "/teachers/report-cards.csv"};
+    auto statusOf = [&](const char* path, const httplib::Headers& headers) {
+        auto res = client->Get(path, headers);
+        return res ? res->status : -1;
+    };
+    for (const char* path : pages) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(statusOf(path, {}), 401);
+        EXPECT_EQ(statusOf(path, {{"Authorization", "Bearer wrong"}}), 401);
+        EXPECT_EQ(statusOf(path, {{"Cookie", "miraty_teacher=0123abcd"}}), 401);
+        EXPECT_EQ(statusOf(path, {{"Authorization", std::string("Bearer ") + kTeacherSecret}}),
+                  200);
+    }
+    EXPECT_EQ(rig.login("wrong secret"), "");
+    EXPECT_EQ(rig.login(""), "");
+    const std::string cookie = rig.login();
+    ASSERT_EQ(cookie.rfind("miraty_teacher=", 0), 0u);
+    auto page = client->Get("/teachers", {{"Cookie", cookie}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+
+    // The session is in the database: a second service on it (another process behind the
+    // same balancer) knows it too.
+    reportserver::ReportService second(rig.store(), teacherConfig());
+    std::string error;
+    ASSERT_TRUE(second.start({"127.0.0.1", 0}, &error)) << error;
+    httplib::Client other("127.0.0.1", second.port());
+    auto there = other.Get("/teachers", {{"Cookie", cookie}});
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->status, 200);
+
+    // Logging out ends it everywhere; an expired session opens nothing.
+    ASSERT_TRUE(client->Post("/teachers/logout", {{"Cookie", cookie}}, "", "text/plain"));
+    EXPECT_EQ(statusOf("/teachers", {{"Cookie", cookie}}), 401);
+    EXPECT_EQ(other.Get("/teachers", {{"Cookie", cookie}})->status, 401);
+    ASSERT_TRUE(rig.store().addSession(reportserver::tokenHash("old"), 1000));
+    EXPECT_EQ(statusOf("/teachers", {{"Cookie", "miraty_teacher=old"}}), 401);
+}
+
+TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) {
+    ServiceRig rig(GetParam());
+    auto client = rig.client();
+    const std::vector<std::pair<std::string, std::string>> posts = {
+        {"p1", cyclingValues(0)},
+        {"<b>x</b>", cyclingValues(1)},
+        {"=HYPERLINK(1)", cyclingValues(2)},
+        {"p1", cyclingValues(3)}};
+    for (const auto& [id, values] : posts)
+        ASSERT_EQ(client
+                      ->Post("/sendkarnameh.php",
+                             httplib::Params{{"id1", id}, {"kar1", values}, {"grade1", "miraty"}})
+                      ->status,
+                  200);
+    const httplib::Headers auth = {{"Authorization", std::string("Bearer ") + kTeacherSecret}};
+
+    const std::string overview = client->Get("/teachers", auth)->body;
+    EXPECT_NE(overview.find("dir=\"rtl\""), std::string::npos);
+    EXPECT_NE(overview.find("(۳)"), std::string::npos);  // three learners, Persian digits
+    EXPECT_EQ(overview.find("<b>x"), std::string::npos);
+    EXPECT_NE(overview.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
+    EXPECT_NE(overview.find("href=\"/teachers/learner?id=%3Cb%3Ex%3C%2Fb%3E\""), std::string::npos);
+
+    // p1's history: two cards; on each lesson row the grade word of each card, oldest first.
+    const std::string history = client->Get("/teachers/learner?id=p1", auth)->body;
+    EXPECT_NE(history.find("(۲)"), std::string::npos);
+    std::size_t sections = 0, at = 0;
+    while ((at = history.find("<section class=\"subject\">", at)) != std::string::npos) {
+        ++sections;
+        ++at;
+    }
+    EXPECT_EQ(sections, devserver::reportGroups().size());
+    // Social studies lesson 1 is value 0 on the first card, 3 on the second; lesson 2: 1 and 4.
+    EXPECT_NE(history.find("<tr><th>۱</th><td class=\"g0\">—</td><td class=\"g3\">خوب</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(history.find("<tr><th>۲</th><td class=\"g1\">نیازمند تلاش</td>"
+                           "<td class=\"g4\">خیلی خوب</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(history.find("<svg"), std::string::npos);
+
+    // The export: the header, then exactly the stored rows, a formula made harmless.
+    auto csv = client->Get("/teachers/report-cards.csv", auth);
+    ASSERT_EQ(csv->status, 200);
+    EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    std::string expected = reportserver::csvHeader();
+    for (const StoredCard& card : rig.stored())
+        expected += reportserver::csvLine(card);
+    EXPECT_EQ(csv->body, expected);
+    EXPECT_NE(csv->body.find(",'=HYPERLINK(1),"), std::string::npos);
+    EXPECT_NE(csv->body.find("\r\n1,p1,"), std::string::npos);
+    EXPECT_NE(csv->body.find(",127.0.0.1,miraty," + cyclingValues(0) + "\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReportService,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), backendTestName);
+
+}  // namespace
+}  // namespace miraty::test

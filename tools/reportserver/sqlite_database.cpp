@@ -1,0 +1,199 @@
+// The report cards in an SQLite file: one connection behind a mutex, write-ahead log, every
+// commit flushed before the post is answered.
+#include <sqlite3.h>
+
+#include <functional>
+#include <mutex>
+
+#include "report_database.h"
+#include "schema_steps.h"
+
+namespace miraty::reportserver {
+namespace {
+
+constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_values, sender";
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const std::string& sql) {
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return st_ != nullptr; }
+    Statement& bind(const std::string& text) {
+        sqlite3_bind_text(st_, ++bound_, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(std::int64_t number) {
+        sqlite3_bind_int64(st_, ++bound_, number);
+        return *this;
+    }
+    int step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
+    std::string text(int column) {
+        const unsigned char* v = sqlite3_column_text(st_, column);
+        return v ? reinterpret_cast<const char*>(v) : "";
+    }
+    std::int64_t number(int column) { return sqlite3_column_int64(st_, column); }
+
+  private:
+    sqlite3_stmt* st_ = nullptr;
+    int bound_ = 0;
+};
+
+class SqliteDatabase : public ReportDatabase {
+  public:
+    explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+    ~SqliteDatabase() override { sqlite3_close(db_); }
+
+    bool add(const IncomingCard& card) override {
+        std::lock_guard lock(mutex_);
+        Statement st(db_,
+                     "INSERT INTO report_cards (learner_id, grade, report_values, sender)"
+                     " VALUES (?1, ?2, ?3, ?4)");
+        return st.bind(card.learnerId)
+                   .bind(card.grade)
+                   .bind(card.values)
+                   .bind(card.sender)
+                   .step() == SQLITE_DONE;
+    }
+
+    std::optional<std::vector<StoredCard>> latestCards() override {
+        return cards(std::string("SELECT ") + kCardColumns +
+                         " FROM report_cards WHERE seq IN"
+                         " (SELECT max(seq) FROM report_cards GROUP BY learner_id)"
+                         " ORDER BY learner_id LIMIT ?1",
+                     [](Statement& st) { st.bind(std::int64_t{kMaxLearnersShown}); });
+    }
+
+    std::optional<std::vector<StoredCard>> history(const std::string& learnerId) override {
+        return cards(std::string("SELECT * FROM (SELECT ") + kCardColumns +
+                         " FROM report_cards WHERE learner_id = ?1 ORDER BY seq DESC"
+                         " LIMIT ?2) ORDER BY seq",
+                     [&](Statement& st) { st.bind(learnerId).bind(std::int64_t{kMaxHistory}); });
+    }
+
+    std::optional<std::vector<StoredCard>> cardsAfter(std::int64_t after, int limit) override {
+        return cards(std::string("SELECT ") + kCardColumns +
+                         " FROM report_cards WHERE seq > ?1 ORDER BY seq LIMIT ?2",
+                     [&](Statement& st) { st.bind(after).bind(std::int64_t{limit}); });
+    }
+
+    bool addSession(const std::string& tokenHash, std::int64_t expires) override {
+        std::lock_guard lock(mutex_);
+        Statement purge(db_, "DELETE FROM teacher_sessions WHERE expires <= strftime('%s', 'now')");
+        purge.step();
+        Statement st(db_, "INSERT INTO teacher_sessions (token_hash, expires) VALUES (?1, ?2)");
+        return st.bind(tokenHash).bind(expires).step() == SQLITE_DONE;
+    }
+
+    bool sessionValid(const std::string& tokenHash, std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Statement st(db_, "SELECT 1 FROM teacher_sessions WHERE token_hash = ?1 AND expires > ?2");
+        return st.bind(tokenHash).bind(now).step() == SQLITE_ROW;
+    }
+
+    void removeSession(const std::string& tokenHash) override {
+        std::lock_guard lock(mutex_);
+        Statement st(db_, "DELETE FROM teacher_sessions WHERE token_hash = ?1");
+        st.bind(tokenHash).step();
+    }
+
+    int schemaVersion() override {
+        std::lock_guard lock(mutex_);
+        return versionLocked();
+    }
+
+    // Applies the missing schema steps; false with a reason when one fails.
+    bool migrate(std::string* error) {
+        std::lock_guard lock(mutex_);
+        if (!exec("CREATE TABLE IF NOT EXISTS schema_steps (version INTEGER PRIMARY KEY,"
+                  " applied TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now')))"))
+            return fail(error);
+        if (versionLocked() > kSchemaVersion) {
+            if (error)
+                *error = "made by a newer report service (schema step " +
+                         std::to_string(versionLocked()) + ")";
+            return false;
+        }
+        for (const SchemaStep& step : kSchemaSteps) {
+            if (!exec("BEGIN IMMEDIATE"))
+                return fail(error);
+            if (versionLocked() < step.version) {
+                Statement record(db_, "INSERT INTO schema_steps (version) VALUES (?1)");
+                if (!exec(step.sqlite) ||
+                    record.bind(static_cast<std::int64_t>(step.version)).step() != SQLITE_DONE) {
+                    const bool failed = fail(error);
+                    exec("ROLLBACK");
+                    return failed;
+                }
+            }
+            if (!exec("COMMIT"))
+                return fail(error);
+        }
+        return true;
+    }
+
+  private:
+    bool exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool fail(std::string* error) {
+        if (error)
+            *error = sqlite3_errmsg(db_);
+        return false;
+    }
+    int versionLocked() {
+        Statement st(db_, "SELECT coalesce(max(version), 0) FROM schema_steps");
+        return st.step() == SQLITE_ROW ? static_cast<int>(st.number(0)) : 0;
+    }
+    // Runs a query of kCardColumns with the parameters bind() gives it.
+    std::optional<std::vector<StoredCard>> cards(const std::string& sql,
+                                                 const std::function<void(Statement&)>& bind) {
+        std::lock_guard lock(mutex_);
+        Statement st(db_, sql);
+        if (!st.ok())
+            return std::nullopt;
+        bind(st);
+        std::vector<StoredCard> out;
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
+            out.push_back(
+                {st.number(0), st.text(1), st.text(2), st.text(4), st.text(3), st.text(5)});
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return out;
+    }
+
+    std::mutex mutex_;
+    sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std::string* error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        if (error)
+            *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
+                 nullptr);
+    auto database = std::make_unique<SqliteDatabase>(db);
+    std::string why;
+    if (!database->migrate(&why)) {
+        if (error)
+            *error = path + ": cannot bring the schema up to date: " + why;
+        return nullptr;
+    }
+    return database;
+}
+
+}  // namespace miraty::reportserver
