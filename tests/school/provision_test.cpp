@@ -10,6 +10,7 @@
 
 #include "support/processes.h"
 #include "progress/database.h"
+#include "service_rig.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
 #include "support/shared_pack_content.h"
@@ -169,9 +170,9 @@ TEST_F(Provision, AProvisionedTemplateGivesTheAppItsLearnerAndBanner) {
               "o_f1_i1|pupil0042|");
 }
 
-// The whole app on a device's provisioned working copy: it shows the school's banner and
-// sends the school's learner id.
-TEST_F(Provision, TheAppShowsTheBannerAndSendsTheId) {
+// The whole app on a device's provisioned working copy: it shows the school's banner, and its
+// report card arrives in the school's PostgreSQL database and on the teachers' page.
+TEST_F(Provision, TheAppShowsTheBannerAndItsReportCardReachesTheTeachers) {
     const std::string storage = dir_ + "/storage";
     fs::create_directories(storage + "/db");
     fs::copy_file(kTemplate, storage + "/db/brimo.idf");
@@ -184,21 +185,31 @@ TEST_F(Provision, TheAppShowsTheBannerAndSendsTheId) {
     content.addFile("/panel/storage/pictures/banners/school7.jpg", bannerBytes);
     fs::create_directories(storage + "/orvane/miraty/tashvigh");
     fs::create_directories(storage + "/orvane/miraty/tizer");
+    ServiceRig school(Backend::Postgres);
 
     AppFixture::Options options;
     options.contentDir = content.path();
     options.storageDir = storage;
+    options.reportServer = school.address();
     AppFixture app(options);
     ASSERT_TRUE(app.runUntilLabel("maina"));
     EXPECT_TRUE(app.traced("Banner : school7.jpg"));
     EXPECT_EQ(app.servers()->requestCount("/panel/storage/pictures/banners/school7.jpg"), 1);
     EXPECT_EQ(app.app().startup().splashPath(), app.storagePath("banner/school7.jpg"));
 
+    app.app().database().WriteScore("ej_f1_i1", "4");
     ASSERT_TRUE(app.tap("karnameh"));
     ASSERT_EQ(app.label(), "karnameh");
     ASSERT_TRUE(app.tap("sendscore_bt"));
-    ASSERT_TRUE(app.waitUntil([&] { return app.servers()->reports().size() == 1; }));
-    EXPECT_EQ(app.servers()->reports()[0].id1, "pupil0042");
+    ASSERT_TRUE(app.waitUntil([&] { return school.stored().size() == 1; }));
+    const auto stored = school.stored();
+    EXPECT_EQ(stored[0].learnerId, "pupil0042");
+    EXPECT_EQ(stored[0].values.substr(0, 4), "4,0,");  // social studies lesson 1 comes first
+    EXPECT_EQ(stored[0].grade, "miraty");
+    auto page = school.client()->Get("/teachers/learner?id=pupil0042",
+                                     {{"Authorization", std::string("Bearer ") + kTeacherSecret}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<td class=\"g4\">خیلی خوب</td>"), std::string::npos);
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
         ASSERT_TRUE(cards);
         ASSERT_EQ(cards->size(), 1u);
         EXPECT_EQ((*cards)[0].learnerId, "old1");
-        EXPECT_TRUE(store->addSession("s" + std::to_string(opening), 4102444800));  // the later step's table is there
+        EXPECT_TRUE(store->addSession("s" + std::to_string(opening),
+                                      4102444800));  // the later step's table is there
     }
     // A database from a newer service is left alone.
     ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (99)"));
@@ -216,6 +217,22 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
     EXPECT_NE(csv->body.find(",'=HYPERLINK(1),"), std::string::npos);
     EXPECT_NE(csv->body.find("\r\n1,p1,"), std::string::npos);
     EXPECT_NE(csv->body.find(",127.0.0.1,miraty," + cyclingValues(0) + "\r\n"), std::string::npos);
+}
+
+TEST(TeachersPage, ShowsTimesInIransCalendarAndClock) {
+    struct Case {
+        const char* received;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2026-12-31 08:34:38", "۱۴۰۵/۱۰/۱۰ ۱۲:۰۴"},
+        {"2026-03-20 20:30:00", "۱۴۰۵/۰۱/۰۱ ۰۰:۰۰"},  // the new year begins in Iran's night
+        {"2026-03-20 20:29:59", "۱۴۰۴/۱۲/۲۹ ۲۳:۵۹"},
+        {"2025-03-20 20:29:00", "۱۴۰۳/۱۲/۳۰ ۲۳:۵۹"},  // 1403 is a leap year
+        {"2024-09-22 12:00:00", "۱۴۰۳/۰۷/۰۱ ۱۵:۳۰"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reportserver::shownTimeText(c.received, " "), c.shown) << c.received;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportService,

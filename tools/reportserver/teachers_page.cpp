@@ -1,6 +1,7 @@
 #include "teachers_page.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "devserver/report_card.h"
 
@@ -78,6 +79,46 @@ std::string oneDecimal(double value) {
     return dot == std::string::npos ? out : out.replace(dot, 1, "٫");
 }
 
+// Iran's time, in which the pages show when a card came (the export keeps UTC).
+constexpr int kShownOffsetMinutes = 3 * 60 + 30;
+
+// A Gregorian date as a Solar Hijri one (the calendar of Iran's schools).
+void solarHijri(int gy, int gm, int gd, int& jy, int& jm, int& jd) {
+    static const int daysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int gy2 = gm > 2 ? gy + 1 : gy;
+    long days = 355666L + 365L * gy + (gy2 + 3) / 4 - (gy2 + 99) / 100 + (gy2 + 399) / 400 + gd +
+                daysBefore[gm - 1];
+    jy = -1595 + 33 * static_cast<int>(days / 12053);
+    days %= 12053;
+    jy += 4 * static_cast<int>(days / 1461);
+    days %= 1461;
+    if (days > 365) {
+        jy += static_cast<int>((days - 1) / 365);
+        days = (days - 1) % 365;
+    }
+    jm = days < 186 ? 1 + static_cast<int>(days / 31) : 7 + static_cast<int>((days - 186) / 30);
+    jd = days < 186 ? 1 + static_cast<int>(days % 31) : 1 + static_cast<int>((days - 186) % 30);
+}
+
+// "1405/10/10" and "12:04" of a received time ("2026-12-31 08:34:38", UTC), in Iran's time.
+std::pair<std::string, std::string> shownTime(const std::string& received) {
+    std::tm t{};
+    if (std::sscanf(received.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday,
+                    &t.tm_hour, &t.tm_min, &t.tm_sec) != 6)
+        return {received, ""};
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const std::time_t shown = timegm(&t) + kShownOffsetMinutes * 60;
+    std::tm local{};
+    gmtime_r(&shown, &local);
+    int jy = 0, jm = 0, jd = 0;
+    solarHijri(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, jy, jm, jd);
+    char date[32], time[16];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", jy, jm, jd);
+    std::snprintf(time, sizeof time, "%02d:%02d", local.tm_hour, local.tm_min);
+    return {date, time};
+}
+
 std::string gradeCell(int value) {
     const std::string word = value > 0 ? gradeWord(value) : "—";
     return "<td class=\"g" + std::to_string(value) + "\">" + word + "</td>";
@@ -139,6 +180,11 @@ std::string persianDigits(const std::string& text) {
     return out;
 }
 
+std::string shownTimeText(const std::string& received, const char* between) {
+    const auto [date, time] = shownTime(received);
+    return persianDigits(htmlEscape(date)) + between + persianDigits(htmlEscape(time));
+}
+
 std::string loginPage(const std::string& message) {
     std::string body = "<h1>کارنامه‌های دانش‌آموزان</h1>\n";
     if (!message.empty())
@@ -152,10 +198,10 @@ std::string loginPage(const std::string& message) {
 }
 
 std::string overviewPage(const std::vector<StoredCard>& latest) {
-    std::string body =
-        navigation() + "<h1>آخرین کارنامهٔ هر دانش‌آموز (" +
-        persianDigits(std::to_string(latest.size())) + ")</h1>\n" +
-        "<table id=\"learners\"><tr><th>دانش‌آموز</th><th>دریافت (UTC)</th>";
+    std::string body = navigation() + "<h1>آخرین کارنامهٔ هر دانش‌آموز (" +
+                       persianDigits(std::to_string(latest.size())) + ")</h1>\n" +
+                       "<table id=\"learners\"><tr><th>دانش‌آموز</th><th>دریافت (وقت "
+                       "ایران)</th>";
     for (const ReportGroup& group : reportGroups())
         body += "<th>" + htmlEscape(group.title) + "</th>";
     body += "</tr>\n";
@@ -163,7 +209,7 @@ std::string overviewPage(const std::vector<StoredCard>& latest) {
         const std::vector<int> values = valuesOf(card);
         body += "<tr><td><a class=\"learner\" href=\"/teachers/learner?id=" +
                 percentEncoded(card.learnerId) + "\">" + htmlEscape(card.learnerId) +
-                "</a></td><td>" + persianDigits(htmlEscape(card.received)) + "</td>";
+                "</a></td><td>" + shownTimeText(card.received, " ") + "</td>";
         std::size_t first = 0;
         for (const ReportGroup& group : reportGroups()) {
             body += "<td>" + oneDecimal(mean(values, first, group.valueNames.size())) + "</td>";
@@ -192,7 +238,7 @@ std::string learnerPage(const std::string& learnerId, const std::vector<StoredCa
         body += "<section class=\"subject\"><h2>" + htmlEscape(group.title) + "</h2>" +
                 chart(means, group.title) + "\n<table><tr><th>درس</th>";
         for (const StoredCard& card : history)
-            body += "<th>" + persianDigits(htmlEscape(card.received.substr(0, 10))) + "</th>";
+            body += "<th>" + shownTimeText(card.received, "<br>") + "</th>";
         body += "</tr>\n";
         for (std::size_t row = 0; row < count; ++row) {
             body += "<tr><th>" + persianDigits(lessonOf(group.valueNames[row])) + "</th>";

@@ -16,6 +16,11 @@ std::string gradeWord(int value);
 // ASCII digits replaced by Persian ones.
 std::string persianDigits(const std::string& text);
 
+// A received time ("2026-12-31 08:34:38", UTC) as the pages show it: the Solar Hijri date and
+// the time of day in Iran (UTC+03:30), Persian digits, with between in the middle
+// ("۱۴۰۵/۱۰/۱۰ ۱۲:۰۴").
+std::string shownTimeText(const std::string& received, const char* between);
+
 std::string loginPage(const std::string& message);
 std::string overviewPage(const std::vector<StoredCard>& latest);
 std::string learnerPage(const std::string& learnerId, const std::vector<StoredCard>& history);

@@ -1,0 +1,172 @@
+// miraty-report-server as real processes: two sharing one PostgreSQL database, and one killed
+// (SIGKILL) while pupils post, which must lose no card it answered and store none twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "processes.h"
+#include "service_rig.h"
+#include "teacher_access.h"
+#include "tools/clients.h"
+
+namespace miraty::test {
+namespace {
+
+// One miraty-report-server process on a free loopback port.
+class ServiceProcess {
+  public:
+    ServiceProcess(const TestDatabase& db, const std::string& name) : port_(freePort()) {
+        const std::string config = db.folder() + "/" + name + ".conf";
+        std::ofstream(config) << "teacher_password = "
+                              << reportserver::hashSecret(kTeacherSecret, 1000) << "\n";
+        process_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{MIRATY_REPORT_SERVER, "--listen",
+                                     "127.0.0.1:" + std::to_string(port_), "--database", db.spec(),
+                                     "--config", config},
+            db.folder() + "/" + name + ".log");
+    }
+    // True once the service answers.
+    bool ready() {
+        return eventually([&] {
+                   httplib::Client c("127.0.0.1", port_);
+                   c.set_connection_timeout(0, 200000);
+                   auto res = c.Get("/teachers");
+                   return (res && res->status == 401) || !process_->running();
+               }) &&
+               process_->running();
+    }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_connection_timeout(2);
+        c.set_read_timeout(10);
+        return c;
+    }
+    std::string log() const { return fileBytes(process_->logPath()); }
+    ChildProcess& process() { return *process_; }
+
+  private:
+    int port_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+httplib::Params card(const std::string& id) {
+    return {
+        {"id1", id}, {"kar1", cyclingValues(static_cast<int>(id.size()))}, {"grade1", "miraty"}};
+}
+
+// Every stored learner id, and whether none is there twice.
+std::multiset<std::string> storedIds(const TestDatabase& db) {
+    std::string error;
+    auto store = reportserver::openReportDatabase(db.spec(), &error);
+    std::multiset<std::string> ids;
+    std::int64_t after = 0;
+    while (store) {
+        auto piece = store->cardsAfter(after, 1000);
+        if (!piece || piece->empty())
+            break;
+        for (const auto& c : *piece)
+            ids.insert(c.learnerId);
+        after = piece->back().seq;
+    }
+    return ids;
+}
+
+TEST(ServiceProcesses, TwoProcessesShareOnePostgresDatabase) {
+    TestDatabase db(Backend::Postgres);
+    ServiceProcess a(db, "a"), b(db, "b");
+    ASSERT_TRUE(a.ready()) << a.log();
+    ASSERT_TRUE(b.ready()) << b.log();
+
+    constexpr int kThreads = 8, kEach = 25;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client ca = a.client(), cb = b.client();
+            for (int i = 0; i < kEach; ++i) {
+                auto res = ((i + t) % 2 ? ca : cb)
+                               .Post("/sendkarnameh.php",
+                                     card("t" + std::to_string(t) + "n" + std::to_string(i)));
+                answered += res && res->status == 200;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(answered, kThreads * kEach);
+    const auto ids = storedIds(db);
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+
+    // A teacher logged in through one process is logged in on the other.
+    auto login = a.client().Post("/teachers/login", httplib::Params{{"password", kTeacherSecret}});
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->status, 303);
+    const std::string cookie = login->get_header_value("Set-Cookie")
+                                   .substr(0, login->get_header_value("Set-Cookie").find(';'));
+    auto page = b.client().Get("/teachers", {{"Cookie", cookie}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("(۲۰۰)"), std::string::npos);
+}
+
+class KilledService : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(KilledService, LosesNoAnsweredCardAndStoresNoneTwice) {
+    TestDatabase db(GetParam());
+    auto service = std::make_unique<ServiceProcess>(db, "first");
+    ASSERT_TRUE(service->ready()) << service->log();
+
+    std::mutex mutex;
+    std::set<std::string> answered;
+    std::atomic<int> attempted{0};
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client client = service->client();
+            for (int i = 0; i < 5000 && !killed; ++i) {
+                const std::string id = "k" + std::to_string(t) + "n" + std::to_string(i);
+                ++attempted;
+                auto res = client.Post("/sendkarnameh.php", card(id));
+                if (res && res->status == 200) {
+                    std::lock_guard lock(mutex);
+                    answered.insert(id);
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return answered.size() >= 300;
+    }));
+    service->process().stop(SIGKILL);
+    killed = true;
+    for (auto& t : threads)
+        t.join();
+
+    // Started again on the same database, it opens it and takes cards again.
+    ServiceProcess again(db, "second");
+    ASSERT_TRUE(again.ready()) << again.log();
+    auto res = again.client().Post("/sendkarnameh.php", card("after"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+
+    const auto ids = storedIds(db);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    for (const std::string& id : answered)
+        EXPECT_EQ(ids.count(id), 1u) << id;
+    EXPECT_LE(ids.size(), static_cast<std::size_t>(attempted) + 1);
+    EXPECT_EQ(ids.count("after"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KilledService,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return std::string(backendName(info.param)); });
+
+}  // namespace
+}  // namespace miraty::test
