@@ -2,11 +2,16 @@
 // teachers' access and pages, and the CSV export.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
+
+#include "devserver/certificates.h"
 
 #include "devserver/report_card.h"
 #include "schema_steps.h"
 #include "service_rig.h"
+#include "support/test_servers.h"
 #include "teacher_access.h"
 #include "teachers_page.h"
 
@@ -233,6 +238,83 @@ TEST(TeachersPage, ShowsTimesInIransCalendarAndClock) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(reportserver::shownTimeText(c.received, " "), c.shown) << c.received;
+}
+
+// With https configured the teachers' pages are served only there, the session cookie is
+// marked Secure, and the pupils' posts still arrive over plain http.
+TEST(ReportServiceHttps, TeachersPagesOnlyOverHttps) {
+    const std::string state = makeTemporaryDir("miraty-tls");
+    std::string error;
+    const auto certificates = devserver::ensureCertificates(state, &error);
+    ASSERT_TRUE(certificates) << error;
+    reportserver::ServiceConfig config = teacherConfig();
+    config.httpsListen = reportserver::ListenAddress{"127.0.0.1", 0};
+    config.tlsCertificate = certificates->serverCertificate;
+    config.tlsKey = certificates->serverKey;
+    ServiceRig rig(Backend::Sqlite, config);
+
+    auto plain = rig.client();
+    EXPECT_EQ(
+        plain
+            ->Post("/sendkarnameh.php",
+                   httplib::Params{{"id1", "p1"}, {"kar1", cyclingValues()}, {"grade1", "miraty"}})
+            ->status,
+        200);
+    EXPECT_EQ(plain->Get("/teachers")->status, 404);
+    EXPECT_EQ(plain->Post("/teachers/login", httplib::Params{{"password", kTeacherSecret}})->status,
+              404);
+
+    httplib::SSLClient secure("127.0.0.1", rig.service().httpsPort());
+    secure.set_ca_cert_path(certificates->caCertificate.c_str());
+    secure.enable_server_certificate_verification(true);
+    auto closed = secure.Get("/teachers");
+    ASSERT_TRUE(closed) << httplib::to_string(closed.error());
+    EXPECT_EQ(closed->status, 401);
+    auto login = secure.Post("/teachers/login", httplib::Params{{"password", kTeacherSecret}});
+    ASSERT_TRUE(login);
+    ASSERT_EQ(login->status, 303);
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    auto page =
+        secure.Get("/teachers/learner?id=p1", {{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("id=\"learner\">p1<"), std::string::npos);
+    std::filesystem::remove_all(state);
+}
+
+TEST(ServiceConfiguration, KeepsOnlyHashedSecretsAndWholeHttpsSettings) {
+    const std::string hash = reportserver::hashSecret("x", 1000);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a hash and comments", "# teachers\n\nteacher_password = " + hash + "\n", true},
+        {"two teachers", "teacher_password=" + hash + "\nteacher_password = " + hash, true},
+        {"a password in the clear", "teacher_password = blackboard", false},
+        {"a damaged hash", "teacher_password = " + hash.substr(0, hash.size() - 2), false},
+        {"an unknown key", "teacher_pasword = " + hash, false},
+        {"no equals sign", "teacher_password", false},
+        {"https without the key", "https_listen = 0.0.0.0:8443\ntls_certificate = /etc/c.pem",
+         false},
+        {"whole https", "https_listen = [::1]:8443\ntls_certificate = c\ntls_key = k", true},
+        {"a bad port", "https_listen = 0.0.0.0:99999\ntls_certificate = c\ntls_key = k", false},
+        {"session hours", "session_hours = 2", true},
+        {"too many session hours", "session_hours = 48", false},
+    };
+    const std::string folder = makeTemporaryDir("miraty-config");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder + "/service.conf") << c.text;
+        std::string error;
+        const auto config = reportserver::readServiceConfig(folder + "/service.conf", &error);
+        EXPECT_EQ(config.has_value(), c.ok) << error;
+        EXPECT_EQ(error.find("blackboard"), std::string::npos) << error;  // never echoed
+    }
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReportService,

@@ -14,6 +14,7 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
+constexpr std::size_t kThreads = 64;
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -129,7 +130,10 @@ bool ReportService::authorized(const httplib::Request& req) {
 }
 
 void ReportService::addRoutes(httplib::Server& server, bool teachers) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // A kept-alive connection holds its thread, so there are threads for many clients at once;
+    // an idle one is let go soon, so stopping never waits long.
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    server.set_keep_alive_timeout(2);
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(10);
     server.set_write_timeout(10);
