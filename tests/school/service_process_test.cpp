@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "processes.h"
+#include "support/processes.h"
 #include "service_rig.h"
 #include "teacher_access.h"
 #include "tools/clients.h"

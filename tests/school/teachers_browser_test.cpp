@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "processes.h"
+#include "support/processes.h"
 #include "service_rig.h"
 #include "teachers_page.h"
 #include "tools/clients.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/arguments.h"
 #include "report_service.h"
 #include "teacher_access.h"
 
@@ -14,22 +15,7 @@ namespace {
 
 using namespace miraty::reportserver;
 
-constexpr const char* kUsage =
-    "usage: miraty-report-server --listen HOST:PORT --database DB [--config FILE]\n"
-    "       miraty-report-server --hash-password [--iterations N] < secret\n"
-    "  --listen HOST:PORT  where the pupils' apps post their report cards (plain http)\n"
-    "  --database DB       an SQLite file (made when missing) or a PostgreSQL connection\n"
-    "                      string postgresql://USER@HOST:PORT/DATABASE\n"
-    "  --config FILE       teachers' password hashes and https for the teachers' pages\n"
-    "  --hash-password     reads one line (a password or token) and prints the\n"
-    "                      configuration line that lets it open the teachers' pages\n";
-
-int usageError(const std::string& why) {
-    std::cerr << "miraty-report-server: " << why << "\n" << kUsage;
-    return 2;
-}
-
-struct Arguments {
+struct Settings {
     std::string listen, database, config;
     bool hashPassword = false;
     int iterations = kDefaultIterations;
@@ -46,10 +32,8 @@ int hashPassword(int iterations) {
     return 0;
 }
 
-int serve(const Arguments& args) {
+int serve(const Settings& args) {
     const auto listen = parseListenAddress(args.listen);
-    if (!listen)
-        return usageError("--listen must be HOST:PORT");
     std::string error;
     ServiceConfig config;
     if (!args.config.empty()) {
@@ -101,42 +85,41 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    const std::vector<std::string> list(argv + 1, argv + argc);
-    Arguments args;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string& flag = list[i];
-        if (flag == "--help" || flag == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (flag == "--hash-password") {
-            args.hashPassword = true;
-            continue;
-        }
-        if (i + 1 >= list.size())
-            return usageError(flag + " needs a value");
-        const std::string& value = list[++i];
-        if (flag == "--listen") {
-            args.listen = value;
-        } else if (flag == "--database") {
-            args.database = value;
-        } else if (flag == "--config") {
-            args.config = value;
-        } else if (flag == "--iterations") {
-            try {
-                args.iterations = std::stoi(value);
-            } catch (...) {
-                args.iterations = 0;
-            }
-            if (args.iterations < 1000 || args.iterations > 10000000)
-                return usageError("--iterations must be 1000 to 10000000");
-        } else {
-            return usageError("unknown argument " + flag);
-        }
-    }
+    Settings args;
+    miraty::tools::Arguments parser(
+        "miraty-report-server",
+        "Takes the pupils' report cards and shows them to their teachers.\n"
+        "With --hash-password it reads one line (a password or token) and prints the\n"
+        "configuration line that lets it open the teachers' pages.");
+    parser
+        .value("--listen", "HOST:PORT",
+               "where the pupils' apps post their report cards (plain http)",
+               [&](const std::string& value) {
+                   args.listen = value;
+                   return parseListenAddress(value).has_value();
+               })
+        .value("--database", "DB",
+               "an SQLite file (made when missing) or a PostgreSQL connection string\n"
+               "                          postgresql://USER@HOST:PORT/DATABASE",
+               args.database)
+        .value("--config", "FILE", "teachers' password hashes, https for the teachers' pages",
+               args.config)
+        .toggle("--hash-password", "print the configuration line for a secret read from stdin",
+                args.hashPassword)
+        .value("--iterations", "N", "PBKDF2 rounds of --hash-password (600000)",
+               [&](const std::string& value) {
+                   const auto n = miraty::tools::wholeNumber(value, 1000, 10000000);
+                   args.iterations = n.value_or(0);
+                   return n.has_value();
+               });
+    if (auto status = parser.parseOrExit(argc, argv))
+        return *status;
     if (args.hashPassword)
         return hashPassword(args.iterations);
-    if (args.listen.empty() || args.database.empty())
-        return usageError("--listen and --database are required");
+    if (args.listen.empty() || args.database.empty()) {
+        std::cerr << "miraty-report-server: --listen and --database are required\n"
+                  << parser.usage();
+        return 2;
+    }
     return serve(args);
 }

@@ -1,8 +1,8 @@
 #include "service_config.h"
 
-#include <charconv>
 #include <fstream>
 
+#include "common/arguments.h"
 #include "teacher_access.h"
 
 namespace miraty::reportserver {
@@ -13,14 +13,6 @@ std::string trimmed(const std::string& text) {
     if (first == std::string::npos)
         return "";
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::optional<int> number(const std::string& text, int low, int high) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -35,7 +27,7 @@ std::optional<ListenAddress> parseListenAddress(const std::string& text) {
             return std::nullopt;
         host = host.substr(1, host.size() - 2);
     }
-    const auto port = number(text.substr(colon + 1), 0, 65535);
+    const auto port = tools::wholeNumber(text.substr(colon + 1), 0, 65535);
     if (!port)
         return std::nullopt;
     return ListenAddress{host, *port};
@@ -78,7 +70,7 @@ std::optional<ServiceConfig> readServiceConfig(const std::string& path, std::str
         } else if (key == "tls_key") {
             config.tlsKey = value;
         } else if (key == "session_hours") {
-            const auto hours = number(value, 1, 24);
+            const auto hours = tools::wholeNumber(value, 1, 24);
             if (!hours)
                 return fail(where + "session_hours must be 1 to 24");
             config.sessionHours = *hours;

@@ -198,10 +198,11 @@ std::string loginPage(const std::string& message) {
 }
 
 std::string overviewPage(const std::vector<StoredCard>& latest) {
-    std::string body = navigation() + "<h1>آخرین کارنامهٔ هر دانش‌آموز (" +
-                       persianDigits(std::to_string(latest.size())) + ")</h1>\n" +
-                       "<table id=\"learners\"><tr><th>دانش‌آموز</th><th>دریافت (وقت "
-                       "ایران)</th>";
+    std::string body =
+        navigation() + "<h1>آخرین کارنامهٔ هر دانش‌آموز (" +
+        persianDigits(std::to_string(latest.size())) + ")</h1>\n" +
+        "<table id=\"learners\"><tr><th>دانش‌آموز</th><th>دریافت (وقت "
+        "ایران)</th>";
     for (const ReportGroup& group : reportGroups())
         body += "<th>" + htmlEscape(group.title) + "</th>";
     body += "</tr>\n";
