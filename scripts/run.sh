@@ -9,12 +9,13 @@ root=$(pwd)
 
 bash scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target miraty miraty_assets miraty-devserver miraty_sample_content
+cmake --build --preset default -j "$(nproc)" --target miraty miraty-devserver
 
+# The staged tree: the server finds the sample content and the app's install directory
+# relative to itself.
 stage="$root/build/stage"
 install_dir="$stage/share/miraty"
-"$stage/bin/miraty-devserver" --install-dir "$install_dir" \
-  --content-dir "$root/build/content/server" --state-dir "$root/build/devserver" &
+"$stage/bin/miraty-devserver" --state-dir "$root/build/devserver" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 

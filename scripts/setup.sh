@@ -11,7 +11,8 @@ packages=(
   qt6-quicktimeline-dev qt6-multimedia-dev qml6-module-qtmultimedia
   qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zip unzip libssl-dev openssl ca-certificates
+  libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zipcmp zipmerge ziptool zip unzip libssl-dev
+  openssl ca-certificates dpkg-dev file
   libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev

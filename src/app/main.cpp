@@ -18,12 +18,13 @@ std::string fromEnvironment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-// <exe dir>/../share/miraty, or $MIRATY_INSTALL_DIR.
+// The install directory beside the executable (<prefix>/share/miraty for <prefix>/bin/miraty,
+// wherever the tree was installed), or $MIRATY_INSTALL_DIR.
 std::string installDir() {
     if (auto dir = fromEnvironment("MIRATY_INSTALL_DIR"); !dir.empty())
         return dir;
     const QDir exeDir(QCoreApplication::applicationDirPath());
-    return QDir::cleanPath(exeDir.filePath("../share/miraty")).toStdString();
+    return QDir::cleanPath(exeDir.filePath(MIRATY_INSTALL_DIR_FROM_BIN)).toStdString();
 }
 
 // The app-private storage directory, or $MIRATY_STORAGE_DIR.
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName("pellucor");
     QCoreApplication::setApplicationName("miraty");
+    miraty::platform::qt::prepareQtEnvironment();
 
     miraty::app::AppOptions options;
     options.dirs.install = installDir();

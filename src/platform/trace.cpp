@@ -5,16 +5,30 @@
 
 namespace miraty {
 namespace {
+
 TraceSink& sink() {
     static TraceSink s;
     return s;
 }
+
+TraceWriter& writer() {
+    static TraceWriter w;
+    return w;
+}
+
 }  // namespace
 
 void trace(std::string_view tag, std::string_view line) {
-    std::cerr << '[' << tag << "] " << line << '\n';
+    if (writer())
+        writer()(tag, line);
+    else
+        std::cerr << '[' << tag << "] " << line << '\n';
     if (sink())
         sink()(tag, line);
+}
+
+void setTraceWriter(TraceWriter w) {
+    writer() = std::move(w);
 }
 
 void setTraceSink(TraceSink s) {

@@ -89,9 +89,9 @@ void Database::initdb() {
     }
     // Opened without the create flag: a working copy that vanished is not recreated empty.
     if (sqlite3_open_v2(working_.c_str(), &conn_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        errorHandler();
         sqlite3_close(conn_);
         conn_ = nullptr;
-        errorHandler();
         return;
     }
     connOpenHandler();
@@ -163,6 +163,9 @@ std::optional<std::string> Database::score(const std::string& testId) const {
 
 void Database::errorHandler() {
     trace(kTag, kErrorLine);
+    // SQLite's own reason, on a line of its own (none without a connection).
+    if (conn_ != nullptr)
+        trace(kTag, sqlite3_errmsg(conn_));
 }
 
 std::string dateText(std::time_t when) {

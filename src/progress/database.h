@@ -1,7 +1,8 @@
 #pragma once
 // The local database: the working copy "db/brimo.idf" in app-private storage, copied once from
 // the install directory's template. Synchronous; every statement is prepared with bound
-// parameters. Failures end as the diagnostic line of errorHandler and leave state unchanged.
+// parameters. Failures end as the diagnostic line of errorHandler (then SQLite's own reason)
+// and leave state unchanged.
 #include <ctime>
 #include <map>
 #include <optional>

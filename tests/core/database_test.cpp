@@ -223,5 +223,30 @@ TEST(Database, UnusableFilesAreLeftAsTheyAre) {
     }
 }
 
+// A failed statement's fixed line is followed by SQLite's own reason on the next line.
+TEST(Database, FailedStatementAlsoLogsSqlitesReason) {
+    struct Row {
+        const char* name;
+        std::string working;  // content of the working copy
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {"corrupt working copy", std::string(4096, 'z'), "file is not a database"},
+        {"database without tables", std::string(), "no such table: TESTS"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Dirs dirs;
+        writeText(dirs.workingPath, r.working);
+        Database db(dirs.templatePath, dirs.workingPath);
+        db.initdb();
+        TraceLines trace;
+        db.WriteScore("o_f1_i1", "4");
+        ASSERT_EQ(trace.lines().size(), 2u);
+        EXPECT_EQ(trace.lines()[0], kErrorLine);
+        EXPECT_EQ(trace.lines()[1], r.reason);
+    }
+}
+
 }  // namespace
 }  // namespace miraty::progress

@@ -1,6 +1,7 @@
 #pragma once
-// The install directory of these tests: the fixture screens and the shipped glyph table,
-// copied once per process into a temporary folder.
+// The install directory of these tests: the fixture screens (loaded from this folder in place
+// of the app's built-in ones) and the shipped glyph table, copied once per process into a
+// temporary folder.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ inline std::unique_ptr<StageDriver> fixtureDriver(const std::string& caCertifica
                                                   const std::string& screenshotDir = {}) {
     StageDriver::Options options;
     options.installDir = fixtureInstallDir();
+    options.screensDir = fixtureInstallDir() + "/screens";
     options.caCertificate = caCertificate;
     options.screenshotDir = screenshotDir;
     return std::make_unique<StageDriver>(options);

@@ -1,13 +1,13 @@
-// The assets staged beside the screens: planet clips centred on their origin, the planet
-// sounds, the fonts and the default banner.
+// The assets shipped with the screens: planet clips centred on their origin, the planet sounds
+// and fonts built in as resources, and the install directory's default banner.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/qt/qt_resources.h"
 #include "screen_probe.h"
 
 namespace miraty::test {
@@ -15,9 +15,12 @@ namespace {
 
 const std::string kShare = MIRATY_SHARE_DIR;
 
-std::vector<unsigned char> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A file or a built-in resource (":/...").
+std::vector<unsigned char> readAll(const QString& path) {
+    QFile in(path);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
@@ -51,7 +54,7 @@ TEST(InstalledAssets, PlanetClipsAreCentredOnTheirOrigin) {
 TEST(InstalledAssets, PlanetSoundsArePlayableWaves) {
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
-        const auto bytes = readAll(kShare + "/sounds/vp" + std::to_string(n) + ".wav");
+        const auto bytes = readAll(platform::qt::kSoundsResource + QString("vp%1.wav").arg(n));
         ASSERT_GE(bytes.size(), 44u);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
@@ -64,7 +67,7 @@ TEST(InstalledAssets, PlanetSoundsArePlayableWaves) {
 
 TEST(InstalledAssets, FontsAndDefaultBanner) {
     for (const char* font : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
-        EXPECT_GT(readAll(kShare + "/fonts/" + font).size(), 100000u) << font;
+        EXPECT_GT(readAll(platform::qt::kFontsResource + QString(font)).size(), 100000u) << font;
     ensureGuiApplication();
     const QImage banner(QString::fromStdString(kShare + "/banner/default.jpg"));
     ASSERT_FALSE(banner.isNull());

@@ -1,13 +1,15 @@
 #include "screen_probe.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickWindow>
-#include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "platform/qt/qt_resources.h"
 
 namespace miraty::test {
 
@@ -59,7 +61,9 @@ void ScreenProbe::saveScreenshot(const std::string& name) {
 
 std::vector<TimelineLine> readBuiltTimeline() {
     std::vector<TimelineLine> lines;
-    std::ifstream in(std::string(MIRATY_SHARE_DIR) + "/screens/timeline.txt");
+    QFile file(QString(platform::qt::kScreensResource) + "timeline.txt");
+    file.open(QIODevice::ReadOnly);
+    std::istringstream in(file.readAll().toStdString());
     std::string text;
     while (std::getline(in, text)) {
         if (text.empty() || text[0] == '#')

@@ -45,6 +45,7 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.manualClock = true;
     runtimeOptions.caCertificate = options_.caCertificate;
     runtimeOptions.screenshotDir = options_.screenshotDir;
+    runtimeOptions.screensDir = options_.screensDir;
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
     runtime_->system().setExitAction([] {});  // tests read exited() instead
 }

@@ -31,6 +31,7 @@ class StageDriver : public WindowInput {
   public:
     struct Options {
         std::string installDir;     // empty: the built install directory (MIRATY_SHARE_DIR)
+        std::string screensDir;     // empty: the app's built-in screens
         std::string caCertificate;  // trusted authority for the loopback servers
         std::string screenshotDir;
     };

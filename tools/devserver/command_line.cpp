@@ -73,11 +73,11 @@ std::function<bool(const std::string&)> port(int& target) {
 
 tools::Arguments arguments(CommandLine& cl) {
     tools::Arguments args("miraty-devserver");
-    args.value("--install-dir", "DIR", "install directory to point at this server (deploy/)",
+    args.value("--install-dir", "DIR", "install directory to point at this server (deploy/); default: ../share/miraty beside this program",
                cl.installDir)
-        .value("--content-dir", "DIR", "served folder (kalvenor/miraty/..., panel/storage/...)",
+        .value("--content-dir", "DIR", "served folder (kalvenor/miraty/..., panel/storage/...); default: the sample content installed with this program",
                cl.server.contentDir)
-        .value("--state-dir", "DIR", "certificates and the reports database", cl.server.stateDir)
+        .value("--state-dir", "DIR", "certificates and the reports database; default: ~/.local/state/miraty-devserver", cl.server.stateDir)
         .value("--https-port", "N", "download and content server (default 8443)",
                port(cl.server.httpsPort))
         .value("--http-port", "N", "report server (default 8080)", port(cl.server.httpPort))

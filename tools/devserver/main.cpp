@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "command_line.h"
@@ -13,11 +15,28 @@ namespace {
 
 using namespace miraty::devserver;
 
+// The folder of this executable, so the defaults hold wherever the tree is installed.
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// $XDG_STATE_HOME/miraty-devserver, else ~/.local/state/miraty-devserver.
+std::string defaultStateDir() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        return std::string(state) + "/miraty-devserver";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::string(home) + "/.local/state/miraty-devserver";
+    return (std::filesystem::current_path() / "miraty-devserver-state").string();
+}
+
 CommandLine defaults() {
+    const std::filesystem::path bin = executableDir();
     CommandLine cl;
-    cl.server.contentDir = MIRATY_DEVSERVER_CONTENT_DIR;
-    cl.server.stateDir = MIRATY_DEVSERVER_STATE_DIR;
-    cl.installDir = MIRATY_DEVSERVER_INSTALL_DIR;
+    cl.server.contentDir = (bin / MIRATY_DEVSERVER_CONTENT_FROM_BIN).lexically_normal().string();
+    cl.server.stateDir = defaultStateDir();
+    cl.installDir = (bin / MIRATY_INSTALL_DIR_FROM_BIN).lexically_normal().string();
     cl.movieExtension = ".mmv";
     return cl;
 }

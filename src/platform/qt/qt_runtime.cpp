@@ -1,6 +1,7 @@
 #include "platform/qt/qt_runtime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -13,37 +14,45 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/qt_resources.h"
 #include "platform/qt/qt_screenshot_writer.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
+#include "platform/qt/qt_trace.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
 
-void prepareQtEnvironment(const std::string& installDir) {
-    static bool fontsLoaded = false;
-    if (!fontsLoaded) {
-        fontsLoaded = true;
-        const QDir fonts(QString::fromStdString(installDir + "/fonts"));
-        for (const QString& file : fonts.entryList({"*.ttf", "*.otf"}, QDir::Files))
-            QFontDatabase::addApplicationFont(fonts.filePath(file));
-        // Headless runs draw in software, so pictures of the window need no GPU.
-        if (QGuiApplication::platformName() == "offscreen")
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
-    const std::string table = installDir + "/fonts/persian-display-font.tsv";
-    std::optional<PersianDisplayFont> font = PersianDisplayFont::load(table);
-    if (!font)
-        trace("fonts", "no Persian display font table at " + table);
+void prepareQtEnvironment() {
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    installQtTrace();
+    const QDir fonts(QString::fromLatin1(kFontsResource));
+    for (const QString& file : fonts.entryList({"*.ttf", "*.otf"}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(file));
+    // Headless runs draw in software, so pictures of the window need no GPU.
+    if (QGuiApplication::platformName() == "offscreen")
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const QString table = QString::fromLatin1(kFontsResource) + "persian-display-font.tsv";
+    QFile in(table);
+    std::optional<PersianDisplayFont> font;
+    if (in.open(QIODevice::ReadOnly))
+        font = PersianDisplayFont::parse(in.readAll().toStdString());
+    else
+        trace("fonts", "no Persian display font table at " + table.toStdString());
     PersianDisplayText::registerType(
         std::make_shared<const PersianDisplayFont>(font ? std::move(*font) : PersianDisplayFont{}));
 }
 
 QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& options) {
-    prepareQtEnvironment(dirs.install);
+    prepareQtEnvironment();
     loop_ = std::make_unique<QtEventLoop>(options.manualClock);
     files_ = std::make_unique<platform::Files>(dirs);
-    stage_ = std::make_unique<QtStage>(dirs.install, *loop_);
+    stage_ = std::make_unique<QtStage>(
+        options.screensDir.empty() ? std::string(kScreensResource) : options.screensDir + "/",
+        *loop_);
     network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
     system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
     pictures_ = std::make_unique<QtPictureLoader>(*stage_);

@@ -20,6 +20,7 @@ struct QtRuntimeOptions {
     bool manualClock = false;   // tests: time moves only through QtEventLoop::advance
     std::string screenshotDir;  // empty: $MIRATY_SCREENSHOT_DIR, if set
     std::string caCertificate;  // PEM file of the deployment's certificate authority
+    std::string screensDir;     // empty: the built-in screens; tests: a folder of their own
 };
 
 class QtRuntime {
@@ -54,8 +55,9 @@ class QtRuntime {
     std::unique_ptr<platform::Platform> platform_;
 };
 
-// Loads the fonts shipped in <install>/fonts and registers the app's QML types (once), then
-// reads the Persian display font table of installDir. QtRuntime calls it itself.
-void prepareQtEnvironment(const std::string& installDir);
+// Once per process: routes the diagnostic trace to Qt's logging, loads the built-in fonts,
+// reads the Persian display font table and registers the app's QML types. QtRuntime calls it
+// itself.
+void prepareQtEnvironment();
 
 }  // namespace miraty::platform::qt

@@ -14,6 +14,7 @@
 #include "platform/qt/qt_container.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_item.h"
+#include "platform/qt/qt_resources.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -47,10 +48,9 @@ QQuickItem* findDescendant(QQuickItem* root, const QString& name) {
 
 }  // namespace
 
-QtStage::QtStage(const std::string& installDir, QtEventLoop& loop, QObject* parent)
+QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* parent)
     : QObject(parent),
-      installDir_(installDir),
-      screensDir_(installDir + "/screens/"),
+      screensDir_(screensDir),
       loop_(loop),
       timeline_(QtTimeline::read(screensDir_ + "timeline.txt")),
       engine_(std::make_unique<QQmlEngine>()),
@@ -142,7 +142,7 @@ QQmlComponent* QtStage::component(const std::string& relativeFile) {
     auto it = components_.find(relativeFile);
     if (it == components_.end()) {
         auto c = std::make_unique<QQmlComponent>(
-            engine_.get(), QUrl::fromLocalFile(QString::fromStdString(screensDir_ + relativeFile)),
+            engine_.get(), resourceOrFileUrl(QString::fromStdString(screensDir_ + relativeFile)),
             QQmlComponent::PreferSynchronous);
         if (c->isError())
             traceErrors(relativeFile, c->errors());
@@ -277,7 +277,7 @@ QObject* QtStage::makeScaleTransform(QQuickItem* item) {
 
 void QtStage::playLibrarySound(const std::string& name) {
     playedSounds_.push_back(name);
-    const std::string path = installDir_ + "/sounds/" + name + ".wav";
+    const std::string path = kSoundsResource + name + ".wav";
     if (!plainName(name) || !QFileInfo::exists(QString::fromStdString(path))) {
         trace("stage", "no library sound " + name);
         return;
@@ -286,7 +286,7 @@ void QtStage::playLibrarySound(const std::string& name) {
     if (QMediaDevices::audioOutputs().isEmpty())
         return;
     auto* effect = new QSoundEffect(this);
-    effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    effect->setSource(resourceOrFileUrl(QString::fromStdString(path)));
     connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
         if (!effect->isPlaying())
             effect->deleteLater();
@@ -370,8 +370,8 @@ QPointF QtStage::stageCentreOf(QQuickItem* item) const {
 }
 
 void QtStage::readContentSizes() {
-    // The screens are read from the install directory, which holds all of them: what is
-    // present counts as loaded.
+    // The screens are built in (or, for tests, in one folder) and all of them are there:
+    // what is present counts as loaded.
     for (const std::string& file : timeline_.files()) {
         const QFileInfo info(QString::fromStdString(screensDir_ + file));
         if (!info.exists()) {

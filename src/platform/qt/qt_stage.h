@@ -32,8 +32,10 @@ class QtStage : public QObject, public platform::Stage {
     static constexpr double kWidth = 1280;
     static constexpr double kHeight = 720;
 
-    // installDir holds screens/ (timeline.txt, the screen files, library/) and sounds/.
-    QtStage(const std::string& installDir, QtEventLoop& loop, QObject* parent = nullptr);
+    // screensDir holds timeline.txt, the screen files and library/: the built-in screens
+    // module (kScreensResource) or a folder on disk, ending in '/'. The library sounds are the
+    // built-in ones (kSoundsResource).
+    QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* parent = nullptr);
     ~QtStage() override;
 
     // --- platform::Stage ---
@@ -69,7 +71,7 @@ class QtStage : public QObject, public platform::Stage {
     QtPointerInput& pointerInput() { return input_; }
     QtEventLoop& loop() { return loop_; }
     const QtTimeline& timeline() const { return timeline_; }
-    const std::string& installDir() const { return installDir_; }
+    const std::string& screensDir() const { return screensDir_; }
 
     // A handle of this stage for item (authored: owned = false).
     ItemPtr wrap(QQuickItem* item, bool owned = false);
@@ -114,7 +116,6 @@ class QtStage : public QObject, public platform::Stage {
     void relayout();
     void readContentSizes();
 
-    std::string installDir_;
     std::string screensDir_;
     QtEventLoop& loop_;
     QtTimeline timeline_;

@@ -1,7 +1,7 @@
 #include "platform/qt/qt_timeline.h"
 
+#include <QFile>
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -10,14 +10,12 @@
 namespace miraty::platform::qt {
 
 QtTimeline QtTimeline::read(const std::string& listingPath) {
-    std::ifstream in(listingPath, std::ios::binary);
-    if (!in) {
+    QFile in(QString::fromStdString(listingPath));
+    if (!in.open(QIODevice::ReadOnly)) {
         trace("stage", "no timeline listing at " + listingPath);
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    return parse(in.readAll().toStdString());
 }
 
 QtTimeline QtTimeline::parse(const std::string& text) {

@@ -15,7 +15,8 @@ struct TimelinePosition {
 
 class QtTimeline {
   public:
-    // Reads the listing; lines that cannot be read are skipped with a diagnostic line.
+    // Reads the listing (a file, or a resource ":/..."); lines that cannot be read are skipped
+    // with a diagnostic line.
     static QtTimeline read(const std::string& listingPath);
     static QtTimeline parse(const std::string& text);
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs the installed miraty headless against the
+# installed development server until its main menu shows: everything it needs is found
+# relative to the installed executable, and no screen file is read from disk.
+#   install_tree_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/miraty-install-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+prefix=$tmp/prefix
+for file in bin/miraty bin/miraty-devserver bin/miraty-preview share/miraty/db/brimo.idf \
+  share/miraty/banner/default.jpg share/miraty/deploy/digests.txt \
+  share/applications/miraty.desktop share/icons/hicolor/scalable/apps/miraty.svg; do
+  [ -e "$prefix/$file" ] || { echo "missing from the install tree: $file" >&2; exit 1; }
+done
+# The screens, fonts and sounds are built into the app.
+loose=$(find "$prefix/share/miraty" \( -name '*.qml' -o -name 'timeline.txt' -o -name '*.wav' \
+  -o -name '*.ttf' \) -print)
+[ -z "$loose" ] || { echo "loose asset files in the install tree: $loose" >&2; exit 1; }
+
+# The content category is filtered out; the others still log.
+bash "$here/reach_main_menu.sh" "$prefix/bin" "$tmp/run" "miraty.content=false"
+grep -q "^miraty.shell: Banner : default.jpg$" "$tmp/run/app.log"
+grep -q "^miraty.platform: .*-maina.png$" "$tmp/run/app.log"
+if grep -q "^miraty.content:" "$tmp/run/app.log"; then
+  echo "a line of the filtered category miraty.content was logged" >&2
+  exit 1
+fi
