@@ -1,8 +1,8 @@
 #pragma once
 // The Persian display font: the on-screen message texts are stored in visual (left-to-right)
 // order, one character per shaped Persian glyph. The mapping from stored characters to glyph
-// code points is read from a table file ("fonts/persian-display-font.tsv" of the install
-// directory); characters not listed stand for themselves.
+// code points is read from a table file (the app's built-in
+// ":/miraty/fonts/persian-display-font.tsv"); characters not listed stand for themselves.
 #include <QString>
 #include <map>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_runtime.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -35,13 +34,10 @@ void prepareQtEnvironment() {
     // Headless runs draw in software, so pictures of the window need no GPU.
     if (QGuiApplication::platformName() == "offscreen")
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    const QString table = QString::fromLatin1(kFontsResource) + "persian-display-font.tsv";
-    QFile in(table);
-    std::optional<PersianDisplayFont> font;
-    if (in.open(QIODevice::ReadOnly))
-        font = PersianDisplayFont::parse(in.readAll().toStdString());
-    else
-        trace("fonts", "no Persian display font table at " + table.toStdString());
+    const std::string table = std::string(kFontsResource) + "persian-display-font.tsv";
+    std::optional<PersianDisplayFont> font = PersianDisplayFont::load(table);
+    if (!font)
+        trace("fonts", "no Persian display font table at " + table);
     PersianDisplayText::registerType(
         std::make_shared<const PersianDisplayFont>(font ? std::move(*font) : PersianDisplayFont{}));
 }
