@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian packages with CPack, lists and checks their contents and dependencies, then
+# unpacks both into a temporary root and runs the unpacked miraty headless against the unpacked
+# development server until its main menu shows.
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/miraty-package-XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+(cd "$build" && cpack -G DEB -B "$tmp/packages" >"$tmp/cpack.log" 2>&1) ||
+  { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
+app=$(ls "$tmp"/packages/miraty_*_*.deb)
+tools=$(ls "$tmp"/packages/miraty-tools_*_*.deb)
+
+for deb in "$app" "$tools"; do
+  echo "== $(basename "$deb")"
+  dpkg-deb --field "$deb"
+  dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | grep -v '/content/kalvenor/'
+done
+
+# Package of the app: the program, its install directory, desktop entry and icon; no loose
+# screens, sounds or fonts (they are in the program's resources).
+listing=$(dpkg-deb --contents "$app" | awk '{print $6}')
+for file in ./usr/bin/miraty ./usr/share/miraty/db/brimo.idf ./usr/share/miraty/banner/default.jpg \
+  ./usr/share/miraty/deploy/digests.txt ./usr/share/applications/miraty.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/miraty.svg; do
+  grep -qx -- "$file" <<<"$listing" || fail "miraty package lacks $file"
+done
+! grep -E '\.(qml|wav|ttf)$|/timeline\.txt$' <<<"$listing" || fail "loose asset files in the package"
+! grep -E 'miraty-(devserver|preview|provision|screens|make-packs)$' <<<"$listing" ||
+  fail "tools in the app's package"
+depends=$(dpkg-deb --field "$app" Depends)
+for dep in libqt6quick6 libqt6qml6 libqt6multimedia6 libqt6network6 libsqlite3-0 libzip4 libssl3 \
+  qml6-module-qtquick qml6-module-qtquick-shapes qml6-module-qtmultimedia qt6-qpa-plugins; do
+  grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "miraty does not depend on $dep: $depends"
+done
+desktop=$(dpkg-deb --fsys-tarfile "$app" | tar -xO ./usr/share/applications/miraty.desktop)
+for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education;Kids;Qt;"; do
+  grep -qx -- "$line" <<<"$desktop" || fail "miraty.desktop lacks $line"
+done
+
+# Package of the tools: the server with its sample content, the preview, the provisioning.
+listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
+for file in ./usr/bin/miraty-devserver ./usr/bin/miraty-preview ./usr/bin/miraty-provision \
+  ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
+  ./usr/share/miraty-devserver/content/panel/storage/pictures/banners/default.jpg; do
+  grep -qx -- "$file" <<<"$listing" || fail "miraty-tools package lacks $file"
+done
+depends=$(dpkg-deb --field "$tools" Depends)
+grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
+grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"
+
+# Unpacked, the app finds its screens in itself and the rest beside itself.
+dpkg-deb --extract "$app" "$tmp/root"
+dpkg-deb --extract "$tools" "$tmp/root"
+bash "$here/reach_main_menu.sh" "$tmp/root/usr/bin" "$tmp/run"
