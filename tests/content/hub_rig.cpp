@@ -9,10 +9,13 @@
 namespace miraty::test {
 namespace fs = std::filesystem;
 
-HubRig::HubRig(TestServers& servers)
+HubRig::HubRig(TestServers& servers) : HubRig(servers, Options{}) {}
+
+HubRig::HubRig(TestServers& servers, Options rigOptions)
     : deployment_(servers.deployment()), traceLines_(std::make_shared<std::vector<std::string>>()) {
     StageDriver::Options options;
     options.caCertificate = servers.caCertificate();
+    options.storageDir = rigOptions.storageDir;
     driver_ = std::make_unique<StageDriver>(options);
     catalogue_ = std::make_unique<catalogue::Catalogue>(deployment_.movieExtension);
     platform::Files& files = driver_->platform().files;
@@ -22,7 +25,7 @@ HubRig::HubRig(TestServers& servers)
         shell::Context{driver_->platform(), *catalogue_, deployment_, *database_, state_, {}});
     navigation_ = std::make_unique<shell::Navigation>(*ctx_);
     hubs_ = std::make_unique<content::Hubs>(*ctx_);
-    downloads_ = std::make_unique<content::PackDownloads>(*ctx_);
+    downloads_ = std::make_unique<content::PackDownloads>(*ctx_, rigOptions.limits);
 
     shell::Operations& ops = ctx_->ops;
     ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };

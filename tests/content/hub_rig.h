@@ -29,7 +29,12 @@ struct OpenedMovie {
 
 class HubRig {
   public:
+    struct Options {
+        std::string storageDir;  // app-private storage; empty: a new temporary folder
+        content::PackLimits limits;
+    };
     explicit HubRig(TestServers& servers);
+    HubRig(TestServers& servers, Options options);
     ~HubRig();
 
     StageDriver& driver() { return *driver_; }

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "content/message_box.h"
+#include "devserver/static_files.h"
 #include "hub_rig.h"
+#include "support/small_storage.h"
 
 namespace miraty::test {
 namespace {
@@ -246,6 +249,129 @@ TEST_F(PackDownload, SeveralDownloadsAtOnceAndTheSamePackTwice) {
     EXPECT_TRUE(rig_->exists("olum/sher/sh_olum2" + rig_->ext()));
     for (const char* archive : {"olum/f2.zip", "olum/f3.zip", "olum/sher/sh_olum2.mmv.zip"}) {
         EXPECT_FALSE(rig_->exists(archive)) << archive;
+    }
+}
+
+// The peak resident memory of this process since the last reset, in bytes.
+long long peakResidentBytes() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST_F(PackDownload, ABodyWithoutALengthStopsAtTheMaximumWithMemoryBounded) {
+    constexpr std::int64_t kMax = 2 * 1024 * 1024;
+    std::string body(64 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < body.size(); i += 4096)
+        body[i] = static_cast<char>(i / 4096);
+    servers_->servePath(kF2, std::move(body));
+    servers_->unsizedPath(kF2);
+    rig_.reset();
+    HubRig::Options options;
+    options.limits.maxDownloadBytes = kMax;
+    rig_ = std::make_unique<HubRig>(*servers_, options);
+    rig_->show("PLANET5");
+    resetPeakResident();
+    const long long before = peakResidentBytes();
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_TRUE(rig_->traced("An error occured: the transfer is larger than 2097152 bytes"));
+    EXPECT_TRUE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    EXPECT_EQ(rig_->messageText(), content::kDownloadErrorMessage);
+    EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+    EXPECT_LT(peakResidentBytes() - before, 24ll * 1024 * 1024);  // far below the 64 MiB body
+}
+
+// What an app that ended during an extraction left beside a lesson, found when its hub is shown.
+TEST(PackDownloadLeftovers, AreFinishedOrRemovedWhenTheHubIsShown) {
+    const std::string pack =
+        *devserver::readWholeFile(sampleContentDir() + "/kalvenor/miraty/olum/f2.zip");
+    struct Case {
+        const char* name;
+        std::string archive;  // left at olum/f2.zip; empty: none
+        bool ready;           // the lesson counts as ready afterwards
+    };
+    std::string damaged = pack;
+    damaged[damaged.size() / 2] ^= 0x5a;
+    const std::vector<Case> cases = {
+        {"archive with its digest", pack, true},
+        {"archive failing its digest", damaged, false},
+        {"staging folder alone", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestServers servers;
+        HubRig rig(servers);
+        if (!c.archive.empty())
+            rig.putFile("olum/f2.zip", c.archive);
+        rig.putFile("olum/f2.zip:staging/f2/o_f2_a1" + rig.ext(), "half");
+        rig.putFile("olum/f2/o_f2_a1" + rig.ext(), "left by an older version");
+        if (c.archive.empty())
+            rig.putFile("olum/f2/o_f2_a1" + rig.ext(), "");
+        rig.show("PLANET5");
+        EXPECT_FALSE(rig.exists("olum/f2.zip"));
+        EXPECT_FALSE(rig.exists("olum/f2.zip:staging"));
+        if (c.ready) {
+            EXPECT_FALSE(rig.visible("dl_512"));
+            EXPECT_EQ(rig.readFile("olum/f2/o_f2_i1" + rig.ext()).size() > 0, true);
+            EXPECT_NE(rig.readFile("olum/f2/o_f2_a1" + rig.ext()), "left by an older version");
+        } else if (!c.archive.empty()) {
+            EXPECT_TRUE(rig.visible("dl_512"));
+            EXPECT_FALSE(rig.exists("olum/f2"));
+        }
+        EXPECT_EQ(servers.requestCount(kF2), 0);
+    }
+}
+
+// Storage without room for a lesson: nothing of the pack is left and the marker comes back.
+TEST(PackDownloadFullStorage, LeavesNothingOfThePackAndBringsTheMarkerBack) {
+    struct Case {
+        const char* name;
+        std::string movie;  // the one movie of the served f2 pack
+    };
+    std::string noise(768 * 1024, '\0');
+    std::uint32_t x = 7;
+    for (char& ch : noise) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>(x >> 24);
+    }
+    const std::vector<Case> cases = {
+        {"the content has no room", std::string(4 * 1024 * 1024, 'm')},
+        {"the archive has no room", noise},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallStorage storage(512 * 1024);
+        if (!storage.ok())
+            GTEST_SKIP() << "no small file system can be mounted here";
+        TestServers servers;
+        HubRig::Options options;
+        options.storageDir = storage.path();
+        HubRig rig(servers, options);
+        const std::string zip =
+            zipArchive({{"g/../f2/", ""}, {"g/../f2/o_f2_a1" + rig.ext(), c.movie}});
+        servers.servePath(kF2, zip);
+        rig.deployment().digests[kF2] = sha256Hex(zip);
+        rig.show("PLANET5");
+        ASSERT_TRUE(rig.driver().tap("dl_512"));
+        ASSERT_TRUE(rig.waitForDownloads());
+        EXPECT_TRUE(rig.visible("dl_512"));
+        EXPECT_FALSE(rig.visible("prog_512"));
+        EXPECT_EQ(rig.messageText(), content::kDownloadErrorMessage);
+        EXPECT_TRUE(rig.traced("An error occured: "));
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(rig.stored("")))
+            left.push_back(e.path().string());
+        EXPECT_TRUE(left.empty() || (left.size() == 1 && fs::is_directory(left[0])))
+            << left.size() << " paths left, first " << left[0];
     }
 }
 

@@ -8,11 +8,14 @@
 #include "shell/shared_packs.h"
 #include "support/app_fixture.h"
 #include "support/shared_pack_content.h"
+#include "support/small_storage.h"
 
 namespace miraty::test {
 namespace {
 
 using Network = AppFixture::Network;
+using shell::kFirstRetryMs;
+using shell::kLongestRetryMs;
 
 struct Box {
     bool shown;
@@ -207,6 +210,86 @@ TEST(SharedPacks, ATeaserPackWithoutItsFolderIsNotFetchedAgainAtOnce) {
     // The next network change tries again.
     app.network().notifyNetworkChange();
     ASSERT_TRUE(app.waitUntil([&] { return app.servers()->requestCount(kTizerAddress) == 2; }));
+}
+
+bool barShown(AppFixture& app) {
+    auto bar = app.context().platform.stage.item("content_prog");
+    if (!bar)
+        bar = app.context().platform.stage.item("content.content_prog");
+    return bar && bar->visible();
+}
+
+// After a failure the pack is tried again by itself, with a pause that grows, and at once on a
+// tap on the box; the bar is hidden beside the failure text.
+TEST(SharedPacks, AFailedDownloadIsTriedAgainWithAGrowingPauseAndOnATap) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    app.servers()->failPath(kTashvighAddress, 503);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    auto requests = [&] { return app.servers()->requestCount(kTashvighAddress); };
+    auto failedAgain = [&](int n) {
+        return app.waitUntil(
+            [&] { return requests() == n && box(app).text == shell::kContentFailedText; });
+    };
+    ASSERT_TRUE(failedAgain(1));
+    EXPECT_TRUE(box(app).shown);
+    EXPECT_FALSE(barShown(app));
+
+    for (const int pauseMs : {5000, 10000, 20000}) {
+        SCOPED_TRACE(pauseMs);
+        const int before = requests();
+        app.advance(pauseMs - 200);
+        EXPECT_EQ(requests(), before);
+        app.advance(200);
+        ASSERT_TRUE(failedAgain(before + 1));
+    }
+    // A tap does not wait for the pause.
+    ASSERT_TRUE(app.tap("content"));
+    ASSERT_TRUE(failedAgain(5));
+
+    app.servers()->clearFaults();
+    ASSERT_TRUE(app.tap("content"));
+    EXPECT_TRUE(barShown(app));
+    EXPECT_EQ(box(app).text, shell::kContentRunningText);
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_FALSE(box(app).shown);
+    EXPECT_EQ(requests(), 6);
+    app.advance(kLongestRetryMs);
+    EXPECT_EQ(requests(), 6);  // nothing left to retry
+}
+
+// Storage without room for a pack's content: its archive stays, the gate stays closed, and once
+// there is room the retry finishes it from the archive, without downloading it again.
+TEST(SharedPacks, FullStorageKeepsTheArchiveAndFinishesItOnceThereIsRoom) {
+    SmallStorage storage(1024 * 1024);
+    if (!storage.ok())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    ContentFolder content;
+    addSharedContent(content);
+    const std::string movie(3 * 1024 * 1024, 't');  // deflates to a few kilobytes
+    content.addPack(kTashvighAddress, {{"tashvigh/", ""}, {"tashvigh/t1.mmv", movie}});
+    AppFixture::Options options;
+    options.contentDir = content.path();
+    options.storageDir = storage.path();
+    AppFixture app(options);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh.zip"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip:staging"));
+    EXPECT_FALSE(app.gateOpen());
+    app.network().notifyNetworkChange();  // the archive is there: no new download
+    app.advance(kFirstRetryMs);           // still no room: the archive stays
+    EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh.zip"));
+    EXPECT_FALSE(app.gateOpen());
+
+    ASSERT_TRUE(storage.resize(16 * 1024 * 1024));
+    app.advance(2 * kFirstRetryMs);
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_EQ(platform::Files::read(app.storagePath("orvane/miraty/tashvigh/t1.mmv"))->size(),
+              movie.size());
+    EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1);
 }
 
 }  // namespace

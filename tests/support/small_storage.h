@@ -15,6 +15,8 @@ class SmallStorage {
     SmallStorage& operator=(const SmallStorage&) = delete;
 
     bool ok() const { return mounted_; }
+    // Gives the file system room for this many bytes (what is on it stays).
+    bool resize(std::uint64_t bytes);
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
 

@@ -38,7 +38,8 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     tempRoot_ = makeTempRoot();
     dirs_.install =
         options_.installDir.empty() ? std::string(MIRATY_SHARE_DIR) : options_.installDir;
-    dirs_.appStorage = tempRoot_ + "/storage/";
+    dirs_.appStorage =
+        options_.storageDir.empty() ? tempRoot_ + "/storage/" : options_.storageDir + "/";
     dirs_.removableRoots = {tempRoot_ + "/removable1/", tempRoot_ + "/removable2/"};
     std::filesystem::create_directories(dirs_.appStorage);
     platform::qt::QtRuntimeOptions runtimeOptions;

@@ -34,6 +34,7 @@ class StageDriver : public WindowInput {
         std::string screensDir;     // empty: the app's built-in screens
         std::string caCertificate;  // trusted authority for the loopback servers
         std::string screenshotDir;
+        std::string storageDir;  // app-private storage; empty: a new temporary folder
     };
     StageDriver();
     explicit StageDriver(Options options);

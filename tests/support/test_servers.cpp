@@ -164,7 +164,25 @@ void TestServers::corruptPath(const std::string& path) {
 }
 
 void TestServers::servePath(const std::string& path, std::string bytes) {
-    server_->faults().update(path, [&](devserver::PathFaults& f) { f.bytes = std::move(bytes); });
+    server_->faults().update(path, [&](devserver::PathFaults& f) {
+        f.bytes = std::make_shared<const std::string>(std::move(bytes));
+    });
+}
+
+void TestServers::unsizedPath(const std::string& path) {
+    server_->faults().update(path, [](devserver::PathFaults& f) { f.unsized = true; });
+}
+
+void TestServers::pauseAfter(const std::string& path, std::size_t bytes) {
+    server_->faults().update(path, [bytes](devserver::PathFaults& f) { f.pauseAfter = bytes; });
+}
+
+void TestServers::resumePath(const std::string& path) {
+    server_->faults().update(path, [](devserver::PathFaults& f) { f.pauseAfter.reset(); });
+}
+
+int TestServers::pausedAnswers(const std::string& path) const {
+    return server_->faults().pausedAnswers(path);
 }
 
 void TestServers::clearFaults() {

@@ -90,6 +90,13 @@ class TestServers {
     void corruptPath(const std::string& path);
     // Serves these bytes for path instead of the content folder's file (any archive).
     void servePath(const std::string& path, std::string bytes);
+    // Sends the body without a Content-Length, in chunks.
+    void unsizedPath(const std::string& path);
+    // Sends the first `bytes` of the body, then waits until resumePath (or clearFaults, or
+    // the destructor); pausedAnswers tells how many answers of path wait there now.
+    void pauseAfter(const std::string& path, std::size_t bytes);
+    void resumePath(const std::string& path);
+    int pausedAnswers(const std::string& path) const;
     // Removes every fault switch (the listeners stay as they are).
     void clearFaults();
 

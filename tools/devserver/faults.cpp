@@ -46,6 +46,26 @@ bool FaultTable::sleepFor(std::chrono::milliseconds d) {
     return !changed_.wait_for(lock, d, [&] { return stopping_ || closing_ > 0; });
 }
 
+bool FaultTable::waitWhilePaused(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    ++paused_[path];
+    changed_.notify_all();
+    bool paused = true;
+    changed_.wait(lock, [&] {
+        auto it = faults_.find(path);
+        paused = it != faults_.end() && it->second.pauseAfter.has_value();
+        return stopping_ || closing_ > 0 || !paused;
+    });
+    --paused_[path];
+    return !paused;
+}
+
+int FaultTable::pausedAnswers(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = paused_.find(path);
+    return it == paused_.end() ? 0 : it->second;
+}
+
 std::string corrupted(std::string bytes) {
     if (bytes.empty())
         return "corrupt";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,13 +12,15 @@
 namespace miraty::devserver {
 
 struct PathFaults {
-    std::optional<int> status;             // answer with this status instead
-    bool cut = false;                      // announce the full length, send half, close
-    bool corrupt = false;                  // change some bytes, keep the length
-    bool hold = false;                     // wait for release() before answering
-    std::optional<std::string> bytes;      // serve these bytes instead of the file
-    std::chrono::milliseconds before{0};   // delay ahead of the headers
-    std::chrono::milliseconds between{0};  // delay after each piece of the body
+    std::optional<int> status;                 // answer with this status instead
+    bool cut = false;                          // announce the full length, send half, close
+    bool corrupt = false;                      // change some bytes, keep the length
+    bool hold = false;                         // wait for release() before answering
+    std::shared_ptr<const std::string> bytes;  // serve these bytes instead of the file
+    std::chrono::milliseconds before{0};       // delay ahead of the headers
+    std::chrono::milliseconds between{0};      // delay after each piece of the body
+    bool unsized = false;                      // no Content-Length: the body goes out in chunks
+    std::optional<std::size_t> pauseAfter;     // stop after this many body bytes until resumed
 };
 
 class FaultTable {
@@ -42,11 +45,16 @@ class FaultTable {
     bool waitWhileHeld(const std::string& path);
     // Sleeps for d; false when a listener closes or the server shuts down first.
     bool sleepFor(std::chrono::milliseconds d);
+    // Blocks an answer that reached its pause until the path's pause is cleared (true) or a
+    // listener closes or the server shuts down (false). pausedAnswers counts those blocked now.
+    bool waitWhilePaused(const std::string& path);
+    int pausedAnswers(const std::string& path) const;
 
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, PathFaults> faults_;
+    std::map<std::string, int> paused_;
     bool stopping_ = false;
     int closing_ = 0;  // listeners closing now
 };

@@ -20,7 +20,7 @@ bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Re
         return true;
     }
     if (f.bytes) {
-        sendBody(faults, req, res, *f.bytes, "application/octet-stream");
+        sendBody(faults, req, res, f.bytes, "application/octet-stream");
         return true;
     }
     return false;
@@ -28,29 +28,54 @@ bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Re
 
 void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
               std::string bytes, const std::string& contentType) {
+    sendBody(faults, req, res, std::make_shared<const std::string>(std::move(bytes)), contentType);
+}
+
+void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
+              std::shared_ptr<const std::string> body, const std::string& contentType) {
     const PathFaults f = faults.get(req.path);
     if (f.corrupt)
-        bytes = corrupted(std::move(bytes));
-    if (!f.cut && f.between.count() == 0) {
-        res.set_content(std::move(bytes), contentType.c_str());
+        body = std::make_shared<const std::string>(corrupted(*body));
+    if (!f.cut && f.between.count() == 0 && !f.unsized && !f.pauseAfter) {
+        res.set_content(*body, contentType.c_str());
         return;
     }
-    auto body = std::make_shared<const std::string>(std::move(bytes));
     // A cut answer announces the whole length but ends the connection after half of it.
     const std::size_t limit = f.cut ? body->size() / 2 : body->size();
-    const std::size_t piece = f.between.count() > 0 ? kSlowPieceBytes : body->size();
+    const std::size_t piece = f.between.count() > 0 || f.unsized ? kSlowPieceBytes : body->size();
     const auto between = f.between;
+    const std::size_t pause = f.pauseAfter.value_or(body->size() + 1);
+    const std::string path = req.path;
+    auto provide = [&faults, body, limit, piece, between, pause, path](std::size_t offset,
+                                                                       httplib::DataSink& sink) {
+        if (offset >= limit)
+            return false;
+        std::size_t n = std::min(piece, limit - offset);
+        if (offset < pause)
+            n = std::min(n, pause - offset);
+        if (!sink.write(body->data() + offset, n))
+            return false;
+        if (offset + n == pause && !faults.waitWhilePaused(path))
+            return false;
+        if (between.count() > 0 && !faults.sleepFor(between))
+            return false;
+        return true;
+    };
+    if (f.unsized) {
+        res.set_chunked_content_provider(
+            contentType,
+            [provide, size = body->size()](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= size) {
+                    sink.done();
+                    return true;
+                }
+                return provide(offset, sink);
+            });
+        return;
+    }
     res.set_content_provider(body->size(), contentType,
-                             [&faults, body, limit, piece, between](std::size_t offset, std::size_t,
-                                                                    httplib::DataSink& sink) {
-                                 if (offset >= limit)
-                                     return false;
-                                 const std::size_t n = std::min(piece, limit - offset);
-                                 if (!sink.write(body->data() + offset, n))
-                                     return false;
-                                 if (between.count() > 0 && !faults.sleepFor(between))
-                                     return false;
-                                 return true;
+                             [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 return provide(offset, sink);
                              });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Answers of the development server, with the path's fault switches applied.
+#include <memory>
 #include <string>
 
 #include "faults.h"
@@ -17,6 +18,9 @@ bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Re
 // Sets the body, corrupted, cut or slowed when the path's switches say so.
 void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
               std::string bytes, const std::string& contentType);
+// The same for bytes shared with their owner (not copied unless corrupted or sent whole).
+void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
+              std::shared_ptr<const std::string> body, const std::string& contentType);
 
 // A short plain-text answer with this status.
 void sendStatus(httplib::Response& res, int status);
