@@ -94,6 +94,7 @@ void App::fillOperations() {
     ops.onKey = [this](platform::KeyEvent& event) { navigation_->onKey(event); };
     ops.exitApp = [this] { startup_->exitApp(); };
     ops.removeBgLoader = [this] { startup_->removeBgLoader(); };
+    ops.removeBgLoaderHasWork = [this] { return startup_->removeBgLoaderHasWork(); };
     ops.readinessGate = [this] { return sharedPacks_->readinessGate(); };
     ops.applySharedPackRule = [this] { sharedPacks_->applySharedPackRule(); };
     ops.finishLeftoverArchive = [this] { sharedPacks_->finishLeftoverArchive(); };

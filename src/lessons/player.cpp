@@ -152,7 +152,8 @@ void Player::wireControls() {
 }
 
 void Player::startTracking() {
-    ctx_.platform.loop.attachDisplayUpdate(kTrackKey, [this] { trackPlayback(); });
+    ctx_.platform.loop.attachDisplayUpdate(
+        kTrackKey, [this] { trackPlayback(); }, [this] { return trackingHasWork(); });
 }
 
 void Player::stopTracking() {
@@ -173,6 +174,17 @@ void Player::trackPlayback() {
         knob_ = ctx_.platform.stage.item("panel_mc.prog_mc.drag");
     if (knob_)
         knob_->setX(kTrackLength * current / total);
+}
+
+// A playing movie keeps the display updates going by itself; tracking has work of its own
+// only while the knob is not where the current frame puts it.
+bool Player::trackingHasWork() const {
+    auto* m = movie();
+    if (dragging_ || !m || !m->loaded() || m->totalFrames() <= 0)
+        return false;
+    const platform::ItemPtr knob =
+        knob_ && knob_->alive() ? knob_ : ctx_.platform.stage.item("panel_mc.prog_mc.drag");
+    return knob && knob->x() != kTrackLength * m->currentFrame() / m->totalFrames();
 }
 
 void Player::knobPressed() {

@@ -31,6 +31,8 @@ class Player {
     void updnbt_Clicked();
     // Once per display update while the movie is loaded and no knob drag is under way.
     void trackPlayback();
+    // Whether trackPlayback would move the knob.
+    bool trackingHasWork() const;
 
     bool seekBarFlag() const { return seekbarflag_; }
 

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace miraty::platform {
 
 using Callback = std::function<void()>;
+// Whether a display-update handler would change anything at the next update.
+using WorkCheck = std::function<bool()>;
 using TimerId = std::uint64_t;
 
 // Display updates per second; a constant of the authored screens.
@@ -29,7 +32,16 @@ class EventLoop {
     // Display-update handlers, keyed by name: attaching a key that is attached already
     // replaces nothing and adds nothing, so each handler runs once per update.
     // Handlers run in the order their keys were first attached.
-    virtual void attachDisplayUpdate(const std::string& key, Callback fn) = 0;
+    //
+    // hasWork tells whether the handler would change anything at the next update (a handler
+    // without it always has work). While no attached handler has work, display updates pause:
+    // nothing is drawn and nothing is spent. The checks run after every update and whenever the
+    // event thread has handled events, so a change made by any event (a press, a timer, a
+    // network reply) brings the updates back at once; every update that runs runs all handlers.
+    virtual void attachDisplayUpdate(const std::string& key, Callback fn, WorkCheck hasWork) = 0;
+    void attachDisplayUpdate(const std::string& key, Callback fn) {
+        attachDisplayUpdate(key, std::move(fn), WorkCheck{});
+    }
     virtual void detachDisplayUpdate(const std::string& key) = 0;
     virtual bool displayUpdateAttached(const std::string& key) const = 0;
 

@@ -68,6 +68,7 @@ struct Operations {
     // Start-up (shell): ends the app at once; the splash removal run at every display update.
     std::function<void()> exitApp;
     std::function<void()> removeBgLoader;
+    std::function<bool()> removeBgLoaderHasWork;
     // Navigation (shell): the application-wide key handler (hardware back key).
     std::function<void(platform::KeyEvent& event)> onKey;
     // Shared packs (shell): the rule that fetches a missing pack, the leftover rule that

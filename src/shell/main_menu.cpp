@@ -17,9 +17,11 @@ MainMenu::MainMenu(Context& ctx) : ctx_(ctx) {}
 void MainMenu::setUp() {
     auto& p = ctx_.platform;
     if (ctx_.ops.removeBgLoader)
-        p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader);
+        p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader,
+                                   ctx_.ops.removeBgLoaderHasWork);
     p.stage.stop();
     currentX_ = 0;
+    windowShown_.reset();
 
     wireButton("karnameh", &MainMenu::karnameh_Clicked);
     wireButton("friendbt", &MainMenu::friendbt_Clicked);
@@ -62,7 +64,7 @@ void MainMenu::setUp() {
                           [this, n](const platform::PointerEvent& e) { planetclicked(n, e); });
     }
 
-    p.loop.attachDisplayUpdate(kLoop, [this] { loop(); });
+    p.loop.attachDisplayUpdate(kLoop, [this] { loop(); }, [this] { return loopHasWork(); });
     p.stage.onSwipe(kSwipe, [this](int direction) { onSwipe(direction); });
 }
 
@@ -91,8 +93,21 @@ void MainMenu::loop() {
     const double w = ctx_.platform.stage.width();
     const double h = ctx_.platform.stage.height();
     currentX_ = currentX_ + (ctx_.state.index * w - currentX_) * kEasing;
-    if (holder_)
-        holder_->setWindow({currentX_, 0, w, h});
+    if (holder_) {
+        windowShown_ = platform::Rect{currentX_, 0, w, h};
+        holder_->setWindow(*windowShown_);
+    }
+}
+
+bool MainMenu::loopHasWork() const {
+    if (!holder_)
+        return false;
+    const double w = ctx_.platform.stage.width();
+    const double h = ctx_.platform.stage.height();
+    const platform::Rect& shown = windowShown_.value_or(platform::Rect{-1, -1, -1, -1});
+    if (shown.x != currentX_ || shown.y != 0 || shown.width != w || shown.height != h)
+        return true;
+    return std::abs((ctx_.state.index * w - currentX_) * kEasing) >= kStillStepPx;
 }
 
 void MainMenu::onSwipe(int direction) {

@@ -3,6 +3,7 @@
 // swipes and eased towards the carousel index), the report card button, four links to the
 // content server's information pages and the exit button. Planets, report card and links do
 // nothing while the readiness gate is closed.
+#include <optional>
 #include <string>
 
 #include "shell/context.h"
@@ -14,6 +15,9 @@ inline constexpr int kPlanetCount = 8;
 inline constexpr double kTapSlopPx = 10.0;
 // Each display update covers this part of the remaining distance to the carousel index.
 inline constexpr double kEasing = 0.2;
+// A step of the easing smaller than this is not seen: the strip counts as still, and display
+// updates may pause until the carousel index changes.
+inline constexpr double kStillStepPx = 1e-3;
 
 class MainMenu {
   public:
@@ -32,6 +36,8 @@ class MainMenu {
 
     // Per display update: moves the strip one fifth of the way towards the carousel index.
     void loop();
+    // Whether loop() would move the strip by a step that can be seen.
+    bool loopHasWork() const;
     // Swipe with horizontal direction +1 (towards the right), -1 or 0.
     void onSwipe(int direction);
     void planetdown(const platform::PointerEvent& event);
@@ -48,6 +54,7 @@ class MainMenu {
     Context& ctx_;
     platform::ContainerPtr holder_;
     double currentX_ = 0;
+    std::optional<platform::Rect> windowShown_;  // the window loop() last set
     double xmouse_ = 0;
 };
 

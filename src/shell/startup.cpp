@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <ctime>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "platform/trace.h"
@@ -130,6 +131,7 @@ void Startup::setUpSecondScreen() {
                       ? stored
                       : p.files.inInstall(kDefaultSplash);
     pictureLoading_ = true;
+    pictureUnloaded_ = false;
     p.pictures.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
 
     const std::string date = progress::dateText(std::time(nullptr));
@@ -187,8 +189,10 @@ void Startup::onCompleteHandler(platform::ItemPtr picture) {
 void Startup::removeBgLoader() {
     // A load still in progress is let finish: its picture is put on screen and taken off
     // again at the next update.
-    if (!pictureLoading_)
+    if (!pictureLoading_) {
         ctx_.platform.pictures.unload();
+        pictureUnloaded_ = true;
+    }
     if (background_ && background_->onScreen())
         background_->remove();
     if (auto text = splashItem("loader_txt", loaderTxt_); text && text->onScreen())
@@ -197,6 +201,18 @@ void Startup::removeBgLoader() {
         progress && progress->onScreen()) {
         progress->remove();
     }
+}
+
+bool Startup::removeBgLoaderHasWork() {
+    if (!pictureLoading_ && !pictureUnloaded_)
+        return true;
+    if (background_ && background_->onScreen())
+        return true;
+    for (auto [name, kept] : {std::pair{"loader_txt", &loaderTxt_}, {"loadprogress", &loadProgress_}}) {
+        if (auto item = splashItem(name, *kept); item && item->onScreen())
+            return true;
+    }
+    return false;
 }
 
 // The start-up item kept from the second screen while it lives, else the one by that name on

@@ -29,6 +29,9 @@ class Startup {
     // Run at every display update from the first main menu on: takes the splash picture,
     // `loader_txt` and `loadprogress` off the screen, each if shown.
     void removeBgLoader();
+    // Whether removeBgLoader would change anything: the picture loader still to unload, or a
+    // splash item still on screen.
+    bool removeBgLoaderHasWork();
     // Ends the app at once.
     void exitApp();
 
@@ -59,6 +62,7 @@ class Startup {
     std::shared_ptr<platform::Download> bannerDownload_;
     bool continued_ = false;
     bool pictureLoading_ = false;
+    bool pictureUnloaded_ = true;
     platform::ItemPtr background_;
     platform::ItemPtr loaderTxt_;
     platform::ItemPtr loadProgress_;

@@ -35,6 +35,12 @@ class KeyedHandlers {
             out.push_back(e.fn);
         return out;
     }
+    // Whether pred holds for some handler.
+    template <class Pred>
+    bool any(Pred pred) const {
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return pred(e.fn); });
+    }
     std::vector<std::string> keys() const {
         std::vector<std::string> out;
         out.reserve(entries_.size());

@@ -117,6 +117,11 @@ void QtMovieDisplay::displayUpdate() {
         m->displayUpdate(platform::kDisplayRate);
 }
 
+bool QtMovieDisplay::wantsDisplayUpdate() const {
+    MovieItem* m = movie();
+    return m && m->wantsDisplayUpdate();
+}
+
 void QtMovieDisplay::stopSounds() {
     if (MovieItem* m = movie())
         m->stopSounds();

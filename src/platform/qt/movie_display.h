@@ -34,6 +34,7 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
 
     // Runtime hooks: one display update for the movie, and its sounds.
     void displayUpdate();
+    bool wantsDisplayUpdate() const;
     void stopSounds();
     int playingSounds() const;
     // The movie's root, for tests and tools (nullptr while none is shown).

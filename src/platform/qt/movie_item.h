@@ -36,6 +36,9 @@ class MovieItem : public QQuickItem {
     void begin();
     // Called by the runtime once per display update, at displayRate updates per second.
     void displayUpdate(int displayRate);
+    // Whether the next display update would change anything: while playing, and once after a
+    // frame was entered (the update that shows it).
+    bool wantsDisplayUpdate() const { return playing_ || updatesSinceEntered_ == 0; }
     // Stops every sound of this movie.
     void stopSounds();
     int playingSounds() const;

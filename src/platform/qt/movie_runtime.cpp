@@ -20,7 +20,13 @@ QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop)
     : stage_(stage), loop_(loop), host_(std::make_unique<MovieHostBridge>()) {
     registerMovieTypes();
     loop_.attachPlatformUpdate(
-        kFramesKey, [this] { forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); }); });
+        kFramesKey, [this] { forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); }); },
+        [this] {
+            return std::any_of(displays_.begin(), displays_.end(), [](const auto& w) {
+                const auto d = w.lock();
+                return d && d->wantsDisplayUpdate();
+            });
+        });
 }
 
 QtMovieRuntime::~QtMovieRuntime() {

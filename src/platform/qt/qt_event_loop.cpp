@@ -1,21 +1,43 @@
 #include "platform/qt/qt_event_loop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QQuickWindow>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/qt/guarded_call.h"
+#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+constexpr std::int64_t kNsPerMs = 1000000;
+// Frames a window shows before its frame signal counts as held to the display or not.
+constexpr std::int64_t kFramesJudged = 30;
+
+std::int64_t periodNs() {
+    return kNsPerSecond / kDisplayRate;
+}
+
+}  // namespace
+
 QtEventLoop::QtEventLoop(bool manualClock, QObject* parent)
     : QObject(parent), manual_(manualClock), startMs_(QDateTime::currentMSecsSinceEpoch()) {
+    clock_.start();
     if (!manual_) {
         displayTimer_.setTimerType(Qt::PreciseTimer);
-        displayTimer_.setInterval(1000 / kDisplayRate);
-        connect(&displayTimer_, &QTimer::timeout, this, [this] { runUpdate(); });
-        displayTimer_.start();
+        displayTimer_.setSingleShot(true);
+        connect(&displayTimer_, &QTimer::timeout, this, [this] { onTimerTick(); });
+        // Whatever the event thread has just handled may have given a handler work.
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { resumeIfWanted(); });
+        QMetaObject::invokeMethod(this, [this] { resumeIfWanted(); }, Qt::QueuedConnection);
     }
 }
 
@@ -80,8 +102,8 @@ void QtEventLoop::cancel(TimerId id) {
     timers_.erase(it);
 }
 
-void QtEventLoop::attachDisplayUpdate(const std::string& key, Callback fn) {
-    handlers_.attach(key, std::move(fn));
+void QtEventLoop::attachDisplayUpdate(const std::string& key, Callback fn, WorkCheck hasWork) {
+    handlers_.attach(key, Handler{std::move(fn), std::move(hasWork)});
 }
 
 void QtEventLoop::detachDisplayUpdate(const std::string& key) {
@@ -92,8 +114,8 @@ bool QtEventLoop::displayUpdateAttached(const std::string& key) const {
     return handlers_.find(key) != nullptr;
 }
 
-void QtEventLoop::attachPlatformUpdate(const std::string& key, Callback fn) {
-    platformHandlers_.attach(key, std::move(fn));
+void QtEventLoop::attachPlatformUpdate(const std::string& key, Callback fn, WorkCheck hasWork) {
+    platformHandlers_.attach(key, Handler{std::move(fn), std::move(hasWork)});
 }
 
 void QtEventLoop::detachPlatformUpdate(const std::string& key) {
@@ -104,21 +126,128 @@ std::int64_t QtEventLoop::nowMs() const {
     return manual_ ? manualNow_ : QDateTime::currentMSecsSinceEpoch() - startMs_;
 }
 
+
 // Handlers may attach and detach others while they run: each update works on a snapshot of
 // the keys and skips those detached meanwhile.
-void QtEventLoop::runHandlers(const KeyedHandlers<Callback>& handlers) {
+void QtEventLoop::runHandlers(const KeyedHandlers<Handler>& handlers) {
     for (const std::string& key : handlers.keys()) {
-        const Callback* found = handlers.find(key);
+        const Handler* found = handlers.find(key);
         if (!found)
             continue;
-        const Callback fn = *found;  // the handler may detach itself while it runs
+        const Callback fn = found->fn;  // the handler may detach itself while it runs
         callGuarded("loop", "handler", fn);
     }
 }
 
+// A check that fails counts as work: the screen rather keeps updating than freezes.
+bool QtEventLoop::anyWork(const KeyedHandlers<Handler>& handlers) {
+    return handlers.any([](const Handler& h) {
+        if (!h.hasWork)
+            return true;
+        try {
+            return h.hasWork();
+        } catch (...) {
+            trace("loop", "work check failed");
+            return true;
+        }
+    });
+}
+
+bool QtEventLoop::displayUpdatesWanted() const {
+    return anyWork(platformHandlers_) || anyWork(handlers_);
+}
+
 void QtEventLoop::runUpdate() {
+    ++updatesRun_;
     runHandlers(platformHandlers_);
     runHandlers(handlers_);
+}
+
+// --- real clock pacing ---
+
+std::int64_t QtEventLoop::gridDeadlineNs() const {
+    return gridStartNs_ + gridTicks_ * kNsPerSecond / kDisplayRate;
+}
+
+void QtEventLoop::resumeIfWanted() {
+    if (manual_ || !paused_ || !displayUpdatesWanted())
+        return;
+    paused_ = false;
+    gridStartNs_ = clock_.nsecsElapsed();
+    gridTicks_ = 0;
+    if (frameWindow_) {
+        frameWindow_->update();
+    } else {
+        displayTimer_.start(0);
+    }
+}
+
+bool QtEventLoop::paceUpdate() {
+    runUpdate();
+    ++gridTicks_;
+    const std::int64_t now = clock_.nsecsElapsed();
+    // An update that ran long: the grid goes on from now rather than catching up in a burst.
+    if (now > gridDeadlineNs() + periodNs()) {
+        gridStartNs_ = now;
+        gridTicks_ = 0;
+    }
+    if (!displayUpdatesWanted()) {
+        paused_ = true;
+        return false;
+    }
+    return true;
+}
+
+void QtEventLoop::scheduleTimer() {
+    const std::int64_t remaining = gridDeadlineNs() - clock_.nsecsElapsed();
+    displayTimer_.start(static_cast<int>(std::max<std::int64_t>(0, (remaining + kNsPerMs / 2) / kNsPerMs)));
+}
+
+void QtEventLoop::onTimerTick() {
+    if (paused_ || frameWindow_)
+        return;
+    if (paceUpdate())
+        scheduleTimer();
+}
+
+void QtEventLoop::useFrameSignal(QQuickWindow* window) {
+    if (manual_ || !window)
+        return;
+    frameWindow_ = window;
+    framesSeen_ = 0;
+    displayTimer_.stop();
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { onFrame(); },
+            Qt::QueuedConnection);
+    if (!paused_)
+        frameWindow_->update();
+}
+
+// Frames that come much faster than the screen refreshes are not held to it (no vsync).
+bool QtEventLoop::framesHeldToDisplay(std::int64_t judgedNs) const {
+    const QScreen* screen = frameWindow_->screen();
+    const double refresh = std::max<double>(kDisplayRate, screen ? screen->refreshRate() : 0);
+    const double framesPerSecond =
+        static_cast<double>(kFramesJudged - 1) * kNsPerSecond / std::max<std::int64_t>(judgedNs, 1);
+    return framesPerSecond < 1.5 * refresh;
+}
+
+void QtEventLoop::onFrame() {
+    if (!frameWindow_ || paused_)
+        return;
+    const std::int64_t now = clock_.nsecsElapsed();
+    if (framesSeen_++ == 0)
+        framesStartNs_ = now;
+    if (framesSeen_ == kFramesJudged && !framesHeldToDisplay(now - framesStartNs_)) {
+        trace("loop", "the window's frames are not held to the display; display updates by timer");
+        disconnect(frameWindow_, &QQuickWindow::frameSwapped, this, nullptr);
+        frameWindow_ = nullptr;
+        scheduleTimer();
+        return;
+    }
+    // A display faster than the rate shows some frames without an update.
+    if (now >= gridDeadlineNs() - periodNs() / 2 && !paceUpdate())
+        return;
+    frameWindow_->update();
 }
 
 void QtEventLoop::displayUpdate() {
@@ -163,7 +292,8 @@ void QtEventLoop::advance(int ms) {
         } else if (updateAt <= target) {
             manualNow_ = std::max(manualNow_, updateAt);
             ++manualTicks_;
-            runUpdate();
+            if (displayUpdatesWanted())
+                runUpdate();
         } else {
             break;
         }

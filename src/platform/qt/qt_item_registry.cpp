@@ -76,19 +76,37 @@ void QtItemRegistry::setProgressSource(QQuickItem* item,
         dropIfEmpty(item);
         return;
     }
-    entry(item).progress = std::move(source);
+    Entry& e = entry(item);
+    e.progress = std::move(source);
+    e.progressShown = -1;
 }
+
+namespace {
+
+double progressOf(const ProgressSource& source) {
+    const std::int64_t total = source.bytesTotal();
+    const std::int64_t received = source.bytesReceived();
+    const double value =
+        total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+}  // namespace
 
 void QtItemRegistry::updateProgress() {
     for (auto& [item, e] : entries_) {
         if (!e.progress)
             continue;
-        const std::int64_t total = e.progress->bytesTotal();
-        const std::int64_t received = e.progress->bytesReceived();
-        double value = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0;
-        value = std::clamp(value, 0.0, 1.0);
-        item->setProperty("progress", value);
+        e.progressShown = progressOf(*e.progress);
+        item->setProperty("progress", e.progressShown);
     }
+}
+
+bool QtItemRegistry::progressChanged() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& kv) {
+        const Entry& e = kv.second;
+        return e.progress && progressOf(*e.progress) != e.progressShown;
+    });
 }
 
 void QtItemRegistry::startDrag(QQuickItem* item, const Rect& bounds, QPointF pointerStage) {

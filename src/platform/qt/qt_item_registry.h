@@ -29,6 +29,8 @@ class QtItemRegistry : public QObject {
     void setProgressSource(QQuickItem* item, std::shared_ptr<const ProgressSource> source);
     // Sets `progress` (0..1) of every object that follows a source.
     void updateProgress();
+    // Whether updateProgress would change some object's `progress`.
+    bool progressChanged() const;
 
     struct Drag {
         QPointer<QQuickItem> item;
@@ -52,6 +54,7 @@ class QtItemRegistry : public QObject {
         };
         std::vector<Keyed> handlers;
         std::shared_ptr<const ProgressSource> progress;
+        double progressShown = -1;  // the value last set; -1: none yet
     };
     Entry& entry(QQuickItem* item);
     void dropIfEmpty(QQuickItem* item);

@@ -76,7 +76,9 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
     connect(window_.get(), &QWindow::widthChanged, this, [this] { relayout(); });
     connect(window_.get(), &QWindow::heightChanged, this, [this] { relayout(); });
     window_->installEventFilter(this);
-    loop_.attachPlatformUpdate("stage", [this] { onDisplayUpdate(); });
+    loop_.attachPlatformUpdate(
+        "stage", [this] { onDisplayUpdate(); },
+        [this] { return playing_ || registry_.progressChanged(); });
     readContentSizes();
     window_->show();
     relayout();
