@@ -64,7 +64,8 @@ void MainMenu::setUp() {
                           [this, n](const platform::PointerEvent& e) { planetclicked(n, e); });
     }
 
-    p.loop.attachDisplayUpdate(kLoop, [this] { loop(); }, [this] { return loopHasWork(); });
+    p.loop.attachDisplayUpdate(
+        kLoop, [this] { loop(); }, [this] { return loopHasWork(); });
     p.stage.onSwipe(kSwipe, [this](int direction) { onSwipe(direction); });
 }
 

@@ -208,7 +208,8 @@ bool Startup::removeBgLoaderHasWork() {
         return true;
     if (background_ && background_->onScreen())
         return true;
-    for (auto [name, kept] : {std::pair{"loader_txt", &loaderTxt_}, {"loadprogress", &loadProgress_}}) {
+    for (auto [name, kept] :
+         {std::pair{"loader_txt", &loaderTxt_}, {"loadprogress", &loadProgress_}}) {
         if (auto item = splashItem(name, *kept); item && item->onScreen())
             return true;
     }

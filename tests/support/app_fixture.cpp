@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 #include <filesystem>
 
@@ -119,10 +120,9 @@ void AppFixture::start() {
 
 // --- time ---
 
-void AppFixture::waitForEvents(int realMs) {
-    QEventLoop wait;
-    QTimer::singleShot(realMs, &wait, &QEventLoop::quit);
-    wait.exec();
+bool AppFixture::realWorkPending() {
+    return network().requestsInFlight() > 0 ||
+           QThreadPool::globalInstance()->activeThreadCount() > 0;
 }
 
 bool AppFixture::waitUntil(const std::function<bool()>& pred, int realTimeoutMs) {
@@ -131,8 +131,10 @@ bool AppFixture::waitUntil(const std::function<bool()>& pred, int realTimeoutMs)
     while (!pred()) {
         if (clock.elapsed() > realTimeoutMs)
             return pred();
-        // Real replies first, then one display update of virtual time.
-        waitForEvents(2);
+        // Real replies first (waiting for them only while some are on their way), then one
+        // display update of virtual time.
+        if (realWorkPending())
+            waitForRealEvents(2);
         loop().processEvents();
         if (pred())
             break;

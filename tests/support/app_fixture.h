@@ -10,8 +10,8 @@
 //   app.tap("PLANET1");                                // press + release at its centre
 //
 // Time moves only through the fixture: advance(ms) and displayUpdates(n) on the manual clock;
-// waitUntil() and runUntilLabel() also let real network replies arrive (each turn waits a
-// little real time for events, then runs one display update).
+// waitUntil() and runUntilLabel() also let real network replies arrive (each turn waits for
+// them, briefly and only while requests are on their way, then runs one display update).
 #include <QPointF>
 #include <functional>
 #include <memory>
@@ -102,7 +102,8 @@ class AppFixture : public WindowInput {
   private:
     void makeApp();
     catalogue::Deployment deploymentFor(Network network) const;
-    void waitForEvents(int realMs);
+    // Network requests on their way or pictures being decoded: events still to come.
+    bool realWorkPending();
 
     Options options_;
     std::string tempRoot_;

@@ -1,5 +1,6 @@
 #include "stage_driver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -77,10 +78,16 @@ bool StageDriver::processUntil(const std::function<bool()>& pred, int realTimeou
             return true;
         if (clock.elapsed() > realTimeoutMs)
             return false;
-        QEventLoop wait;
-        QTimer::singleShot(5, &wait, &QEventLoop::quit);
-        wait.exec();
+        waitForRealEvents(5);
     }
+}
+
+void waitForRealEvents(int maxRealMs) {
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(maxRealMs);
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace miraty::test

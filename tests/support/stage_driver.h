@@ -26,6 +26,9 @@ namespace miraty::test {
 
 // Makes the offscreen QGuiApplication of this process (once) and returns it.
 void ensureGuiApplication();
+// Blocks until the event thread has handled at least one event (a network reply, a decoded
+// picture) or maxRealMs passed, whichever comes first.
+void waitForRealEvents(int maxRealMs);
 
 class StageDriver : public WindowInput {
   public:

@@ -37,7 +37,8 @@ QtEventLoop::QtEventLoop(bool manualClock, QObject* parent)
         if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
                     [this] { resumeIfWanted(); });
-        QMetaObject::invokeMethod(this, [this] { resumeIfWanted(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { resumeIfWanted(); }, Qt::QueuedConnection);
     }
 }
 
@@ -126,7 +127,6 @@ std::int64_t QtEventLoop::nowMs() const {
     return manual_ ? manualNow_ : QDateTime::currentMSecsSinceEpoch() - startMs_;
 }
 
-
 // Handlers may attach and detach others while they run: each update works on a snapshot of
 // the keys and skips those detached meanwhile.
 void QtEventLoop::runHandlers(const KeyedHandlers<Handler>& handlers) {
@@ -200,7 +200,8 @@ bool QtEventLoop::paceUpdate() {
 
 void QtEventLoop::scheduleTimer() {
     const std::int64_t remaining = gridDeadlineNs() - clock_.nsecsElapsed();
-    displayTimer_.start(static_cast<int>(std::max<std::int64_t>(0, (remaining + kNsPerMs / 2) / kNsPerMs)));
+    displayTimer_.start(
+        static_cast<int>(std::max<std::int64_t>(0, (remaining + kNsPerMs / 2) / kNsPerMs)));
 }
 
 void QtEventLoop::onTimerTick() {
@@ -216,8 +217,8 @@ void QtEventLoop::useFrameSignal(QQuickWindow* window) {
     frameWindow_ = window;
     framesSeen_ = 0;
     displayTimer_.stop();
-    connect(window, &QQuickWindow::frameSwapped, this, [this] { onFrame(); },
-            Qt::QueuedConnection);
+    connect(
+        window, &QQuickWindow::frameSwapped, this, [this] { onFrame(); }, Qt::QueuedConnection);
     if (!paused_)
         frameWindow_->update();
 }

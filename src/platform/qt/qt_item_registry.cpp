@@ -86,8 +86,7 @@ namespace {
 double progressOf(const ProgressSource& source) {
     const std::int64_t total = source.bytesTotal();
     const std::int64_t received = source.bytesReceived();
-    const double value =
-        total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0;
+    const double value = total > 0 ? static_cast<double>(received) / static_cast<double>(total) : 0;
     return std::clamp(value, 0.0, 1.0);
 }
 

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/qt/guarded_call.h"
@@ -74,6 +75,13 @@ QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObjec
 }
 
 QtNetwork::~QtNetwork() {
+    // Requests still on their way are deleted before the manager stops its connection thread:
+    // that thread may be waiting for this one to take a reply's signal (the end of a TLS
+    // handshake), which only deleting the reply releases. Their handlers run no more.
+    for (QNetworkReply* reply : manager_.findChildren<QNetworkReply*>()) {
+        reply->disconnect();
+        delete reply;
+    }
     manager_.clearConnectionCache();
 }
 
@@ -101,6 +109,12 @@ QNetworkRequest QtNetwork::request(const std::string& url) const {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(0);  // limits run on the event loop's clock
     return request;
+}
+
+int QtNetwork::requestsInFlight() const {
+    const QList<QNetworkReply*> replies = manager_.findChildren<QNetworkReply*>();
+    return static_cast<int>(std::count_if(replies.begin(), replies.end(),
+                                          [](const QNetworkReply* r) { return r->isRunning(); }));
 }
 
 void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) {

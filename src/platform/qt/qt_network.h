@@ -38,6 +38,8 @@ class QtNetwork : public QObject, public platform::Network {
     // Runs the network-change handlers as a real change would.
     void notifyNetworkChange();
     const std::vector<std::string>& openedUrls() const { return opened_; }
+    // Requests sent and not yet finished.
+    int requestsInFlight() const;
     // Trusts one more authority (PEM file); false when it cannot be read.
     bool addCaCertificate(const std::string& pemFile);
 
