@@ -105,10 +105,18 @@ void Database::connOpenHandler() {
 void Database::readScore() {
     if (conn_ == nullptr)
         return;
-    // One score per test id: the most recently inserted row.
+    // One score per test id: the most recently inserted row. The query steps through the index
+    // on TestID from one test id to the next and takes each one's last row, so its time grows
+    // with the test ids, not with the rows (every retry adds a row, for years).
     Statement st(conn_,
-                 "SELECT TestID, Score FROM TESTS WHERE rowid IN "
-                 "(SELECT MAX(rowid) FROM TESTS GROUP BY TestID)");
+                 "WITH RECURSIVE ids(TestID) AS ("
+                 " SELECT MIN(TestID) FROM TESTS"
+                 " UNION ALL"
+                 " SELECT (SELECT MIN(TestID) FROM TESTS WHERE TestID > ids.TestID) FROM ids"
+                 " WHERE ids.TestID IS NOT NULL)"
+                 " SELECT TestID, (SELECT Score FROM TESTS AS t WHERE t.TestID = ids.TestID"
+                 " ORDER BY t.rowid DESC LIMIT 1)"
+                 " FROM ids WHERE TestID IS NOT NULL");
     if (!st.ready())
         return errorHandler();
     std::map<std::string, std::string> loaded;

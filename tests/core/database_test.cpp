@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "core_fixtures.h"
 #include "progress/database.h"
@@ -116,6 +117,32 @@ TEST(Database, OneScorePerTestIdTheLatestRow) {
     EXPECT_EQ(db.score("o_f2_az1"), "4");  // a test id without a page star loads like any other
     EXPECT_EQ(db.score("d_f5_i2"), "");
     EXPECT_EQ(testRows(dirs.workingPath).size(), writes.size());
+}
+
+// Many rows of many test ids in a scattered order, ids that share prefixes, a NULL score and
+// a score that is not a star count: each test id still loads the score of its last row.
+TEST(Database, LatestRowPerTestIdAmongManyScatteredRows) {
+    Dirs dirs;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    const std::vector<std::string> ids = {"o_f1_i1",  "o_f1_i10", "o_f1_i1a", "A",
+                                          "a",        "ri_f9_t1", "o_f1",     "z",
+                                          "sh_f2_i3", "mo_f4_az2"};
+    std::map<std::string, std::string> expected;
+    std::string sql = "BEGIN;";
+    unsigned seed = 12345;
+    for (int row = 0; row < 3000; ++row) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string& id = ids[(seed >> 16) % ids.size()];
+        const unsigned pick = (seed >> 8) % 6;
+        const std::string score = pick < 4 ? std::to_string(pick + 1) : pick == 4 ? "x" : "";
+        sql += "INSERT INTO TESTS VALUES ('" + id + "', '7', " +
+               (score.empty() ? std::string("NULL") : "'" + score + "'") + ", 'd');";
+        expected[id] = score;
+    }
+    runSql(dirs.workingPath, sql + "COMMIT;");
+    db.readScore();
+    EXPECT_EQ(db.scores(), expected);
 }
 
 TEST(Database, Learner) {

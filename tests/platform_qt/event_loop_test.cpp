@@ -1,6 +1,7 @@
 // The event thread on the manual clock: timers, display updates, posted calls, keyed handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,37 @@ TEST_F(EventLoopTest, DisplayUpdatesRunAtTheDisplayRateAndOncePerKey) {
     loop.displayUpdate();
     EXPECT_EQ(a, kDisplayRate + 1);
     EXPECT_EQ(b, kDisplayRate);
+}
+
+TEST_F(EventLoopTest, UpdatesPauseWhileNoHandlerHasWorkAndComeBackWhenOneHas) {
+    int easing = 0, idle = 0, platform = 0;
+    int steps = 0;  // work left to the easing handler
+    loop.attachDisplayUpdate(
+        "easing", [&] { ++easing, steps = std::max(steps - 1, 0); }, [&] { return steps > 0; });
+    loop.attachDisplayUpdate(
+        "idle", [&] { ++idle; }, [] { return false; });
+    loop.attachPlatformUpdate(
+        "platform", [&] { ++platform; }, [] { return false; });
+    const std::int64_t before = loop.updatesRun();
+    loop.advance(1000);
+    EXPECT_EQ(loop.updatesRun(), before) << "nothing to do: no update runs";
+    EXPECT_FALSE(loop.displayUpdatesWanted());
+
+    // Work that a timer brings starts the updates at the next tick; every handler runs in them.
+    loop.after(100, [&] { steps = 30; });
+    loop.advance(1000);
+    EXPECT_EQ(easing, 30);
+    EXPECT_EQ(idle, 30);
+    EXPECT_EQ(platform, 30);
+    EXPECT_EQ(loop.updatesRun(), before + 30);
+
+    // A handler without a check always has work: 60 updates in every virtual second.
+    loop.attachDisplayUpdate("always", [] {});
+    loop.advance(3000);
+    EXPECT_EQ(idle, 30 + 3 * kDisplayRate);
+    loop.detachDisplayUpdate("always");
+    loop.advance(1000);
+    EXPECT_EQ(idle, 30 + 3 * kDisplayRate);
 }
 
 TEST_F(EventLoopTest, HandlersMayDetachThemselvesAndOthersDuringAnUpdate) {

@@ -210,6 +210,37 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
     EXPECT_GT(movie.currentFrame(), paused);
 }
 
+// A playing movie gets every display update; a paused one, once its knob is placed, none (the
+// exercise timer still counts); play brings them back.
+TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    open(kLesson);
+    auto& movie = *state().loader;
+    ASSERT_TRUE(movie.loaded());
+    ASSERT_LT(movie.currentFrame(), movie.totalFrames() / 2);
+    auto& loop = app.loop();
+    std::int64_t before = loop.updatesRun();
+    app.advance(1000);
+    EXPECT_EQ(loop.updatesRun() - before, platform::kDisplayRate);
+
+    app.tap("panel_mc.ps_bt");
+    app.advance(100);
+    before = loop.updatesRun();
+    const int seconds = state().elapsedSeconds;
+    app.advance(5000);
+    EXPECT_EQ(loop.updatesRun(), before);
+    EXPECT_EQ(state().elapsedSeconds, seconds + 5);
+    auto knob = item("panel_mc.prog_mc.drag");
+    ASSERT_TRUE(knob);
+    EXPECT_DOUBLE_EQ(knob->x(), 722.1 * movie.currentFrame() / movie.totalFrames());
+
+    const int paused = movie.currentFrame();
+    app.tap("panel_mc.ply_bt");
+    app.advance(1000);
+    EXPECT_EQ(loop.updatesRun() - before, platform::kDisplayRate);
+    EXPECT_GT(movie.currentFrame(), paused);
+}
+
 TEST(Bands, ScoreTextsAndEncouragementNumbers) {
     struct Case {
         int t;

@@ -47,6 +47,31 @@ TEST(MainMenu, EasingApproachesTheIndexWithoutOvershootOrJump) {
     }
 }
 
+// Nothing moves on a still main menu, so no display update runs there; a swipe brings them
+// back until the strip stands on the new planet.
+TEST(MainMenu, AStillMainMenuRunsNoDisplayUpdatesUntilASwipe) {
+    AppFixture app(Network::None);
+    readyStorage(app);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    app.advance(1000);  // the splash comes off
+    const std::int64_t still = app.loop().updatesRun();
+    app.advance(10000);
+    EXPECT_EQ(app.loop().updatesRun(), still);
+    EXPECT_FALSE(app.loop().displayUpdatesWanted());
+
+    app.swipe(-1);
+    ASSERT_EQ(app.state().index, 1);
+    app.advance(100);
+    EXPECT_GE(app.loop().updatesRun(), still + 5) << "updates run again at once";
+    app.advance(3000);
+    const double w = app.stage().width();
+    EXPECT_NEAR(app.app().mainMenu().currentX(), w, 1e-2);
+    const std::int64_t standing = app.loop().updatesRun();
+    EXPECT_LT(standing - still, 3 * platform::kDisplayRate) << "they stop once it stands";
+    app.advance(10000);
+    EXPECT_EQ(app.loop().updatesRun(), standing);
+}
+
 TEST(MainMenu, ReturningFromAHubStartsOnPlanetOneAndSlidesToIt) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));

@@ -19,6 +19,8 @@ constexpr std::int64_t kNsPerSecond = 1000000000;
 constexpr std::int64_t kNsPerMs = 1000000;
 // Frames a window shows before its frame signal counts as held to the display or not.
 constexpr std::int64_t kFramesJudged = 30;
+// The grid of resumed updates starts with the first of them, however late it comes.
+constexpr std::int64_t kGridAtNextUpdate = -1;
 
 std::int64_t periodNs() {
     return kNsPerSecond / kDisplayRate;
@@ -159,8 +161,11 @@ bool QtEventLoop::displayUpdatesWanted() const {
 
 void QtEventLoop::runUpdate() {
     ++updatesRun_;
+    const std::int64_t start = observer_ ? clock_.nsecsElapsed() : 0;
     runHandlers(platformHandlers_);
     runHandlers(handlers_);
+    if (observer_)
+        observer_(start, clock_.nsecsElapsed());
 }
 
 // --- real clock pacing ---
@@ -173,8 +178,7 @@ void QtEventLoop::resumeIfWanted() {
     if (manual_ || !paused_ || !displayUpdatesWanted())
         return;
     paused_ = false;
-    gridStartNs_ = clock_.nsecsElapsed();
-    gridTicks_ = 0;
+    gridStartNs_ = kGridAtNextUpdate;
     if (frameWindow_) {
         frameWindow_->update();
     } else {
@@ -183,14 +187,16 @@ void QtEventLoop::resumeIfWanted() {
 }
 
 bool QtEventLoop::paceUpdate() {
-    runUpdate();
-    ++gridTicks_;
-    const std::int64_t now = clock_.nsecsElapsed();
-    // An update that ran long: the grid goes on from now rather than catching up in a burst.
-    if (now > gridDeadlineNs() + periodNs()) {
-        gridStartNs_ = now;
+    // The grid starts with the first update after a pause, and again with an update that comes
+    // more than a period late (the event thread was held up): the updates go on from there
+    // rather than catching up in a burst.
+    const std::int64_t start = clock_.nsecsElapsed();
+    if (gridStartNs_ == kGridAtNextUpdate || start > gridDeadlineNs() + periodNs()) {
+        gridStartNs_ = start;
         gridTicks_ = 0;
     }
+    runUpdate();
+    ++gridTicks_;
     if (!displayUpdatesWanted()) {
         paused_ = true;
         return false;
@@ -246,7 +252,8 @@ void QtEventLoop::onFrame() {
         return;
     }
     // A display faster than the rate shows some frames without an update.
-    if (now >= gridDeadlineNs() - periodNs() / 2 && !paceUpdate())
+    const bool due = gridStartNs_ == kGridAtNextUpdate || now >= gridDeadlineNs() - periodNs() / 2;
+    if (due && !paceUpdate())
         return;
     frameWindow_->update();
 }

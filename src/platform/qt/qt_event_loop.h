@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     bool displayUpdatesWanted() const;
     // Display updates run so far (either clock).
     std::int64_t updatesRun() const { return updatesRun_; }
+    // Measurement: called after every display update with its start and end on a monotonic
+    // clock, in nanoseconds.
+    using UpdateObserver = std::function<void(std::int64_t startNs, std::int64_t endNs)>;
+    void setUpdateObserver(UpdateObserver observer) { observer_ = std::move(observer); }
 
     // Real clock: takes the display updates from window's frame signal from now on. The window
     // is asked for a frame only while a handler has work. A window whose frames turn out not
@@ -106,6 +111,7 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     KeyedHandlers<Handler> platformHandlers_;
     KeyedHandlers<Handler> handlers_;
     std::int64_t updatesRun_ = 0;
+    UpdateObserver observer_;
 
     QTimer displayTimer_;
     QElapsedTimer clock_;
