@@ -179,11 +179,19 @@ void QtEventLoop::resumeIfWanted() {
         return;
     paused_ = false;
     gridStartNs_ = kGridAtNextUpdate;
+    framesSeen_ = 0;  // frames are judged while updates run, pauses left out
     if (frameWindow_) {
-        frameWindow_->update();
+        requestFrame();
     } else {
         displayTimer_.start(0);
     }
+}
+
+// Asks the window for its next frame. A window that shows none (hidden, not exposed) still
+// gets its updates: the timer stands in after two periods without a frame.
+void QtEventLoop::requestFrame() {
+    frameWindow_->update();
+    displayTimer_.start(static_cast<int>(2 * periodNs() / kNsPerMs));
 }
 
 bool QtEventLoop::paceUpdate() {
@@ -211,10 +219,15 @@ void QtEventLoop::scheduleTimer() {
 }
 
 void QtEventLoop::onTimerTick() {
-    if (paused_ || frameWindow_)
+    if (paused_)
         return;
-    if (paceUpdate())
+    if (!paceUpdate())
+        return;
+    if (frameWindow_) {
+        requestFrame();
+    } else {
         scheduleTimer();
+    }
 }
 
 void QtEventLoop::useFrameSignal(QQuickWindow* window) {
@@ -226,26 +239,30 @@ void QtEventLoop::useFrameSignal(QQuickWindow* window) {
     connect(
         window, &QQuickWindow::frameSwapped, this, [this] { onFrame(); }, Qt::QueuedConnection);
     if (!paused_)
-        frameWindow_->update();
+        requestFrame();
 }
 
-// Frames that come much faster than the screen refreshes are not held to it (no vsync).
+// Frames held to the display come at its refresh rate: much faster means no vsync, slower
+// means the window cannot draw every frame; either way the timer paces better.
 bool QtEventLoop::framesHeldToDisplay(std::int64_t judgedNs) const {
     const QScreen* screen = frameWindow_->screen();
     const double refresh = std::max<double>(kDisplayRate, screen ? screen->refreshRate() : 0);
-    const double framesPerSecond =
-        static_cast<double>(kFramesJudged - 1) * kNsPerSecond / std::max<std::int64_t>(judgedNs, 1);
-    return framesPerSecond < 1.5 * refresh;
+    const double framesPerSecond = static_cast<double>(kFramesJudged - 1) * kNsPerSecond /
+                                   static_cast<double>(std::max<std::int64_t>(judgedNs, 1));
+    return framesPerSecond > 0.9 * refresh && framesPerSecond < 1.1 * refresh;
 }
 
 void QtEventLoop::onFrame() {
     if (!frameWindow_ || paused_)
         return;
     const std::int64_t now = clock_.nsecsElapsed();
+    // Every run of frames is judged, so a window that falls behind is found out too.
+    if (framesSeen_ == kFramesJudged)
+        framesSeen_ = 0;
     if (framesSeen_++ == 0)
         framesStartNs_ = now;
     if (framesSeen_ == kFramesJudged && !framesHeldToDisplay(now - framesStartNs_)) {
-        trace("loop", "the window's frames are not held to the display; display updates by timer");
+        trace("loop", "the window's frames do not follow the display; display updates by timer");
         disconnect(frameWindow_, &QQuickWindow::frameSwapped, this, nullptr);
         frameWindow_ = nullptr;
         scheduleTimer();
@@ -253,9 +270,11 @@ void QtEventLoop::onFrame() {
     }
     // A display faster than the rate shows some frames without an update.
     const bool due = gridStartNs_ == kGridAtNextUpdate || now >= gridDeadlineNs() - periodNs() / 2;
-    if (due && !paceUpdate())
+    if (due && !paceUpdate()) {
+        displayTimer_.stop();
         return;
-    frameWindow_->update();
+    }
+    requestFrame();
 }
 
 void QtEventLoop::displayUpdate() {

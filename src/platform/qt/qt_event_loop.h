@@ -100,6 +100,7 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     // Runs the update due on the grid and moves the grid on; false when the updates paused.
     bool paceUpdate();
     void scheduleTimer();
+    void requestFrame();
     std::int64_t gridDeadlineNs() const;
 
     bool manual_;

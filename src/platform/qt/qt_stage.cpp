@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMediaDevices>
 #include <QQmlContext>
+#include <QSGRendererInterface>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -82,6 +83,10 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
     readContentSizes();
     window_->show();
     relayout();
+    // A window drawn by the GPU shows its frames in step with the display: the updates follow
+    // them. The software renderer's frames follow nothing, so the timer paces those.
+    if (window_->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        loop_.useFrameSignal(window_.get());
 }
 
 QtStage::~QtStage() {
