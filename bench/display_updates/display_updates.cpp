@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    miraty::platform::qt::prepareQtEnvironment(MIRATY_SHARE_DIR);  // the app's renderer
+    miraty::platform::qt::prepareQtEnvironment();  // the app's renderer
 
     // The least a Qt Quick app costs: a bare window, left alone.
     double bare = 0;
