@@ -44,7 +44,7 @@ AppFixture::AppFixture(Options options) : options_(std::move(options)) {
         dirs_.appStorage = options_.storageDir;
     }
     dirs_.removableRoots = {tempRoot_ + "/sd1/", tempRoot_ + "/sd2/"};
-    if (options_.network != Network::None) {
+    if (options_.network != Network::None && !options_.deployment) {
         TestServers::Options o;
         o.contentDir = options_.contentDir;
         servers_ = std::make_unique<TestServers>(o);
@@ -64,6 +64,8 @@ AppFixture::~AppFixture() {
 }
 
 catalogue::Deployment AppFixture::deploymentFor(Network network) const {
+    if (options_.deployment)
+        return network == Network::None ? catalogue::Deployment{} : *options_.deployment;
     switch (network) {
         case Network::Servers:
         case Network::Unreachable: {

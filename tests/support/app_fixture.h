@@ -44,6 +44,9 @@ class AppFixture : public WindowInput {
         // App-private storage to use (kept by the fixture's caller); empty: a new temporary one.
         std::string storageDir;
         bool refusePermission = false;
+        // Servers running elsewhere (another process): their deployment; no TestServers are
+        // made and servers() is null.
+        std::optional<catalogue::Deployment> deployment;
         // Report server the app posts to ("http://127.0.0.1:PORT"); empty: the TestServers'.
         std::string reportServer;
     };

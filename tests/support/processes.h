@@ -3,6 +3,7 @@
 // servers (the report service, chromedriver) run as children that the test ends.
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class ChildProcess {
     // Sends the signal and waits for the end; the exit code, or -1 for a signal.
     int stop(int signal = SIGTERM);
     pid_t pid() const { return pid_; }
+    // Once it has ended: the signal that ended it, 0 when it exited by itself.
+    int endSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+    // Once it has ended: its exit code, -1 when a signal ended it.
+    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
     const std::string& logPath() const { return log_; }
 
   private:
