@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -53,12 +55,15 @@ Load post(int port, int posts, int clients) {
     Load load;
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<int> failures{0};
+    std::mutex reasonsMutex;
+    std::map<std::string, int> reasons;
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             client.set_read_timeout(60);
             const int mine = posts / clients + (c < posts % clients ? 1 : 0);
             for (int i = 0; i < mine; ++i) {
@@ -68,8 +73,12 @@ Load post(int port, int posts, int clients) {
                 auto res = client.Post("/sendkarnameh.php", form);
                 latencies[static_cast<std::size_t>(c)].push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-                if (!res || res->status != 200)
+                if (!res || res->status != 200) {
                     ++failures;
+                    std::lock_guard lock(reasonsMutex);
+                    ++reasons[res ? "HTTP " + std::to_string(res->status)
+                                  : httplib::to_string(res.error())];
+                }
             }
         });
     }
@@ -80,6 +89,8 @@ Load post(int port, int posts, int clients) {
         load.latenciesMs.insert(load.latenciesMs.end(), l.begin(), l.end());
     std::sort(load.latenciesMs.begin(), load.latenciesMs.end());
     load.failures = failures;
+    for (const auto& [reason, count] : reasons)
+        std::printf("  %d failed: %s\n", count, reason.c_str());
     return load;
 }
 

@@ -7,7 +7,7 @@
 # Run as root (as CI does), the server runs as the unprivileged user "postgres" (or "nobody").
 set -euo pipefail
 command=${1:?start or stop}
-state=${2:?state folder}
+state=$(realpath -m "${2:?state folder}")
 mkdir -p "$state"
 cd /tmp  # the server's user may not be allowed into the caller's folder
 

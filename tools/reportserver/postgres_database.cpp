@@ -13,7 +13,7 @@
 namespace miraty::reportserver {
 namespace {
 
-constexpr int kPoolSize = 8;
+constexpr int kPoolSize = 16;
 // Any fixed number: the key of the advisory lock that the schema steps run under.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(727001)";
 constexpr const char* kCardColumns =

@@ -1,5 +1,7 @@
 #include "report_service.h"
 
+#include <sys/socket.h>
+
 #include <ctime>
 
 #include "devserver/report_card.h"
@@ -15,6 +17,7 @@ constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
 constexpr std::size_t kThreads = 64;
+constexpr int kBacklog = 1024;
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -93,8 +96,17 @@ bool ReportService::open(Listening& l, std::unique_ptr<httplib::Server> server, 
         return false;
     }
     addRoutes(*server, teachers);
+    int listening = -1;
+    server->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     *port = at.port == 0 ? server->bind_to_any_port(at.host)
                          : (server->bind_to_port(at.host, at.port) ? at.port : -1);
+    server->set_socket_options(httplib::default_socket_options);
+    // The library listens with a backlog of 5; a school's pupils connect many at once.
+    if (*port > 0 && listening >= 0)
+        ::listen(listening, kBacklog);
     if (*port <= 0) {
         if (error)
             *error = "cannot listen on " + at.host + ":" + std::to_string(at.port);
@@ -134,6 +146,8 @@ void ReportService::addRoutes(httplib::Server& server, bool teachers) {
     // an idle one is let go soon, so stopping never waits long.
     server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     server.set_keep_alive_timeout(2);
+    server.set_keep_alive_max_count(100);
+    server.set_tcp_nodelay(true);  // an answer's header and body go out without waiting
     server.set_payload_max_length(kMaxBody);
     server.set_read_timeout(10);
     server.set_write_timeout(10);

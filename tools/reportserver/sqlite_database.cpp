@@ -1,8 +1,10 @@
 // The report cards in an SQLite file: one connection behind a mutex, write-ahead log, every
-// commit flushed before the post is answered.
+// commit flushed before its posts are answered, posts arriving together committed together.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "report_database.h"
@@ -49,16 +51,32 @@ class SqliteDatabase : public ReportDatabase {
     explicit SqliteDatabase(sqlite3* db) : db_(db) {}
     ~SqliteDatabase() override { sqlite3_close(db_); }
 
+    // Cards that arrive while a commit is under way wait for the next one, which then takes
+    // them all in one transaction (one flush for many posts). Each caller returns once its
+    // card is committed, or with false when its transaction failed and nothing of it stayed.
     bool add(const IncomingCard& card) override {
-        std::lock_guard lock(mutex_);
-        Statement st(db_,
-                     "INSERT INTO report_cards (learner_id, grade, report_values, sender)"
-                     " VALUES (?1, ?2, ?3, ?4)");
-        return st.bind(card.learnerId)
-                   .bind(card.grade)
-                   .bind(card.values)
-                   .bind(card.sender)
-                   .step() == SQLITE_DONE;
+        auto pending = std::make_shared<Pending>(Pending{card});
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(pending);
+        while (!pending->done) {
+            if (!committing_) {
+                committing_ = true;
+                std::vector<std::shared_ptr<Pending>> batch;
+                batch.swap(queue_);
+                lock.unlock();
+                const bool ok = commitBatch(batch);
+                lock.lock();
+                for (auto& p : batch) {
+                    p->ok = ok;
+                    p->done = true;
+                }
+                committing_ = false;
+                committed_.notify_all();
+            } else {
+                committed_.wait(lock);
+            }
+        }
+        return pending->ok;
     }
 
     std::optional<std::vector<StoredCard>> latestCards() override {
@@ -168,8 +186,42 @@ class SqliteDatabase : public ReportDatabase {
         return out;
     }
 
-    std::mutex mutex_;
+    struct Pending {
+        IncomingCard card;
+        bool done = false;
+        bool ok = false;
+    };
+
+    bool commitBatch(const std::vector<std::shared_ptr<Pending>>& batch) {
+        std::lock_guard lock(mutex_);
+        if (!exec("BEGIN IMMEDIATE"))
+            return false;
+        for (const auto& p : batch) {
+            const IncomingCard& card = p->card;
+            Statement st(db_,
+                         "INSERT INTO report_cards (learner_id, grade, report_values, sender)"
+                         " VALUES (?1, ?2, ?3, ?4)");
+            if (st.bind(card.learnerId)
+                    .bind(card.grade)
+                    .bind(card.values)
+                    .bind(card.sender)
+                    .step() != SQLITE_DONE) {
+                exec("ROLLBACK");
+                return false;
+            }
+        }
+        if (exec("COMMIT"))
+            return true;
+        exec("ROLLBACK");
+        return false;
+    }
+
+    std::mutex mutex_;  // the connection
     sqlite3* db_;
+    std::mutex queueMutex_;  // the cards waiting for a commit
+    std::condition_variable committed_;
+    std::vector<std::shared_ptr<Pending>> queue_;
+    bool committing_ = false;
 };
 
 }  // namespace
