@@ -1,7 +1,7 @@
 # Debian packages, made with `cpack -G DEB` in the build folder:
 #   miraty        the app (bin/miraty, its install directory, desktop entry and icon)
-#   miraty-tools  the development server with its sample content, the movie preview and
-#                 miraty-provision
+#   miraty-tools  the development server with its sample content, the movie preview,
+#                 miraty-provision and the report service miraty-report-server
 # Library dependencies come from dpkg-shlibdeps; the QML modules and the platform plugins the
 # app loads at run time are named here, since no linker sees them.
 set(CPACK_PACKAGE_NAME miraty)
@@ -27,5 +27,5 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME miraty-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "miraty (= ${PROJECT_VERSION}), openssl")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION
-  "development server, movie preview and provisioning for Miraty\nmiraty-devserver serves the sample content packs, the start-up banner and the information pages over https and takes report cards over http, and points an installed Miraty at itself; miraty-preview plays one movie file the way the app does; miraty-provision writes the learner record into the app's database.")
+  "development server, movie preview, provisioning and report service for Miraty\nmiraty-devserver serves the sample content packs, the start-up banner and the information pages over https and takes report cards over http, and points an installed Miraty at itself; miraty-preview plays one movie file the way the app does; miraty-provision writes the learner record into the app's database; miraty-report-server keeps a school's report cards in SQLite or PostgreSQL and shows them to its teachers.")
 include(CPack)

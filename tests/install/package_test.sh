@@ -46,9 +46,11 @@ for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education
   grep -qx -- "$line" <<<"$desktop" || fail "miraty.desktop lacks $line"
 done
 
-# Package of the tools: the server with its sample content, the preview, the provisioning.
+# Package of the tools: the server with its sample content, the preview, the provisioning, the
+# report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
 for file in ./usr/bin/miraty-devserver ./usr/bin/miraty-preview ./usr/bin/miraty-provision \
+  ./usr/bin/miraty-report-server \
   ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
   ./usr/share/miraty-devserver/content/panel/storage/pictures/banners/default.jpg; do
   grep -qx -- "$file" <<<"$listing" || fail "miraty-tools package lacks $file"
@@ -56,6 +58,7 @@ done
 depends=$(dpkg-deb --field "$tools" Depends)
 grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
 grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"
+grep -qE "(^|, )libpq5" <<<"$depends" || fail "miraty-tools does not depend on libpq5"
 
 # Unpacked, the app finds its screens in itself and the rest beside itself.
 dpkg-deb --extract "$app" "$tmp/root"
