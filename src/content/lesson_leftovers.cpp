@@ -17,6 +17,8 @@ std::string archiveOf(shell::Context& ctx, const catalogue::Lesson& lesson) {
 void finishLeftover(shell::Context& ctx, const catalogue::Lesson& lesson) {
     const std::string archive = archiveOf(ctx, lesson);
     const std::string staging = Files::temporaryPath(archive, "staging");
+    // An archive whose writing was cut short never counted for anything.
+    Files::remove(Files::temporaryPath(archive, "part"));
     if (!Files::exists(archive)) {
         if (Files::exists(staging)) {
             trace(kTag, "removing the staging folder of " + lesson.packName);

@@ -4,7 +4,8 @@
 // folder. Found at start-up and each time the lesson's hub is shown, a leftover archive is
 // finished after its digest test; one that fails it or that the extraction refuses is deleted
 // with the lesson's place, so the download marker shows and the pack is fetched again. A
-// staging folder without its archive is removed.
+// staging folder without its archive is removed, and so is an archive whose writing was cut
+// short (its temporary ":part" file).
 #include <string>
 
 #include "content/extraction.h"

@@ -47,6 +47,8 @@ void SharedPacks::finishLeftoverArchive() {
         const std::string staging = Files::temporaryPath(*archive, "staging");
         if (!Files::exists(*archive) && Files::exists(staging))
             Files::removeTree(staging);
+        if (!downloading())  // an archive whose writing was cut short
+            Files::remove(Files::temporaryPath(*archive, "part"));
     }
     if (Files::exists(ctx_.state.tashvighZip)) {
         unzipFile(ctx_.state.tashvighZip);

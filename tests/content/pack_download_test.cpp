@@ -133,7 +133,7 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
          }},
         {"not an archive", [&](TestServers& s, HubRig& rig) { serveTrusted(s, rig, "PK junk"); }},
         {"archive cannot be written",
-         [](TestServers&, HubRig& rig) { rig.putFolder("olum/f2.zip:part"); }},
+         [](TestServers&, HubRig& rig) { rig.putFile("olum/f2.zip:part/in_the_way"); }},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,12 +313,14 @@ TEST(PackDownloadLeftovers, AreFinishedOrRemovedWhenTheHubIsShown) {
         if (!c.archive.empty())
             rig.putFile("olum/f2.zip", c.archive);
         rig.putFile("olum/f2.zip:staging/f2/o_f2_a1" + rig.ext(), "half");
+        rig.putFile("olum/f2.zip:part", "an archive cut short");
         rig.putFile("olum/f2/o_f2_a1" + rig.ext(), "left by an older version");
         if (c.archive.empty())
             rig.putFile("olum/f2/o_f2_a1" + rig.ext(), "");
         rig.show("PLANET5");
         EXPECT_FALSE(rig.exists("olum/f2.zip"));
         EXPECT_FALSE(rig.exists("olum/f2.zip:staging"));
+        EXPECT_FALSE(rig.exists("olum/f2.zip:part"));
         if (c.ready) {
             EXPECT_FALSE(rig.visible("dl_512"));
             EXPECT_EQ(rig.readFile("olum/f2/o_f2_i1" + rig.ext()).size() > 0, true);
