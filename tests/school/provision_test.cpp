@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/processes.h"
 #include "progress/database.h"
 #include "service_rig.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
+#include "support/processes.h"
 #include "support/shared_pack_content.h"
 #include "tools/clients.h"
 

@@ -180,11 +180,7 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
         {"=HYPERLINK(1)", cyclingValues(2)},
         {"p1", cyclingValues(3)}};
     for (const auto& [id, values] : posts)
-        ASSERT_EQ(client
-                      ->Post("/sendkarnameh.php",
-                             httplib::Params{{"id1", id}, {"kar1", values}, {"grade1", "miraty"}})
-                      ->status,
-                  200);
+        ASSERT_EQ(rig.post(id, values), 200);
     const httplib::Headers auth = {{"Authorization", std::string("Bearer ") + kTeacherSecret}};
 
     const std::string overview = client->Get("/teachers", auth)->body;
@@ -215,9 +211,7 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
     auto csv = client->Get("/teachers/report-cards.csv", auth);
     ASSERT_EQ(csv->status, 200);
     EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=utf-8");
-    std::string expected = reportserver::csvHeader();
-    for (const StoredCard& card : rig.stored())
-        expected += reportserver::csvLine(card);
+    const std::string expected = rig.exportOfStored();
     EXPECT_EQ(csv->body, expected);
     EXPECT_NE(csv->body.find(",'=HYPERLINK(1),"), std::string::npos);
     EXPECT_NE(csv->body.find("\r\n1,p1,"), std::string::npos);

@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "support/processes.h"
 #include "service_rig.h"
+#include "support/processes.h"
 #include "teacher_access.h"
 #include "tools/clients.h"
 
@@ -112,6 +112,10 @@ TEST(ServiceProcesses, TwoProcessesShareOnePostgresDatabase) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("(۲۰۰)"), std::string::npos);
+
+    // SIGTERM ends a service cleanly.
+    EXPECT_EQ(a.process().stop(SIGTERM), 0) << a.log();
+    EXPECT_EQ(b.process().stop(SIGTERM), 0) << b.log();
 }
 
 class KilledService : public ::testing::TestWithParam<Backend> {};

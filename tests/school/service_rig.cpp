@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "teacher_access.h"
+#include "teachers_page.h"
 
 namespace miraty::test {
 
@@ -51,6 +52,20 @@ std::vector<reportserver::StoredCard> ServiceRig::stored() {
         after = piece->back().seq;
     }
     return all;
+}
+
+int ServiceRig::post(const std::string& learnerId, const std::string& values) {
+    auto res =
+        client()->Post("/sendkarnameh.php",
+                       httplib::Params{{"id1", learnerId}, {"kar1", values}, {"grade1", "miraty"}});
+    return res ? res->status : -1;
+}
+
+std::string ServiceRig::exportOfStored() {
+    std::string csv = reportserver::csvHeader();
+    for (const reportserver::StoredCard& card : stored())
+        csv += reportserver::csvLine(card);
+    return csv;
 }
 
 std::string ServiceRig::login(const std::string& secret) {

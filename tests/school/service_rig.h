@@ -33,8 +33,12 @@ class ServiceRig {
     TestDatabase& database() { return database_; }
     reportserver::ReportDatabase& store() { return *store_; }
     reportserver::ReportService& service() { return *service_; }
+    // Posts one report card as the app does; its HTTP status (-1 without an answer).
+    int post(const std::string& learnerId, const std::string& values);
     // Every stored card, in arrival order.
     std::vector<reportserver::StoredCard> stored();
+    // The CSV export the stored cards make.
+    std::string exportOfStored();
     // Logs in with the secret; the session cookie ("miraty_teacher=...") or "" when refused.
     std::string login(const std::string& secret = kTeacherSecret);
 

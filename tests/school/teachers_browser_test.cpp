@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/processes.h"
 #include "service_rig.h"
+#include "support/processes.h"
 #include "teachers_page.h"
 #include "tools/clients.h"
 
@@ -147,7 +147,6 @@ class Browser {
 
 TEST(TeachersPageInChromium, LogInSeeALearnersReportAndExportTheRows) {
     ServiceRig rig(Backend::Postgres);
-    auto client = rig.client();
     // Three pupils; pupil0042 sent three report cards as the term went on.
     const std::vector<std::pair<std::string, std::string>> posts = {
         {"pupil0042", cyclingValues(4)},
@@ -156,11 +155,7 @@ TEST(TeachersPageInChromium, LogInSeeALearnersReportAndExportTheRows) {
         {"pupil0103", cyclingValues(3)},
         {"pupil0042", cyclingValues(0)}};
     for (const auto& [id, values] : posts)
-        ASSERT_EQ(client
-                      ->Post("/sendkarnameh.php",
-                             httplib::Params{{"id1", id}, {"kar1", values}, {"grade1", "miraty"}})
-                      ->status,
-                  200);
+        ASSERT_EQ(rig.post(id, values), 200);
 
     Browser browser(rig.database().folder());
     ASSERT_TRUE(browser.ok()) << browser.log();
@@ -192,9 +187,7 @@ TEST(TeachersPageInChromium, LogInSeeALearnersReportAndExportTheRows) {
     browser.click(browser.element("nav a[href$='.csv']"));
     const std::string saved = browser.downloads() + "/report-cards.csv";
     ASSERT_TRUE(eventually([&] { return fs::exists(saved); })) << browser.log();
-    std::string expected = reportserver::csvHeader();
-    for (const auto& card : rig.stored())
-        expected += reportserver::csvLine(card);
+    const std::string expected = rig.exportOfStored();
     EXPECT_EQ(fileBytes(saved), expected);
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 6);
 

@@ -1,13 +1,10 @@
 // miraty-devserver: the local download, content and report server for development.
-#include <pthread.h>
-#include <signal.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "command_line.h"
+#include "common/stop_signals.h"
 #include "deployment_files.h"
 #include "dev_server.h"
 
@@ -67,12 +64,7 @@ int run(const CommandLine& cl) {
               << cl.installDir << "/deploy (" << (digests ? digests->size() : 0)
               << " digests)\nCtrl+C ends the server." << std::endl;
 
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    int received = 0;
-    sigwait(&signals, &received);
+    miraty::tools::waitForStopSignal();
     server.stop();
     return 0;
 }
@@ -80,13 +72,7 @@ int run(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The listener threads inherit this mask, so only sigwait() sees the signals.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    miraty::tools::blockStopSignals();
 
     std::string error;
     const auto cl = parseCommandLine({argv + 1, argv + argc}, defaults(), &error);

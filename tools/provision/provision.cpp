@@ -1,6 +1,5 @@
 #include "provision.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/files.h"
 #include "shell/startup.h"
 
 namespace miraty::provision {
@@ -147,15 +147,6 @@ bool replaceUsers(Connection& copy, const LearnerRecord& record) {
     return copy.run("COMMIT");
 }
 
-bool flushFile(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // A new empty file beside target, for the copy; empty string when none can be made.
 std::string temporaryBeside(const fs::path& target) {
     std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
@@ -228,7 +219,7 @@ std::optional<std::string> writeLearner(const std::string& path, const LearnerRe
         return "cannot make a temporary file beside " + path;
     std::optional<std::string> error = writeCopy(source, copyPath, record);
     if (!error &&
-        (::chmod(copyPath.c_str(), info.st_mode & 07777) != 0 || !flushFile(copyPath, O_RDONLY)))
+        (::chmod(copyPath.c_str(), info.st_mode & 07777) != 0 || !platform::Files::sync(copyPath)))
         error = "cannot flush the temporary copy " + copyPath;
     if (!error && ::rename(copyPath.c_str(), target.c_str()) != 0)
         error = "cannot replace " + path;
@@ -236,7 +227,7 @@ std::optional<std::string> writeLearner(const std::string& path, const LearnerRe
         fs::remove(copyPath, ec);
         return error;
     }
-    flushFile(target.parent_path().string(), O_RDONLY | O_DIRECTORY);
+    platform::Files::sync(target.parent_path().string());
     source.run("COMMIT");
     return std::nullopt;
 }

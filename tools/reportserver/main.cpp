@@ -1,13 +1,11 @@
 // miraty-report-server: takes the pupils' report cards and shows them to their teachers.
-#include <pthread.h>
-#include <signal.h>
 
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/stop_signals.h"
 #include "report_service.h"
 #include "teacher_access.h"
 
@@ -64,12 +62,7 @@ int serve(const Settings& args) {
               << "\ndatabase: " << (isPostgresAddress(args.database) ? "PostgreSQL" : args.database)
               << ", schema step " << database->schemaVersion() << std::endl;
 
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    int received = 0;
-    sigwait(&signals, &received);
+    miraty::tools::waitForStopSignal();
     service.stop();
     return 0;
 }
@@ -77,13 +70,7 @@ int serve(const Settings& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The server threads inherit this mask, so only sigwait() sees the signals.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    miraty::tools::blockStopSignals();
 
     Settings args;
     miraty::tools::Arguments parser(
