@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, headless.
+# Sets up, builds and runs every test, headless. The app build is the ci preset: warnings are
+# errors, and AddressSanitizer and UndefinedBehaviorSanitizer watch every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,7 +8,7 @@ bash scripts/setup.sh
 # the split a cross build for Android uses (docs/android.md).
 cmake --preset host >/dev/null
 cmake --build --preset host -j "$(nproc)"
-cmake --preset default -DMIRATY_HOST_DIR="$(pwd)/build-host" >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --preset ci -DMIRATY_HOST_DIR="$(pwd)/build-host" >/dev/null
+cmake --build --preset ci -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-ctest --preset default -j "$(nproc)"
+ctest --preset ci -j "$(nproc)"
