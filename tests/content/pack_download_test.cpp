@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "content/message_box.h"
 #include "devserver/static_files.h"
@@ -252,19 +255,66 @@ TEST_F(PackDownload, SeveralDownloadsAtOnceAndTheSamePackTwice) {
     }
 }
 
-// The peak resident memory of this process since the last reset, in bytes.
-long long peakResidentBytes() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stoll(line.substr(6)) * 1024;
-    }
-    return 0;
-}
+// How far this process's memory rose above its level at construction, at the peak: the peak
+// resident size (VmHWM, reset first). Under AddressSanitizer, whose quarantine keeps every
+// freed block resident for a while, the peak of the live heap instead, sampled each millisecond.
+#if defined(__SANITIZE_ADDRESS__)
+// The live heap, from the AddressSanitizer runtime (declared here: GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+class PeakMemoryGrowth {
+  public:
+#if defined(__SANITIZE_ADDRESS__)
+    PeakMemoryGrowth() : before_(liveHeap()), peak_(before_), sampler_([this] { sample(); }) {}
+    ~PeakMemoryGrowth() {
+        stop();
+    }
+    long long bytes() {
+        stop();
+        return peak_ - before_;
+    }
+
+  private:
+    static long long liveHeap() {
+        return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+    }
+    void sample() {
+        while (!done_) {
+            peak_ = std::max<long long>(peak_, liveHeap());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void stop() {
+        done_ = true;
+        if (sampler_.joinable())
+            sampler_.join();
+    }
+    long long before_;
+    std::atomic<long long> peak_;
+    std::atomic<bool> done_ = false;
+    std::thread sampler_;
+#else
+    PeakMemoryGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        before_ = peakResident();
+    }
+    long long bytes() const {
+        return peakResident() - before_;
+    }
+
+  private:
+    static long long peakResident() {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stoll(line.substr(6)) * 1024;
+        }
+        return 0;
+    }
+    long long before_ = 0;
+#endif
+};
 
 TEST_F(PackDownload, ABodyWithoutALengthStopsAtTheMaximumWithMemoryBounded) {
     constexpr std::int64_t kMax = 2 * 1024 * 1024;
@@ -278,8 +328,7 @@ TEST_F(PackDownload, ABodyWithoutALengthStopsAtTheMaximumWithMemoryBounded) {
     options.limits.maxDownloadBytes = kMax;
     rig_ = std::make_unique<HubRig>(*servers_, options);
     rig_->show("PLANET5");
-    resetPeakResident();
-    const long long before = peakResidentBytes();
+    PeakMemoryGrowth memory;
     ASSERT_TRUE(rig_->driver().tap("dl_512"));
     ASSERT_TRUE(rig_->waitForDownloads());
     EXPECT_TRUE(rig_->traced("An error occured: the transfer is larger than 2097152 bytes"));
@@ -287,7 +336,7 @@ TEST_F(PackDownload, ABodyWithoutALengthStopsAtTheMaximumWithMemoryBounded) {
     EXPECT_FALSE(rig_->visible("prog_512"));
     EXPECT_EQ(rig_->messageText(), content::kDownloadErrorMessage);
     EXPECT_FALSE(rig_->exists("olum/f2.zip"));
-    EXPECT_LT(peakResidentBytes() - before, 24ll * 1024 * 1024);  // far below the 64 MiB body
+    EXPECT_LT(memory.bytes(), 24ll * 1024 * 1024);  // far below the 64 MiB body
 }
 
 // What an app that ended during an extraction left beside a lesson, found when its hub is shown.
