@@ -1,11 +1,17 @@
 // Lesson pack installation: the app's own path (probe, streaming HTTPS download on the Qt
-// network, digest, archive write, extraction, archive removal) against curl, then
-// `openssl dgst -sha256`, then `unzip` doing the same work on the same pack from the same
-// loopback server (miraty-devserver, run as a separate process so the app's peak memory is
-// its own). Prints the best of several runs of each, their ratio, and the app's peak resident
-// memory (VmHWM) against the pack size.
+// network, digest, archive write, extraction, archive removal) against the standard tools
+// doing the same work on the same pack from the same loopback server (miraty-devserver, run
+// as a separate process so the app's peak memory is its own). Half of the pack's movies are
+// compressible and deflated, half incompressible and stored, so inflating is measured too.
 //
-//   bench_pack_install [pack megabytes = 100] [runs = 3]
+// Each run installs once through the app and then once through each reference, in pairs:
+//   sequential  curl to a file, then `openssl dgst -sha256`, then `unzip`, then rm
+//   pipeline    curl | tee archive | openssl dgst -sha256, then `unzip`, then rm
+//   curl alone  the transfer only, to /dev/null
+// and prints the median over the runs of the paired ratios app / reference, beside the goals,
+// and the app's peak resident memory above what it used before the first download.
+//
+//   bench_pack_install [movie megabytes = 100] [runs = 5]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -15,6 +21,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,29 +64,50 @@ long long statusBytes(const char* key) {
     return 0;
 }
 
+// Runs command in bash (pipelines fail when any of their tools fails); its exit status.
 int run(const std::string& command) {
-    const int rc = std::system(command.c_str());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/bash", "bash", "-o", "pipefail", "-c", command.c_str(),
+                static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int rc = 0;
+    if (pid < 0 || ::waitpid(pid, &rc, 0) != pid)
+        return -1;
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// A lesson pack of incompressible movies, made with the standard zip tool.
+// A lesson pack made with the standard zip tool: the odd movies compressible (short words
+// drawn at random: deflate takes them to about an eighth), the even ones random bytes (stored).
 std::uintmax_t makePack(const fs::path& work, int megabytes) {
     const fs::path src = work / "src";
     fs::create_directories(src / "f2");
     std::mt19937_64 random(5);
     const std::size_t each = static_cast<std::size_t>(megabytes) * 1024 * 1024 / kMovies;
-    std::vector<std::uint64_t> block(each / 8);
+    static const char* const kWords[] = {"star ",  "planet ", "lesson ", "movie ", "frame ",
+                                         "sound ", "answer ", "score ",  "page ",  "seek "};
+    std::string bytes;
     for (int k = 1; k <= kMovies; ++k) {
-        for (auto& word : block)
-            word = random();
+        bytes.clear();
+        bytes.reserve(each + 16);
+        while (bytes.size() < each) {
+            const std::uint64_t r = random();
+            if (k % 2 == 1) {
+                bytes += kWords[r % 10];
+            } else {
+                bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+            }
+        }
+        bytes.resize(each);
         std::ofstream(src / "f2" / ("o_f2_a" + std::to_string(k) + ".mmv"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(block.data()),
-                   static_cast<std::streamsize>(block.size() * 8));
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const fs::path pack = work / "server/kalvenor/miraty/olum/f2.zip";
     fs::create_directories(pack.parent_path());
     if (run("cd '" + src.string() + "' && zip -q -r '" + pack.string() + "' f2") != 0)
         return 0;
+    fs::remove_all(src);
     return fs::file_size(pack);
 }
 
@@ -148,32 +176,52 @@ double appInstall(miraty::platform::qt::QtRuntime& runtime, miraty::shell::Conte
     return seconds(start, end);
 }
 
-double toolsInstall(const fs::path& work, const std::string& server, const std::string& ca,
-                    double parts[3]) {
-    const fs::path out = work / "tools";
-    fs::remove_all(out);
-    fs::create_directories(out / "olum");
-    const std::string zip = (out / "olum/f2.zip").string();
-    const auto t0 = Clock::now();
-    run("curl -s -f --cacert '" + ca + "' -o /dev/null '" + server + "/'");
-    run("curl -s -f --cacert '" + ca + "' -o '" + zip + "' '" + server + kPackPath + "'");
-    const auto t1 = Clock::now();
-    run("openssl dgst -sha256 '" + zip + "' > /dev/null");
-    const auto t2 = Clock::now();
-    run("unzip -q -o '" + zip + "' -d '" + (out / "olum").string() + "' && rm -f '" + zip + "'");
-    const auto t3 = Clock::now();
-    parts[0] = seconds(t0, t1);
-    parts[1] = seconds(t1, t2);
-    parts[2] = seconds(t2, t3);
-    return seconds(t0, t3);
+// The references: each returns seconds, or a negative value when a tool failed.
+struct Tools {
+    fs::path out;
+    std::string curl;  // curl with the server's authority, quiet, failing on HTTP errors
+    std::string server;
+
+    std::string zip() const { return (out / "olum/f2.zip").string(); }
+    std::string unzipAndRemove() const {
+        return "unzip -q -o '" + zip() + "' -d '" + (out / "olum").string() + "' && rm -f '" +
+               zip() + "'";
+    }
+    double timed(const std::string& command) const {
+        fs::remove_all(out);
+        fs::create_directories(out / "olum");
+        const auto start = Clock::now();
+        const int rc = run(command);
+        const double s = seconds(start, Clock::now());
+        return rc == 0 ? s : -1;
+    }
+    std::string probe() const { return curl + " -o /dev/null '" + server + "/' && "; }
+    double sequential() const {
+        return timed(probe() + curl + " -o '" + zip() + "' '" + server + kPackPath +
+                     "' && openssl dgst -sha256 '" + zip() + "' > /dev/null && " +
+                     unzipAndRemove());
+    }
+    double pipeline() const {
+        return timed(probe() + curl + " '" + server + kPackPath + "' | tee '" + zip() +
+                     "' | openssl dgst -sha256 > /dev/null && " + unzipAndRemove());
+    }
+    double curlAlone() const { return timed(curl + " -o /dev/null '" + server + kPackPath + "'"); }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int megabytes = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "miraty.*=false");
     QGuiApplication app(argc, argv);
 
     const fs::path work = fs::temp_directory_path() / ("miraty-bench-" + std::to_string(getpid()));
@@ -211,39 +259,46 @@ int main(int argc, char** argv) {
     miraty::shell::ShellState state;
     miraty::shell::Context ctx{runtime.platform(), catalogue, deployment, database, state, {}};
     miraty::content::PackDownloads downloads(ctx);
+    const Tools tools{
+        work / "tools",
+        "curl -s -f --cacert '" + (work / "install/deploy/devserver-ca.pem").string() + "'",
+        deployment.downloadServer};
 
     const long long baseline = statusBytes("VmRSS:");
-    double appBest = 1e9, toolsBest = 1e9, best[3] = {0, 0, 0};
-    bool anyFailed = false;
+    std::vector<double> bySequential, byPipeline, byCurl;
+    bool failed = false;
     for (int r = 0; r < runs; ++r) {
-        bool failed = false;
-        const double a = appInstall(runtime, ctx, downloads, storage, failed);
-        anyFailed = anyFailed || failed;
-        double parts[3];
-        const double t = toolsInstall(work, deployment.downloadServer,
-                                      (work / "install/deploy/devserver-ca.pem").string(), parts);
-        std::printf("run %d: app %.3f s%s, tools %.3f s (curl %.3f, openssl %.3f, unzip %.3f)\n",
-                    r + 1, a, failed ? " FAILED" : "", t, parts[0], parts[1], parts[2]);
-        appBest = std::min(appBest, a);
-        if (t < toolsBest) {
-            toolsBest = t;
-            std::copy(parts, parts + 3, best);
-        }
+        bool appFailed = false;
+        const double a = appInstall(runtime, ctx, downloads, storage, appFailed);
+        const double seq = tools.sequential();
+        const double pipe = tools.pipeline();
+        const double curl = tools.curlAlone();
+        failed = failed || appFailed || seq < 0 || pipe < 0 || curl < 0;
+        std::printf("run %d: app %.3f s%s, sequential %.3f s, pipeline %.3f s, curl alone %.3f s\n",
+                    r + 1, a, appFailed ? " FAILED" : "", seq, pipe, curl);
+        bySequential.push_back(a / seq);
+        byPipeline.push_back(a / pipe);
+        byCurl.push_back(a / curl);
     }
     const long long peak = statusBytes("VmHWM:");
     const double mb = 1024.0 * 1024.0;
-    std::printf("pack: %.1f MB\n", packBytes / mb);
-    std::printf("app best: %.3f s, tools best: %.3f s (curl %.3f + openssl %.3f + unzip %.3f)\n",
-                appBest, toolsBest, best[0], best[1], best[2]);
-    std::printf("time ratio app/tools: %.2fx (goal <= 1.0x)\n", appBest / toolsBest);
+    const double above = static_cast<double>(peak - baseline) / static_cast<double>(packBytes);
+    const auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
+    std::printf("pack: %.1f MB (%d movies of %.1f MB, half deflated)\n", packBytes / mb, kMovies,
+                megabytes / double(kMovies));
+    std::printf("medians of %d paired ratios, app / reference:\n", runs);
+    std::printf("  sequential tools (curl, openssl dgst, unzip): %.2fx\n", median(bySequential));
+    std::printf("  curl | tee | openssl dgst, then unzip:         %.2fx (goal <= 0.7x) %s\n",
+                median(byPipeline), verdict(median(byPipeline) <= 0.7));
+    std::printf("  curl alone to /dev/null:                      %.2fx (goal <= 1.3x) %s\n",
+                median(byCurl), verdict(median(byCurl) <= 1.3));
     std::printf(
-        "peak memory VmHWM: %.1f MB = %.2fx pack; above the %.1f MB before the first "
-        "download: %.1f MB = %.2fx pack (goal <= 2.5x)\n",
-        peak / mb, peak / double(packBytes), baseline / mb, (peak - baseline) / mb,
-        (peak - baseline) / double(packBytes));
+        "peak memory VmHWM %.1f MB; above the %.1f MB before the first download: %.1f MB = %.2fx "
+        "pack (goal <= 1.3x) %s\n",
+        peak / mb, baseline / mb, (peak - baseline) / mb, above, verdict(above <= 1.3));
 
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
     fs::remove_all(work);
-    return anyFailed ? 1 : 0;
+    return failed ? 1 : 0;
 }

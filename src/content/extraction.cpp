@@ -286,25 +286,27 @@ ExtractionResult extractArchive(const std::string& archivePath, const std::strin
 
 std::string verifyDigest(const catalogue::Deployment& deployment, const std::string& key,
                          const platform::Bytes& bytes) {
+    return verifyTakenDigest(deployment, key, platform::sha256Hex(bytes));
+}
+
+std::string verifyTakenDigest(const catalogue::Deployment& deployment, const std::string& key,
+                              const std::string& sha256Hex) {
     const std::optional<std::string> expected = deployment.digest(key);
     if (!expected)
         return "no expected digest for " + key;
-    if (platform::sha256Hex(bytes) != *expected)
+    if (sha256Hex.empty() || sha256Hex != *expected)
         return "digest mismatch for " + key;
     return {};
 }
 
 std::string verifyFileDigest(const catalogue::Deployment& deployment, const std::string& key,
                              const std::string& path) {
-    const std::optional<std::string> expected = deployment.digest(key);
-    if (!expected)
+    if (!deployment.digest(key))
         return "no expected digest for " + key;
     const std::optional<std::string> actual = platform::sha256FileHex(path);
     if (!actual)
         return "the archive cannot be read: " + path;
-    if (*actual != *expected)
-        return "digest mismatch for " + key;
-    return {};
+    return verifyTakenDigest(deployment, key, *actual);
 }
 
 }  // namespace miraty::content

@@ -82,6 +82,10 @@ ExtractionResult extractArchive(const std::string& archivePath, const std::strin
 // a key without an expected digest never matches.
 std::string verifyDigest(const catalogue::Deployment& deployment, const std::string& key,
                          const platform::Bytes& bytes);
+// The same for a digest already taken (lower-case hex, as a download takes it while the bytes
+// arrive).
+std::string verifyTakenDigest(const catalogue::Deployment& deployment, const std::string& key,
+                              const std::string& sha256Hex);
 // The same for the bytes of a file, read piece by piece.
 std::string verifyFileDigest(const catalogue::Deployment& deployment, const std::string& key,
                              const std::string& path);

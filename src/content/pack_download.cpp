@@ -107,7 +107,8 @@ void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
     if (it == jobs_.end())
         return;
     const Job& job = *it->second;
-    const std::string error = install(job, std::move(bytes));
+    const std::string error =
+        install(job, std::move(bytes), job.stream ? job.stream->sha256Hex() : std::string());
     if (error.empty()) {
         if (ctx_.ops.prog_switch)
             ctx_.ops.prog_switch(job.lessonId, false, nullptr);
@@ -125,9 +126,12 @@ void PackDownloads::transferFailed(JobKey key, const std::string& error) {
     release(key);
 }
 
-std::string PackDownloads::install(const Job& job, platform::Bytes bytes) {
-    // The whole pack is in memory; nothing reaches storage unless its digest is the expected one.
-    if (std::string error = verifyDigest(ctx_.deployment, job.digestKey, bytes); !error.empty()) {
+std::string PackDownloads::install(const Job& job, platform::Bytes bytes,
+                                   const std::string& sha256Hex) {
+    // The whole pack is in memory, its digest taken as it arrived; nothing reaches storage
+    // unless that digest is the expected one.
+    if (std::string error = verifyTakenDigest(ctx_.deployment, job.digestKey, sha256Hex);
+        !error.empty()) {
         return error;
     }
     const std::string folder = catalogue::kStorageRoot + job.subjectFolder;

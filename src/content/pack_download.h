@@ -49,7 +49,7 @@ class PackDownloads {
     void transferCompleted(JobKey key, platform::Bytes bytes);
     void transferFailed(JobKey key, const std::string& error);
     // The completion steps after the transfer; returns the error text of a refused pack.
-    std::string install(const Job& job, platform::Bytes bytes);
+    std::string install(const Job& job, platform::Bytes bytes, const std::string& sha256Hex);
     void fail(const Job& job, const std::string& error);
     // Releases the job once its last handler has returned.
     void release(JobKey key);

@@ -20,6 +20,9 @@ inline constexpr std::int64_t kMaxDownloadBytes = 64ll * 1024 * 1024;
 class Download : public ProgressSource {
   public:
     virtual void abort() = 0;  // no handler runs after abort()
+    // SHA-256 of the body as lower-case hex, taken as the bytes arrived: set once completed
+    // runs (empty before), so the caller need not go over the bytes again.
+    virtual std::string sha256Hex() const = 0;
 };
 
 struct DownloadHandlers {

@@ -94,8 +94,10 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     platform::DownloadHandlers handlers;
     const std::uint64_t key = nextKey_++;
     handlers.completed = [this, key, packPath, archiveName](platform::Bytes bytes) {
+        const auto it = downloads_.find(key);
+        const std::string digest = it != downloads_.end() ? it->second->sha256Hex() : "";
         release(key);
-        completed(packPath, archiveName, std::move(bytes));
+        completed(packPath, archiveName, std::move(bytes), digest);
     };
     handlers.failed = [this, key](const std::string& error) {
         release(key);
@@ -147,8 +149,9 @@ void SharedPacks::hideBox() {
 }
 
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
-                            platform::Bytes bytes) {
-    const std::string error = install(packPath, ctx_.state.baseDir + archiveName, std::move(bytes));
+                            platform::Bytes bytes, const std::string& sha256Hex) {
+    const std::string error =
+        install(packPath, ctx_.state.baseDir + archiveName, std::move(bytes), sha256Hex);
     if (!error.empty()) {
         failed(error);
         return;
@@ -167,8 +170,9 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
 }
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 platform::Bytes bytes) {
-    if (auto mismatch = content::verifyDigest(ctx_.deployment, packPath, bytes);
+                                 platform::Bytes bytes, const std::string& sha256Hex) {
+    // The digest was taken as the bytes arrived; nothing is written unless it is the expected one.
+    if (auto mismatch = content::verifyTakenDigest(ctx_.deployment, packPath, sha256Hex);
         !mismatch.empty()) {
         return mismatch;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture_install.h"
+#include "platform/digest.h"
 #include "platform/qt/qt_network.h"
 #include "support/test_servers.h"
 
@@ -112,6 +113,33 @@ TEST_F(NetworkTest, DownloadStreamsWithProgressAndCompletesWithAllBytes) {
     EXPECT_EQ(o.progress.back().second, static_cast<std::int64_t>(big.size()));
     EXPECT_EQ(download->bytesReceived(), static_cast<std::int64_t>(big.size()));
     EXPECT_EQ(download->bytesTotal(), static_cast<std::int64_t>(big.size()));
+}
+
+// The digest is taken as the pieces arrive, with or without an announced length, and is there
+// once the transfer has completed, equal to the digest of all the bytes.
+TEST_F(NetworkTest, DownloadTakesTheDigestOfTheBodyAsItArrives) {
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "announced length" : "pieces without a length");
+        const std::string path =
+            sized ? "/kalvenor/miraty/olum/f2.zip" : "/kalvenor/miraty/olum/f3.zip";
+        servers->servePath(path, big);
+        if (!sized)
+            servers->unsizedPath(path);
+        Outcome o;
+        std::string atCompletion;
+        std::shared_ptr<platform::Download> download;
+        auto h = handlers(o);
+        h.completed = [&, complete = h.completed](platform::Bytes b) {
+            atCompletion = download->sha256Hex();
+            complete(std::move(b));
+        };
+        download = d->network().download(url(path), h);
+        EXPECT_EQ(download->sha256Hex(), "") << "no digest before the body is complete";
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(*o.bytes, big);
+        EXPECT_EQ(atCompletion, platform::sha256Hex(big.data(), big.size()));
+    }
 }
 
 TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_download.h"
 
+#include <algorithm>
+
 #include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_event_loop.h"
 
@@ -49,13 +51,22 @@ void QtDownload::onReadyRead() {
         fail(error);
         return;
     }
-    const QByteArray chunk = reply_->readAll();
-    received_ += chunk.size();
+    // Straight from the reply into the buffer, digested on the way: each byte is copied once.
+    const qint64 available = reply_->bytesAvailable();
+    if (available <= 0)
+        return;
+    received_ += available;
     if (const std::string error = overflow(); !error.empty()) {
         fail(error);
         return;
     }
-    bytes_.insert(bytes_.end(), chunk.begin(), chunk.end());
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + static_cast<std::size_t>(available));
+    const qint64 got = reply_->read(reinterpret_cast<char*>(bytes_.data() + at), available);
+    const std::size_t kept = static_cast<std::size_t>(std::max<qint64>(got, 0));
+    bytes_.resize(at + kept);
+    received_ -= available - static_cast<std::int64_t>(kept);
+    digest_.add(bytes_.data() + at, kept);
 }
 
 // Reserves the whole announced body at once, so the buffer never grows by copying itself
@@ -115,6 +126,7 @@ void QtDownload::onFinished() {
     }
     if (total_ <= 0)
         total_ = received_;
+    sha256_ = digest_.hex();
     auto completed = handlers_.completed;
     Bytes bytes = std::move(bytes_);
     finish();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/digest.h"
 #include "platform/event_loop.h"
 #include "platform/network.h"
 
@@ -25,6 +26,7 @@ class QtDownload : public platform::Download, public std::enable_shared_from_thi
     std::int64_t bytesReceived() const override { return received_; }
     std::int64_t bytesTotal() const override { return total_; }
     void abort() override;
+    std::string sha256Hex() const override { return sha256_; }
 
   private:
     void onReadyRead();
@@ -40,6 +42,8 @@ class QtDownload : public platform::Download, public std::enable_shared_from_thi
     DownloadHandlers handlers_;
     QPointer<QNetworkReply> reply_;
     Bytes bytes_;
+    Sha256 digest_;       // of bytes_, as they arrive
+    std::string sha256_;  // its hex, once the body is complete
     std::int64_t maxBytes_;
     std::int64_t announced_ = -1;  // Content-Length, when the server sent one
     std::int64_t received_ = 0;
