@@ -39,9 +39,14 @@ Scoring::~Scoring() {
     }
 }
 
-void Scoring::evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
-                       double d2) {
+void Scoring::evaluate(const platform::MovieDisplay* from, double a1, double a2, double b1,
+                       double b2, double c1, double c2, double d1, double d2) {
     auto& state = ctx_.state;
+    if (!from || from != state.loader.get() || !state.loader->loaded() ||
+        !state.loader->onScreen()) {
+        trace(kTag, "evaluate ignored: not called by the movie the player shows");
+        return;
+    }
     if (state.myTimer)
         state.myTimer->stop();
     const int t = state.elapsedSeconds;

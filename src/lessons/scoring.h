@@ -28,8 +28,10 @@ class Scoring : public platform::MovieHost {
     Scoring& operator=(const Scoring&) = delete;
 
     // --- platform::MovieHost ---
-    void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
-                  double d2) override;
+    // Counts only from the movie the player shows; a call from any other movie (the
+    // encouragement, one from a movie already left) is ignored with a diagnostic line.
+    void evaluate(const platform::MovieDisplay* from, double a1, double a2, double b1, double b2,
+                  double c1, double c2, double d1, double d2) override;
     void home_Clicked() override;
 
     void welldone();

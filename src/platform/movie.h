@@ -10,12 +10,15 @@
 
 namespace miraty::platform {
 
+class MovieDisplay;
+
 // What a movie can call on the app; nothing else of the app is reachable from a movie.
 class MovieHost {
   public:
     virtual ~MovieHost() = default;
-    virtual void evaluate(double a1, double a2, double b1, double b2, double c1, double c2,
-                          double d1, double d2) = 0;
+    // from: the display showing the calling movie (nullptr outside the app, in tools).
+    virtual void evaluate(const MovieDisplay* from, double a1, double a2, double b1, double b2,
+                          double c1, double c2, double d1, double d2) = 0;
     virtual void home_Clicked() = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_runtime.h"
+#include "platform/trace.h"
 #include "support/movie_bundles.h"
 #include "support/stage_driver.h"
 #include "support/test_servers.h"
@@ -22,8 +23,8 @@ using platform::MovieDisplayPtr;
 struct RecordingHost : platform::MovieHost {
     std::vector<std::vector<double>> evaluations;
     int homes = 0;
-    void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
-                  double d2) override {
+    void evaluate(const platform::MovieDisplay*, double a1, double a2, double b1, double b2,
+                  double c1, double c2, double d1, double d2) override {
         evaluations.push_back({a1, a2, b1, b2, c1, c2, d1, d2});
     }
     void home_Clicked() override { ++homes; }
@@ -217,7 +218,8 @@ TEST_F(MovieRuntimeTest, AMovieUnloadedByItsOwnCallGoesSafely) {
     MovieDisplayPtr display;
     struct UnloadingHost : platform::MovieHost {
         MovieDisplayPtr* display;
-        void evaluate(double, double, double, double, double, double, double, double) override {}
+        void evaluate(const platform::MovieDisplay*, double, double, double, double, double, double,
+                      double, double) override {}
         void home_Clicked() override {
             if (*display)
                 (*display)->unload();
@@ -298,6 +300,70 @@ TEST_F(MovieRuntimeTest, AMovieReachesNeitherTheNetworkNorFilesOutsideItsBundle)
     EXPECT_EQ(part(display, "loader")->property("item").value<QObject*>(), nullptr);
     EXPECT_EQ(servers.requestCount("/kalvenor/miraty/tashvigh.zip"), 0);
     (void)other;
+}
+
+}  // namespace
+}  // namespace miraty
+
+namespace miraty {
+namespace {
+
+// Scripts that never end, wherever they start: each is interrupted once it has run past the
+// watchdog's limit (a limit of real time, so each case takes about two seconds), its movie is
+// dropped, and the app goes on.
+TEST_F(MovieRuntimeTest, RunawayScriptsAreInterruptedAndTheirMovieDropped) {
+    std::vector<std::string> lines;
+    setTraceSink([&lines](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    struct Case {
+        const char* what;
+        std::string body;
+        std::function<void(const MovieDisplayPtr&)> trigger;
+        bool loads;  // the movie is shown before its script runs away
+    };
+    const std::string spot =
+        "Rectangle { objectName: \"spot\"; x: 100; y: 100; width: 200; height: 200;"
+        " MouseArea { anchors.fill: parent; onClicked: { var n = 0; while (true) { n++ } } } }";
+    const std::vector<Case> cases = {
+        {"while the scene is made", "Component.onCompleted: { while (true) {} }", nullptr, false},
+        {"on a frame", "onCurrentFrameChanged: if (currentFrame === 3) { for (;;) {} }",
+         [this](const MovieDisplayPtr& d) {
+             d->gotoAndPlay(1);
+             driver.displayUpdates(4);
+         },
+         true},
+        {"on a tap", spot, [this](const MovieDisplayPtr&) { driver.tap("spot"); }, true},
+        {"on a timer",
+         "Timer { interval: 1; running: true; onTriggered: { while (true) { try { while (true) "
+         "{} } catch (e) {} } } }",
+         [this](const MovieDisplayPtr& d) {
+             driver.processUntil([&] { return !d->loaded(); }, 10000);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        bool loaded = false;
+        auto display =
+            show(test::movieBundle({{"main.qml", test::movieQml(10, 60, c.body)}}), &loaded);
+        EXPECT_EQ(loaded, c.loads) << c.what;
+        if (c.trigger)
+            c.trigger(display);
+        driver.displayUpdates(2);
+        EXPECT_FALSE(display->loaded()) << c.what;
+        EXPECT_EQ(display->totalFrames(), 0) << c.what;
+        const bool told = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("ran longer than 2000 ms") != std::string::npos;
+        });
+        EXPECT_TRUE(told) << c.what;
+        // The app goes on: a good movie plays in the same display.
+        display->load(test::movieBundle({{"main.qml", test::movieQml(10, 60)}}), [] {});
+        driver.displayUpdates(1);
+        ASSERT_TRUE(display->loaded()) << c.what;
+        display->gotoAndPlay(1);
+        driver.displayUpdates(4);
+        EXPECT_EQ(display->currentFrame(), 5) << c.what;
+    }
+    setTraceSink(nullptr);
 }
 
 }  // namespace

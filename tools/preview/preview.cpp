@@ -30,8 +30,8 @@ using namespace miraty::platform;
 namespace {
 
 struct PrintingHost : MovieHost {
-    void evaluate(double a1, double a2, double b1, double b2, double c1, double c2, double d1,
-                  double d2) override {
+    void evaluate(const MovieDisplay*, double a1, double a2, double b1, double b2, double c1,
+                  double c2, double d1, double d2) override {
         std::printf("host.evaluate(%g, %g, %g, %g, %g, %g, %g, %g)\n", a1, a2, b1, b2, c1, c2, d1,
                     d2);
         std::fflush(stdout);
@@ -91,9 +91,10 @@ int main(int argc, char** argv) {
     }
     const QByteArray data = file.readAll();
     PrintingHost host;
-    qt::MovieHostBridge bridge;
-    bridge.setHost(&host);
-    qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"), &bridge);
+    auto link = std::make_shared<qt::MovieHostLink>();
+    link->host = &host;
+    qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"),
+                             {link, nullptr, std::make_shared<qt::MovieWatchdog>()});
     bool ok = false;
     session.start([&ok](bool shown) { ok = shown; });
     qt::MovieItem* movie = session.movie();

@@ -11,16 +11,27 @@
 namespace miraty::platform::qt {
 
 QtMovieDisplay::QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop,
-                               MovieHostBridge& host, std::function<QString()> roots)
+                               std::shared_ptr<const MovieHostLink> host,
+                               std::shared_ptr<MovieWatchdog> watchdog,
+                               std::function<QString()> roots)
     : QtItemOf<platform::MovieDisplay>(holder, stage, true),
       loop_(loop),
-      host_(host),
+      host_(std::move(host)),
+      watchdog_(std::move(watchdog)),
       roots_(std::move(roots)) {}
+
+template <class Fn>
+void QtMovieDisplay::withMovie(Fn&& fn) const {
+    if (MovieItem* m = movie())
+        session_->run([&] { fn(*m); });
+}
 
 QtMovieDisplay::~QtMovieDisplay() {
     *alive_ = false;
     if (MovieItem* m = movie())
         m->stopSounds();
+    if (session_)
+        session_->cutOffHost();
     session_.reset();
 }
 
@@ -28,8 +39,13 @@ void QtMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
     unload();
     const std::uint64_t generation = ++generation_;
     onLoaded_ = std::move(onLoaded);
-    session_ = std::make_shared<MovieSession>(std::move(bytes), roots_(), &host_);
+    session_ = std::make_shared<MovieSession>(std::move(bytes), roots_(),
+                                              MovieSessionLinks{host_, this, watchdog_});
     std::weak_ptr<bool> alive = alive_;
+    session_->setOnRunaway([this, alive, generation] {
+        if (!alive.expired() && generation == generation_)
+            unload();
+    });
     session_->start([this, alive, generation](bool ok) {
         if (!alive.expired())
             shown(generation, ok);
@@ -46,9 +62,9 @@ void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
         return;
     }
     MovieItem* m = session_->movie();
-    m->setParentItem(holder);
+    session_->run([&] { m->setParentItem(holder); });
     ready_ = true;
-    m->begin();
+    withMovie([](MovieItem& movie) { movie.begin(); });
     std::weak_ptr<bool> alive = alive_;
     loop_.post([this, alive, generation] {
         if (alive.expired() || generation != generation_ || !ready_)
@@ -64,11 +80,14 @@ void QtMovieDisplay::unload() {
     onLoaded_ = nullptr;
     if (!session_)
         return;
+    session_->cutOffHost();
     if (MovieItem* m = session_->movie()) {
-        m->stopSounds();
-        m->stop();
-        m->setVisible(false);
-        m->setParentItem(nullptr);
+        session_->run([m] {
+            m->stopSounds();
+            m->stop();
+            m->setVisible(false);
+            m->setParentItem(nullptr);
+        });
     }
     // The movie's own script may be running (a movie that asks the host to leave the player):
     // its engine goes once that call has returned.
@@ -98,23 +117,19 @@ int QtMovieDisplay::totalFrames() const {
 }
 
 void QtMovieDisplay::play() {
-    if (MovieItem* m = movie())
-        m->play();
+    withMovie([](MovieItem& m) { m.play(); });
 }
 
 void QtMovieDisplay::stop() {
-    if (MovieItem* m = movie())
-        m->stop();
+    withMovie([](MovieItem& m) { m.stop(); });
 }
 
 void QtMovieDisplay::gotoAndPlay(int frame) {
-    if (MovieItem* m = movie())
-        m->gotoAndPlay(frame);
+    withMovie([frame](MovieItem& m) { m.gotoAndPlay(frame); });
 }
 
 void QtMovieDisplay::displayUpdate() {
-    if (MovieItem* m = movie())
-        m->displayUpdate(platform::kDisplayRate);
+    withMovie([](MovieItem& m) { m.displayUpdate(platform::kDisplayRate); });
 }
 
 bool QtMovieDisplay::wantsDisplayUpdate() const {
@@ -123,8 +138,7 @@ bool QtMovieDisplay::wantsDisplayUpdate() const {
 }
 
 void QtMovieDisplay::stopSounds() {
-    if (MovieItem* m = movie())
-        m->stopSounds();
+    withMovie([](MovieItem& m) { m.stopSounds(); });
 }
 
 int QtMovieDisplay::playingSounds() const {

@@ -10,17 +10,19 @@
 
 namespace miraty::platform::qt {
 
-class MovieHostBridge;
 class MovieItem;
 class MovieSession;
+class MovieWatchdog;
 class QtEventLoop;
+struct MovieHostLink;
 
 class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
   public:
     // holder: a new run-time item, owned through this handle; roots gives a fresh resource
-    // root for every load.
-    QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop, MovieHostBridge& host,
-                   std::function<QString()> roots);
+    // root for every load. A movie whose script outruns the watchdog is unloaded.
+    QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop,
+                   std::shared_ptr<const MovieHostLink> host,
+                   std::shared_ptr<MovieWatchdog> watchdog, std::function<QString()> roots);
     ~QtMovieDisplay() override;
 
     void load(Bytes bytes, std::function<void()> onLoaded) override;
@@ -39,6 +41,9 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     int playingSounds() const;
     // The movie's root, for tests and tools (nullptr while none is shown).
     MovieItem* movie() const;
+    // Runs fn(movie) as work of the shown movie (watched like its scripts); nothing when none.
+    template <class Fn>
+    void withMovie(Fn&& fn) const;
 
   private:
     void shown(std::uint64_t generation, bool ok);
@@ -47,7 +52,8 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     void dropSessionLater();
 
     QtEventLoop& loop_;
-    MovieHostBridge& host_;
+    std::shared_ptr<const MovieHostLink> host_;
+    std::shared_ptr<MovieWatchdog> watchdog_;
     std::function<QString()> roots_;
     std::shared_ptr<MovieSession> session_;
     bool ready_ = false;  // the movie is shown and onLoaded has run (or is due)

@@ -7,6 +7,7 @@
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_types.h"
+#include "platform/qt/movie_watchdog.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
 
@@ -17,7 +18,10 @@ const char* kFramesKey = "movies.frames";
 }
 
 QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop)
-    : stage_(stage), loop_(loop), host_(std::make_unique<MovieHostBridge>()) {
+    : stage_(stage),
+      loop_(loop),
+      host_(std::make_shared<MovieHostLink>()),
+      watchdog_(std::make_shared<MovieWatchdog>()) {
     registerMovieTypes();
     loop_.attachPlatformUpdate(
         kFramesKey, [this] { forEachDisplay([](QtMovieDisplay& d) { d.displayUpdate(); }); },
@@ -37,9 +41,9 @@ platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
     auto* holder = new QQuickItem;
     holder->setParent(stage_.offScreenPool());
     holder->setObjectName(QStringLiteral("movie_display"));
-    auto display = std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, *host_, [this] {
-        return QStringLiteral("/movie/%1").arg(nextRoot_++);
-    });
+    auto display = std::make_shared<QtMovieDisplay>(
+        holder, &stage_, loop_, host_, watchdog_,
+        [this] { return QStringLiteral("/movie/%1").arg(nextRoot_++); });
     displays_.erase(std::remove_if(displays_.begin(), displays_.end(),
                                    [](const auto& w) { return w.expired(); }),
                     displays_.end());
@@ -63,7 +67,7 @@ void QtMovieRuntime::stopAllSounds() {
 }
 
 void QtMovieRuntime::setHost(platform::MovieHost* host) {
-    host_->setHost(host);
+    host_->host = host;
 }
 
 std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {

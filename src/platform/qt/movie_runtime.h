@@ -9,8 +9,9 @@
 
 namespace miraty::platform::qt {
 
-class MovieHostBridge;
+class MovieWatchdog;
 class QtEventLoop;
+struct MovieHostLink;
 class QtMovieDisplay;
 class QtStage;
 
@@ -33,7 +34,8 @@ class QtMovieRuntime : public platform::MovieRuntime {
 
     QtStage& stage_;
     QtEventLoop& loop_;
-    std::unique_ptr<MovieHostBridge> host_;
+    std::shared_ptr<MovieHostLink> host_;
+    std::shared_ptr<MovieWatchdog> watchdog_;
     std::vector<std::weak_ptr<QtMovieDisplay>> displays_;
     int nextRoot_ = 1;
 };

@@ -14,13 +14,27 @@
 
 namespace miraty::platform::qt {
 
-MovieSession::MovieSession(Bytes bytes, QString root, MovieHostBridge* host)
-    : bytes_(std::move(bytes)), root_(std::move(root)), host_(host) {}
+namespace {
+const MovieHostLink kNoHost;
+}
+
+MovieSession::MovieSession(Bytes bytes, QString root, MovieSessionLinks links)
+    : bytes_(std::move(bytes)), root_(std::move(root)), links_(links) {
+    bridge_ = std::make_unique<MovieHostBridge>(links_.host ? *links_.host : kNoHost, links_.caller,
+                                                links_.watchdog.get());
+}
 
 MovieSession::~MovieSession() {
-    delete object_.data();
+    bridge_->cutOff();
+    {
+        // The scene's own destruction handlers are scripts too.
+        MovieWatchdog::Scope scope(engine_ ? links_.watchdog.get() : nullptr, engine_);
+        delete object_.data();
+    }
     delete component_;
     if (engine_) {
+        if (links_.watchdog)
+            links_.watchdog->forget(*engine_);
         engine_->clearComponentCache();
         delete engine_;
     }
@@ -31,6 +45,14 @@ MovieSession::~MovieSession() {
 
 MovieItem* MovieSession::movie() const {
     return qobject_cast<MovieItem*>(object_.data());
+}
+
+void MovieSession::cutOffHost() {
+    bridge_->cutOff();
+}
+
+int MovieSession::hostCalls() const {
+    return bridge_->calls();
 }
 
 void MovieSession::start(std::function<void(bool)> done) {
@@ -47,13 +69,15 @@ void MovieSession::start(std::function<void(bool)> done) {
     sandbox_ = std::make_unique<MovieSandbox>(root_);
     engine_ = new QQmlEngine;
     sandbox_->apply(*engine_);
+    if (links_.watchdog)
+        links_.watchdog->watch(*engine_, [this] { runaway(); });
     engine_->setOutputWarningsToStandardError(false);
     QObject::connect(engine_, &QQmlEngine::warnings, engine_, [](const QList<QQmlError>& list) {
         for (const QQmlError& e : list)
             trace("movie", e.toString().toStdString());
     });
-    QQmlEngine::setObjectOwnership(host_, QQmlEngine::CppOwnership);
-    engine_->rootContext()->setContextProperty(QStringLiteral("host"), host_);
+    QQmlEngine::setObjectOwnership(bridge_.get(), QQmlEngine::CppOwnership);
+    engine_->rootContext()->setContextProperty(QStringLiteral("host"), bridge_.get());
 
     component_ = new QQmlComponent(engine_, QUrl(QStringLiteral("qrc:") + root_ + "/main.qml"),
                                    QQmlComponent::PreferSynchronous);
@@ -68,7 +92,12 @@ void MovieSession::finish() {
     if (component_->isLoading())
         return;
     if (!component_->isError())
-        object_ = component_->create();
+        run([this] { object_ = component_->create(); });
+    if (links_.watchdog && links_.watchdog->interrupted(*engine_)) {
+        delete object_.data();
+        return fail("a script of the movie ran longer than " +
+                    std::to_string(links_.watchdog->limitMs()) + " ms and was stopped");
+    }
     if (!object_) {
         for (const QQmlError& e : component_->errors())
             trace("movie", e.toString().toStdString());
@@ -78,8 +107,19 @@ void MovieSession::finish() {
         delete object_.data();
         return fail("the movie's root is not a Movie");
     }
+    started_ = true;
     if (done_)
         done_(true);
+}
+
+void MovieSession::runaway() {
+    // While the scene is being made, finish() reports it as a failed load.
+    if (!started_)
+        return;
+    trace("movie", "movie stopped: a script ran longer than " +
+                       std::to_string(links_.watchdog->limitMs()) + " ms");
+    if (auto fn = std::move(onRunaway_))
+        fn();
 }
 
 void MovieSession::fail(const std::string& why) {

@@ -1,13 +1,16 @@
 #pragma once
 // One loaded movie: its bundle registered under a resource root of its own, a QML engine of
-// its own behind the sandbox, and the Movie root it made. Destroying the session destroys the
-// scene, the engine and the bundle's registration, in that order.
+// its own behind the sandbox and the watchdog, its own bridge to the host, and the Movie root
+// it made. Destroying the session destroys the scene, the engine and the bundle's
+// registration, in that order.
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/movie.h"
+#include "platform/qt/movie_watchdog.h"
 
 class QQmlComponent;
 class QQmlEngine;
@@ -18,34 +21,60 @@ namespace miraty::platform::qt {
 class MovieHostBridge;
 class MovieItem;
 class MovieSandbox;
+struct MovieHostLink;
+
+// What a session is made with besides its bytes.
+struct MovieSessionLinks {
+    std::shared_ptr<const MovieHostLink> host;       // nullptr: no host
+    const platform::MovieDisplay* caller = nullptr;  // the display the movie is shown in
+    std::shared_ptr<MovieWatchdog> watchdog;         // nullptr: scripts are not watched
+};
 
 class MovieSession {
   public:
     // root: a resource root used by no other session ("/movie/17").
-    MovieSession(Bytes bytes, QString root, MovieHostBridge* host);
+    MovieSession(Bytes bytes, QString root, MovieSessionLinks links);
     ~MovieSession();
     MovieSession(const MovieSession&) = delete;
     MovieSession& operator=(const MovieSession&) = delete;
 
     // Makes the scene; done(true) once the Movie root exists, done(false) after a diagnostic
-    // line when the bundle, the scene or its root is refused. done may run before start returns.
+    // line when the bundle, the scene or its root is refused, or a script ran past the
+    // watchdog's limit. done may run before start returns.
     void start(std::function<void(bool)> done);
+    // Runs once, on a later turn of the event loop, after a script of the shown movie was
+    // interrupted by the watchdog.
+    void setOnRunaway(std::function<void()> onRunaway) { onRunaway_ = std::move(onRunaway); }
+
+    // Runs fn as work of this movie (watched like its scripts).
+    template <class Fn>
+    void run(Fn&& fn) {
+        MovieWatchdog::Scope scope(links_.watchdog.get(), engine_);
+        fn();
+    }
+    // Calls of the host from now on are ignored.
+    void cutOffHost();
+    int hostCalls() const;
 
     MovieItem* movie() const;
 
   private:
     void finish();
     void fail(const std::string& why);
+    void runaway();
 
     Bytes bytes_;
     QString root_;
-    MovieHostBridge* host_;
+    MovieSessionLinks links_;
     bool registered_ = false;
+    bool started_ = false;  // the scene exists and done(true) has run
     std::unique_ptr<MovieSandbox> sandbox_;
+    std::unique_ptr<MovieHostBridge> bridge_;
     QQmlEngine* engine_ = nullptr;
     QQmlComponent* component_ = nullptr;
     QPointer<QObject> object_;
     std::function<void(bool)> done_;
+    std::function<void()> onRunaway_;
 };
 
 }  // namespace miraty::platform::qt

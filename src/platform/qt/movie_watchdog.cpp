@@ -1,0 +1,166 @@
+#include "platform/qt/movie_watchdog.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+namespace miraty::platform::qt {
+
+MovieWatchdog::MovieWatchdog(int limitMs) : limitMs_(limitMs) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    thread_ = std::thread([this] { watchLoop(); });
+}
+
+MovieWatchdog::~MovieWatchdog() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void MovieWatchdog::watch(QQmlEngine& engine, std::function<void()> onRunaway) {
+    handlers_[&engine] = std::move(onRunaway);
+    std::lock_guard lock(mutex_);
+    watched_.insert(&engine);
+}
+
+void MovieWatchdog::forget(QQmlEngine& engine) {
+    handlers_.erase(&engine);
+    // Under the lock: the watching thread never touches an engine that is being destroyed.
+    std::lock_guard lock(mutex_);
+    watched_.erase(&engine);
+    interrupted_.erase(&engine);
+}
+
+bool MovieWatchdog::interrupted(QQmlEngine& engine) const {
+    std::lock_guard lock(mutex_);
+    return interrupted_.count(&engine) > 0;
+}
+
+MovieWatchdog::Scope::Scope(MovieWatchdog* watchdog, QQmlEngine* engine) : watchdog_(watchdog) {
+    if (watchdog_)
+        watchdog_->enter(engine);
+}
+
+MovieWatchdog::Scope::~Scope() {
+    if (watchdog_)
+        watchdog_->leave();
+}
+
+void MovieWatchdog::enter(QQmlEngine* engine) {
+    bool wakeWatcher = false;
+    {
+        std::lock_guard lock(mutex_);
+        wakeWatcher = engine && (stack_.empty() || !stack_.back().engine);
+        stack_.push_back({engine, Clock::now(), nextId_++});
+    }
+    if (wakeWatcher)
+        wake_.notify_all();
+}
+
+void MovieWatchdog::leave() {
+    QQmlEngine* runaway = nullptr;
+    bool wakeWatcher = false;
+    {
+        std::lock_guard lock(mutex_);
+        const Entry done = stack_.back();
+        stack_.pop_back();
+        if (done.engine && interrupted_.count(done.engine))
+            runaway = done.engine;
+        if (!done.engine && !stack_.empty() && stack_.back().engine) {
+            // The app's work on the movie's behalf is not the movie's time.
+            stack_.back().since += Clock::now() - done.since;
+            wakeWatcher = true;
+        }
+    }
+    if (wakeWatcher)
+        wake_.notify_all();
+    if (!runaway)
+        return;
+    // Later: the interrupted script's callers are still on the stack.
+    QMetaObject::invokeMethod(
+        this,
+        [this, runaway] {
+            auto it = handlers_.find(runaway);
+            if (it == handlers_.end() || !it->second)
+                return;
+            auto handler = std::exchange(it->second, nullptr);
+            handler();
+        },
+        Qt::QueuedConnection);
+}
+
+void MovieWatchdog::watchLoop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (stack_.empty() || !stack_.back().engine || !watched_.count(stack_.back().engine) ||
+            interrupted_.count(stack_.back().engine)) {
+            wake_.wait(lock);
+            continue;
+        }
+        const Entry top = stack_.back();
+        const auto deadline = top.since + std::chrono::milliseconds(limitMs_);
+        if (Clock::now() < deadline) {
+            wake_.wait_until(lock, deadline);
+            continue;
+        }
+        top.engine->setInterrupted(true);
+        interrupted_.insert(top.engine);
+    }
+}
+
+namespace {
+
+// Events whose delivery may run a movie's scripts.
+bool mayRunScripts(QEvent::Type type) {
+    switch (type) {
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::HoverLeave:
+        case QEvent::UngrabMouse:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            return true;
+        default:
+            return type >= QEvent::User;  // QML timers and Qt Quick's own posted work
+    }
+}
+
+}  // namespace
+
+QQmlEngine* MovieWatchdog::engineOf(QObject* object) const {
+    QQmlEngine* engine = qmlEngine(object);
+    return engine && handlers_.count(engine) ? engine : nullptr;
+}
+
+bool MovieWatchdog::eventFilter(QObject* receiver, QEvent* event) {
+    if (event == redelivering_ || handlers_.empty() || !mayRunScripts(event->type()))
+        return false;
+    QQmlEngine* engine = engineOf(receiver);
+    if (!engine)
+        return false;
+    // Delivered again from here, so that the delivery runs inside the movie's scope; this
+    // filter lets the second delivery through.
+    Scope scope(this, engine);
+    QEvent* outer = std::exchange(redelivering_, event);
+    QCoreApplication::sendEvent(receiver, event);
+    redelivering_ = outer;
+    return true;
+}
+
+}  // namespace miraty::platform::qt

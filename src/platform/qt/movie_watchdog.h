@@ -1,0 +1,84 @@
+#pragma once
+// Keeps movie scripts from freezing the app. Movies run on the one event thread; every piece of
+// a movie's work (making its scene, a frame, play and stop, an event to one of its objects: a
+// timer, a tap) runs inside a Scope of its engine. A thread of the watchdog interrupts the
+// engine (QJSEngine::setInterrupted) once one scope has run longer than the limit; the script
+// aborts, the scope ends, and the movie's runaway handler runs on a later turn of the event
+// loop. Calls from a movie into the app run in a Scope without engine and do not count.
+// An interrupted engine stays interrupted: its movie is meant to be dropped.
+//
+// Not watched: script that Qt Quick's own animations run (a NumberAnimation's handlers), which
+// the app's window drives outside any movie's scope.
+#include <QObject>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+class QQmlEngine;
+
+namespace miraty::platform::qt {
+
+class MovieWatchdog : public QObject {
+  public:
+    static constexpr int kScriptLimitMs = 2000;
+
+    explicit MovieWatchdog(int limitMs = kScriptLimitMs);
+    ~MovieWatchdog() override;
+    MovieWatchdog(const MovieWatchdog&) = delete;
+    MovieWatchdog& operator=(const MovieWatchdog&) = delete;
+
+    // Watches engine until forget(); onRunaway runs once, on the event thread, after a script of
+    // engine was interrupted and has returned.
+    void watch(QQmlEngine& engine, std::function<void()> onRunaway);
+    void forget(QQmlEngine& engine);
+    bool interrupted(QQmlEngine& engine) const;
+    int limitMs() const { return limitMs_; }
+
+    // Work of engine's movie on the event thread from construction to destruction (nullptr: the
+    // app's own work on a movie's behalf, which the movie's time does not include).
+    class Scope {
+      public:
+        Scope(MovieWatchdog* watchdog, QQmlEngine* engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+      private:
+        MovieWatchdog* watchdog_;
+    };
+
+  protected:
+    // Events to a watched movie's objects are delivered inside a scope of its engine.
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Entry {
+        QQmlEngine* engine;
+        Clock::time_point since;
+        std::uint64_t id;
+    };
+    void enter(QQmlEngine* engine);
+    void leave();
+    void watchLoop();
+    QQmlEngine* engineOf(QObject* object) const;
+
+    const int limitMs_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Entry> stack_;                               // guarded
+    std::set<QQmlEngine*> watched_;                          // guarded
+    std::set<QQmlEngine*> interrupted_;                      // guarded
+    std::uint64_t nextId_ = 1;                               // guarded
+    bool stopping_ = false;                                  // guarded
+    std::map<QQmlEngine*, std::function<void()>> handlers_;  // event thread only
+    QEvent* redelivering_ = nullptr;                         // event thread only
+    std::thread thread_;
+};
+
+}  // namespace miraty::platform::qt
