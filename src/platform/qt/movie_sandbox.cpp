@@ -173,6 +173,12 @@ QString refusedImport(const QString& text, bool javaScript) {
     static const QRegularExpression created(QStringLiteral(R"(\bcreateQmlObject\b)"));
     if (created.match(text).hasMatch())
         return QStringLiteral("createQmlObject");
+    // Type names stand in a QML text as written (objects made from text are stopped by the
+    // watchdog), and only a call spelt "eval(" evaluates in the scope of the QML document, so
+    // these words keep a movie from the app's window and from Canvas, which can save files.
+    static const QRegularExpression reach(QStringLiteral(R"(\b(Window|Canvas)\b|\beval\s*\()"));
+    if (const auto m = reach.match(text); m.hasMatch())
+        return m.captured(1).isEmpty() ? QStringLiteral("eval") : m.captured(1);
     auto it = (javaScript ? js : qml).globalMatch(text);
     while (it.hasNext()) {
         const QString what = it.next().captured(1);

@@ -70,7 +70,7 @@ void MovieSession::start(std::function<void(bool)> done) {
     engine_ = new QQmlEngine;
     sandbox_->apply(*engine_);
     if (links_.watchdog)
-        links_.watchdog->watch(*engine_, [this] { runaway(); });
+        links_.watchdog->watch(*engine_, [this](const std::string& why) { stopped(why); });
     engine_->setOutputWarningsToStandardError(false);
     QObject::connect(engine_, &QQmlEngine::warnings, engine_, [](const QList<QQmlError>& list) {
         for (const QQmlError& e : list)
@@ -95,8 +95,8 @@ void MovieSession::finish() {
         run([this] { object_ = component_->create(); });
     if (links_.watchdog && links_.watchdog->interrupted(*engine_)) {
         delete object_.data();
-        return fail("a script of the movie ran longer than " +
-                    std::to_string(links_.watchdog->limitMs()) + " ms and was stopped");
+        return fail("the movie was stopped while its scene was made: " +
+                    links_.watchdog->reason(*engine_));
     }
     if (!object_) {
         for (const QQmlError& e : component_->errors())
@@ -112,12 +112,11 @@ void MovieSession::finish() {
         done_(true);
 }
 
-void MovieSession::runaway() {
+void MovieSession::stopped(const std::string& why) {
     // While the scene is being made, finish() reports it as a failed load.
     if (!started_)
         return;
-    trace("movie", "movie stopped: a script ran longer than " +
-                       std::to_string(links_.watchdog->limitMs()) + " ms");
+    trace("movie", "movie stopped: " + why);
     if (auto fn = std::move(onRunaway_))
         fn();
 }

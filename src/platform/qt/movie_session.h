@@ -42,8 +42,8 @@ class MovieSession {
     // line when the bundle, the scene or its root is refused, or a script ran past the
     // watchdog's limit. done may run before start returns.
     void start(std::function<void(bool)> done);
-    // Runs once, on a later turn of the event loop, after a script of the shown movie was
-    // interrupted by the watchdog.
+    // Runs once, on a later turn of the event loop, after the watchdog stopped the shown movie
+    // (a script ran too long, or it made objects from text).
     void setOnRunaway(std::function<void()> onRunaway) { onRunaway_ = std::move(onRunaway); }
 
     // Runs fn as work of this movie (watched like its scripts).
@@ -61,7 +61,7 @@ class MovieSession {
   private:
     void finish();
     void fail(const std::string& why);
-    void runaway();
+    void stopped(const std::string& why);
 
     Bytes bytes_;
     QString root_;

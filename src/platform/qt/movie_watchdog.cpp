@@ -1,13 +1,31 @@
 #include "platform/qt/movie_watchdog.h"
 
+#include <QChildEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlEngine>
+
+#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 
 MovieWatchdog::MovieWatchdog(int limitMs) : limitMs_(limitMs) {
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
+        applicationNames_ = {
+            QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+            QCoreApplication::organizationName(), QCoreApplication::organizationDomain()};
+        for (auto signal : {&QCoreApplication::applicationNameChanged,
+                            &QCoreApplication::applicationVersionChanged,
+                            &QCoreApplication::organizationNameChanged,
+                            &QCoreApplication::organizationDomainChanged})
+            connect(app, signal, this, [this] { keepApplicationNames(); });
+        if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+            applicationNames_ << QGuiApplication::applicationDisplayName();
+            connect(gui, &QGuiApplication::applicationDisplayNameChanged, this,
+                    [this] { keepApplicationNames(); });
+        }
+    }
     thread_ = std::thread([this] { watchLoop(); });
 }
 
@@ -20,8 +38,8 @@ MovieWatchdog::~MovieWatchdog() {
     thread_.join();
 }
 
-void MovieWatchdog::watch(QQmlEngine& engine, std::function<void()> onRunaway) {
-    handlers_[&engine] = std::move(onRunaway);
+void MovieWatchdog::watch(QQmlEngine& engine, std::function<void(const std::string&)> onStopped) {
+    handlers_[&engine] = std::move(onStopped);
     std::lock_guard lock(mutex_);
     watched_.insert(&engine);
 }
@@ -32,11 +50,18 @@ void MovieWatchdog::forget(QQmlEngine& engine) {
     std::lock_guard lock(mutex_);
     watched_.erase(&engine);
     interrupted_.erase(&engine);
+    reasons_.erase(&engine);
 }
 
 bool MovieWatchdog::interrupted(QQmlEngine& engine) const {
     std::lock_guard lock(mutex_);
     return interrupted_.count(&engine) > 0;
+}
+
+std::string MovieWatchdog::reason(QQmlEngine& engine) const {
+    std::lock_guard lock(mutex_);
+    auto it = reasons_.find(&engine);
+    return it == reasons_.end() ? std::string() : it->second;
 }
 
 MovieWatchdog::Scope::Scope(MovieWatchdog* watchdog, QQmlEngine* engine) : watchdog_(watchdog) {
@@ -77,19 +102,56 @@ void MovieWatchdog::leave() {
     }
     if (wakeWatcher)
         wake_.notify_all();
-    if (!runaway)
-        return;
+    if (runaway)
+        reportLater(runaway);
+}
+
+void MovieWatchdog::reportLater(QQmlEngine* engine) {
     // Later: the interrupted script's callers are still on the stack.
     QMetaObject::invokeMethod(
         this,
-        [this, runaway] {
-            auto it = handlers_.find(runaway);
+        [this, engine] {
+            auto it = handlers_.find(engine);
             if (it == handlers_.end() || !it->second)
                 return;
+            std::string why;
+            {
+                std::lock_guard lock(mutex_);
+                why = reasons_[engine];
+            }
             auto handler = std::exchange(it->second, nullptr);
-            handler();
+            handler(why);
         },
         Qt::QueuedConnection);
+}
+
+void MovieWatchdog::stop(QQmlEngine* engine, const std::string& why) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!watched_.count(engine) || interrupted_.count(engine))
+            return;
+        engine->setInterrupted(true);
+        interrupted_.insert(engine);
+        reasons_[engine] = why;
+    }
+    reportLater(engine);
+}
+
+bool MovieWatchdog::inMovieScope() const {
+    std::lock_guard lock(mutex_);
+    return !stack_.empty() && stack_.back().engine;
+}
+
+void MovieWatchdog::keepApplicationNames() {
+    // Qt.application lets scripts rename the app (and so its storage paths); movies may not.
+    if (!inMovieScope() || applicationNames_.size() < 4)
+        return;
+    QCoreApplication::setApplicationName(applicationNames_[0]);
+    QCoreApplication::setApplicationVersion(applicationNames_[1]);
+    QCoreApplication::setOrganizationName(applicationNames_[2]);
+    QCoreApplication::setOrganizationDomain(applicationNames_[3]);
+    if (applicationNames_.size() > 4)
+        QGuiApplication::setApplicationDisplayName(applicationNames_[4]);
 }
 
 void MovieWatchdog::watchLoop() {
@@ -108,6 +170,7 @@ void MovieWatchdog::watchLoop() {
         }
         top.engine->setInterrupted(true);
         interrupted_.insert(top.engine);
+        reasons_[top.engine] = "a script ran longer than " + std::to_string(limitMs_) + " ms";
     }
 }
 
@@ -149,7 +212,21 @@ QQmlEngine* MovieWatchdog::engineOf(QObject* object) const {
 }
 
 bool MovieWatchdog::eventFilter(QObject* receiver, QEvent* event) {
-    if (event == redelivering_ || handlers_.empty() || !mayRunScripts(event->type()))
+    if (event == redelivering_ || handlers_.empty())
+        return false;
+    if (event->type() == QEvent::ChildAdded) {
+        // Objects a scene makes get their parent without this event; only objects made from
+        // text (Qt.createQmlObject) are given it.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (QQmlEngine* maker = engineOf(child))
+            stop(maker, "the movie made objects from text");
+        return false;
+    }
+    if (event->type() >= QEvent::User && receiver->inherits("QQuickItemGrabResult")) {
+        trace("movie", "picture grab refused");
+        return true;
+    }
+    if (!mayRunScripts(event->type()))
         return false;
     QQmlEngine* engine = engineOf(receiver);
     if (!engine)

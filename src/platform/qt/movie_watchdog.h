@@ -7,15 +7,22 @@
 // loop. Calls from a movie into the app run in a Scope without engine and do not count.
 // An interrupted engine stays interrupted: its movie is meant to be dropped.
 //
+// The watchdog also stops a movie that makes objects from text (Qt.createQmlObject, by any
+// spelling: the object is caught when it is given its parent), restores the application's name
+// and version when a movie's script changes them, and never lets a picture grab's result reach
+// a script (the app takes its own pictures from the window, never from an item).
+//
 // Not watched: script that Qt Quick's own animations run (a NumberAnimation's handlers), which
 // the app's window drives outside any movie's scope.
 #include <QObject>
+#include <QStringList>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,11 +39,14 @@ class MovieWatchdog : public QObject {
     MovieWatchdog(const MovieWatchdog&) = delete;
     MovieWatchdog& operator=(const MovieWatchdog&) = delete;
 
-    // Watches engine until forget(); onRunaway runs once, on the event thread, after a script of
-    // engine was interrupted and has returned.
-    void watch(QQmlEngine& engine, std::function<void()> onRunaway);
+    // Watches engine until forget(); onStopped(why) runs once, on the event thread, after a
+    // script of engine was interrupted (it ran too long, or made objects from text) and has
+    // returned.
+    void watch(QQmlEngine& engine, std::function<void(const std::string&)> onStopped);
     void forget(QQmlEngine& engine);
     bool interrupted(QQmlEngine& engine) const;
+    // Why engine was interrupted ("" when it was not).
+    std::string reason(QQmlEngine& engine) const;
     int limitMs() const { return limitMs_; }
 
     // Work of engine's movie on the event thread from construction to destruction (nullptr: the
@@ -65,19 +75,26 @@ class MovieWatchdog : public QObject {
     };
     void enter(QQmlEngine* engine);
     void leave();
+    // Interrupts engine now (event thread) for the given reason.
+    void stop(QQmlEngine* engine, const std::string& why);
+    void reportLater(QQmlEngine* engine);
+    bool inMovieScope() const;
+    void keepApplicationNames();
     void watchLoop();
     QQmlEngine* engineOf(QObject* object) const;
 
     const int limitMs_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<Entry> stack_;                               // guarded
-    std::set<QQmlEngine*> watched_;                          // guarded
-    std::set<QQmlEngine*> interrupted_;                      // guarded
-    std::uint64_t nextId_ = 1;                               // guarded
-    bool stopping_ = false;                                  // guarded
-    std::map<QQmlEngine*, std::function<void()>> handlers_;  // event thread only
-    QEvent* redelivering_ = nullptr;                         // event thread only
+    std::vector<Entry> stack_;                                                 // guarded
+    std::set<QQmlEngine*> watched_;                                            // guarded
+    std::set<QQmlEngine*> interrupted_;                                        // guarded
+    std::uint64_t nextId_ = 1;                                                 // guarded
+    bool stopping_ = false;                                                    // guarded
+    std::map<QQmlEngine*, std::string> reasons_;                               // guarded
+    std::map<QQmlEngine*, std::function<void(const std::string&)>> handlers_;  // event thread
+    QStringList applicationNames_;                                             // event thread
+    QEvent* redelivering_ = nullptr;                                           // event thread only
     std::thread thread_;
 };
 
