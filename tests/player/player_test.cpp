@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include "platform/digest.h"
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
+#include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
 #include "support/movie_bundles.h"
 
@@ -318,6 +320,108 @@ TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"2"});
     app.advance(5000);
     EXPECT_EQ(app.label(), "p5_2");
+}
+
+// Movies made to hurt the app, each opened from the lesson page as an exercise: each is stopped
+// (not shown, dropped, or its reach refused), the learner can go back, and a good movie then
+// plays normally.
+TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
+    const std::string written = app.storagePath("orvane/miraty/written.png");
+    const auto scene = [](const std::string& body) {
+        return test::movieBundle({{"main.qml", test::movieQml(48, 24, body)}});
+    };
+    const auto atFrame3 = [&scene](const std::string& script) {
+        return scene("onCurrentFrameChanged: if (currentFrame === 3) { " + script + " }");
+    };
+    auto crafted = test::sampleMovie("olum/f2/o_f2_i1.mmv");
+    ASSERT_GT(crafted.size(), 100u);
+    crafted.resize(84);
+    crafted[10] = 0x7f;  // the tree 2 GB away
+    auto truncated = test::sampleMovie("olum/f2/o_f2_i1.mmv");
+    truncated.resize(truncated.size() / 2);
+
+    enum class Outcome { NotShown, Dropped, Refused, PlaysOn };
+    struct Case {
+        const char* what;
+        platform::Bytes bytes;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"truncated bundle", truncated, Outcome::NotShown},
+        {"crafted bundle", crafted, Outcome::NotShown},
+        {"runaway loop", atFrame3("while (true) {}"), Outcome::Dropped},
+        {"grab and save",
+         atFrame3("movie.grabToImage(function(r) { r.saveToFile(\"" + written + "\") })"),
+         Outcome::PlaysOn},
+        {"canvas save",
+         scene("Canvas { id: c; width: 9; height: 9; onPaint: { getContext(\"2d\").fillRect(0, "
+               "0, 9, 9); c.save(\"" +
+               written + "\") } }"),
+         Outcome::Refused},
+        {"window reach", atFrame3("Window.window.contentItem.visible = false"), Outcome::Refused},
+        {"objects made from text, by another spelling",
+         atFrame3("var make = Qt[\"create\" + \"QmlObject\"]; make(\"import QtQuick; "
+                  "Rectangle { width: 5000; height: 5000 }\", movie)"),
+         Outcome::Dropped},
+        {"the app renamed", atFrame3("Qt.application.name = \"hacked\""), Outcome::PlaysOn},
+    };
+    const QString appName = QCoreApplication::applicationName();
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    for (const Case& c : cases) {
+        putInStorage(kExercise, c.bytes);
+        open(kExercise, "o_f2_i1", false);
+        if (c.outcome == Outcome::Dropped) {
+            EXPECT_TRUE(app.waitUntil([&] { return !state().loader->loaded(); }, 10000)) << c.what;
+        } else {
+            app.displayUpdates(10);
+            app.waitUntil([] { return false; }, 300);  // a grab needs the window's real frames
+        }
+        app.displayUpdates(2);
+        const bool shown = state().loader->loaded();
+        EXPECT_EQ(shown, c.outcome == Outcome::PlaysOn) << c.what;
+        if (c.outcome == Outcome::NotShown) {
+            EXPECT_FALSE(state().loader->onScreen()) << c.what << ": handled like no movie";
+        }
+        EXPECT_FALSE(std::filesystem::exists(written)) << c.what;
+        EXPECT_EQ(QCoreApplication::applicationName(), appName) << c.what;
+        auto page = item("panel_mc");
+        if (page) {
+            EXPECT_TRUE(platform::qt::quickItemOf(page.get())->isVisible()) << c.what;
+        }
+        EXPECT_TRUE(storedScores(dbPath(), "o_f2_i1").empty()) << c.what;
+
+        app.backKey();
+        app.displayUpdates(1);
+        ASSERT_EQ(app.label(), "p5_2") << c.what << ": back works";
+        open(kLesson);
+        ASSERT_TRUE(state().loader->loaded()) << c.what << ": a good movie plays next";
+        const int frame = state().loader->currentFrame();
+        app.displayUpdates(10);
+        EXPECT_GT(state().loader->currentFrame(), frame) << c.what;
+        app.backKey();
+        app.displayUpdates(1);
+    }
+}
+
+// Only the movie the player shows scores: an encouragement that calls evaluate adds nothing.
+TEST_F(PlayerTest, EvaluateCountsOnlyFromTheShownMovie) {
+    const auto calling = test::movieBundle(
+        {{"main.qml", test::movieQml(48, 24,
+                                     "onCurrentFrameChanged: if (currentFrame === 2) "
+                                     "host.evaluate(0, 99, 99, 100, 100, 101, 101, 102)")}});
+    for (int n = 1; n <= 19; ++n)
+        putInStorage("orvane/miraty/tashvigh/t" + std::to_string(n) + ".mmv", calling);
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    open(kExercise, "o_f2_i1", false);
+    app.advance(1000);
+    ASSERT_TRUE(answerExercise());
+    app.displayUpdates(10);
+    ASSERT_TRUE(movieOf(state().loadert) != nullptr) << "the encouragement plays";
+    EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"4"});
+    EXPECT_TRUE(app.tracedPrefix("evaluate ignored")) << "with a diagnostic line";
+    app.advance(5000);
+    EXPECT_EQ(app.label(), "p5_2");
+    EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), 1u);
 }
 
 }  // namespace

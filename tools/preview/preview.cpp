@@ -3,6 +3,9 @@
 //   miraty-preview MOVIE                          a window; close it to end
 //   miraty-preview MOVIE --offscreen DIR --frames N
 //                                                 DIR/frame_0001.png ... one per movie frame
+//   miraty-preview --check DIR [--movie-extension .mmv]
+//                                                 checks every movie below DIR (movie_check.h);
+//                                                 exits 1 when any has an error
 // Calls of the host (evaluate, home_Clicked) are printed.
 #include <QDir>
 #include <QFile>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "common/arguments.h"
+#include "movie_check.h"
 #include "platform/event_loop.h"
 #include "platform/movie.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -46,6 +50,8 @@ struct Options {
     std::string movie;
     std::string offscreenDir;
     int frames = 0;
+    std::string checkDir;
+    std::string movieExtension = ".mmv";
 };
 
 // Runs display updates until the movie shows another frame (or a second has gone by).
@@ -61,9 +67,16 @@ int main(int argc, char** argv) {
     Options options;
     miraty::tools::Arguments args("miraty-preview",
                                   "plays a movie in a window, or writes its frames as pictures");
-    args.positional("MOVIE", "the movie file", options.movie)
+    args.positional("MOVIE", "the movie file", options.movie,
+                    miraty::tools::Arguments::Need::Optional)
         .value("--offscreen", "DIR", "write DIR/frame_0001.png ... instead of a window",
                options.offscreenDir)
+        .value("--check", "DIR",
+               "check every movie below DIR (frames, script errors, stopped scripts, missing "
+               "pictures and sounds, host calls); exit status 1 on any error",
+               options.checkDir)
+        .value("--movie-extension", "EXT", "the movie files' extension for --check (.mmv)",
+               options.movieExtension)
         .value("--frames", "N", "how many frames to write (with --offscreen)",
                [&options](const std::string& v) {
                    options.frames = miraty::tools::wholeNumber(v, 1, 1000000).value_or(0);
@@ -71,11 +84,16 @@ int main(int argc, char** argv) {
                });
     if (auto status = args.parseOrExit(argc, argv))
         return *status;
+    const bool checking = !options.checkDir.empty();
     if (options.offscreenDir.empty() != (options.frames == 0)) {
         std::cerr << "miraty-preview: --offscreen and --frames go together\n" << args.usage();
         return 2;
     }
-    const bool offscreen = !options.offscreenDir.empty();
+    if (checking == !options.movie.empty()) {
+        std::cerr << "miraty-preview: give either a MOVIE or --check DIR\n" << args.usage();
+        return 2;
+    }
+    const bool offscreen = !options.offscreenDir.empty() || checking;
     if (offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -83,6 +101,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qt::registerMovieTypes();
     qt::MovieSound::setAudioEnabled(!offscreen);
+    if (checking)
+        return miraty::preview::checkMovies({options.checkDir, options.movieExtension}, std::cout);
 
     QFile file(QString::fromStdString(options.movie));
     if (!file.open(QIODevice::ReadOnly)) {
