@@ -164,6 +164,11 @@ TEST_F(MovieRuntimeTest, FilesThatAreNoMovieAreNeverLoaded) {
         {"module not allowed in a script",
          test::movieBundle({{"main.qml", test::movieQml(10, 24, "", "import \"a.js\" as A")},
                             {"a.js", ".import QtMultimedia 6.0 as M\nvar x = 1;\n"}})},
+        // A worker's endless loop would hold the app when the movie is unloaded.
+        {"worker script",
+         test::movieBundle(
+             {{"main.qml", test::movieQml(10, 24, "WorkerScript { source: \"w.mjs\" }")},
+              {"w.mjs", "WorkerScript.onMessage = function(m) { while (true) {} }"}})},
         {"scene made from text",
          test::movieBundle(
              {{"main.qml",

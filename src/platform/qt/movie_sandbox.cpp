@@ -175,8 +175,11 @@ QString refusedImport(const QString& text, bool javaScript) {
         return QStringLiteral("createQmlObject");
     // Type names stand in a QML text as written (objects made from text are stopped by the
     // watchdog), and only a call spelt "eval(" evaluates in the scope of the QML document, so
-    // these words keep a movie from the app's window and from Canvas, which can save files.
-    static const QRegularExpression reach(QStringLiteral(R"(\b(Window|Canvas)\b|\beval\s*\()"));
+    // these words keep a movie from the app's window, from Canvas, which can save files, and
+    // from WorkerScript, whose endless loop on its own thread would hold the app when the
+    // movie is unloaded.
+    static const QRegularExpression reach(
+        QStringLiteral(R"(\b(Window|Canvas|WorkerScript)\b|\beval\s*\()"));
     if (const auto m = reach.match(text); m.hasMatch())
         return m.captured(1).isEmpty() ? QStringLiteral("eval") : m.captured(1);
     auto it = (javaScript ? js : qml).globalMatch(text);

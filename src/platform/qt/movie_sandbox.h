@@ -40,7 +40,8 @@ class MovieSandbox : public QQmlAbstractUrlInterceptor, public QQmlNetworkAccess
 
 // Checks the import statements of one QML or JavaScript text: module imports must name an
 // allowed module; directory and script imports are resolved by the URL walls. The words
-// `Window` and `Canvas`, a call of `eval(` and `createQmlObject` are refused as well. Returns
+// `Window`, `Canvas` and `WorkerScript`, a call of `eval(` and `createQmlObject` are refused as
+// well. Returns
 // the first refused import or word, or an empty text when all are allowed.
 QString refusedImport(const QString& text, bool javaScript);
 
