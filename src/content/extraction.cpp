@@ -104,6 +104,7 @@ std::string makePlan(const ZipReader& reader, const ExtractionLimits& limits, Pl
 // outcome of the first entry that fails (error set), or Extracted.
 ExtractionOutcome unpack(ZipReader& reader, const Plan& plan, const std::string& staging,
                          std::string& error) {
+    std::vector<std::string> written;
     for (const Planned& p : plan.entries) {
         const ZipEntry& entry = reader.entries()[p.index];
         const std::string path = joinPath(staging, p.name);
@@ -129,8 +130,16 @@ ExtractionOutcome unpack(ZipReader& reader, const Plan& plan, const std::string&
             error = "cannot inflate " + entry.name + ": " + why;
             return ExtractionOutcome::Refused;
         }
-        if (status == ZipReader::InflateStatus::SinkFailed || !out.finish()) {
+        if (status == ZipReader::InflateStatus::SinkFailed || !out.finishFlushingLater()) {
             error = "cannot write " + path;
+            return ExtractionOutcome::WriteFailed;
+        }
+        written.push_back(path);
+    }
+    // Storage has been taking each file while the next one was inflated.
+    for (const std::string& path : written) {
+        if (!Files::sync(path)) {
+            error = "cannot flush " + path;
             return ExtractionOutcome::WriteFailed;
         }
     }

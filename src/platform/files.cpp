@@ -81,6 +81,18 @@ bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
     return !failed_;
 }
 
+bool OutputFile::finishFlushingLater() {
+    if (fd_ < 0)
+        return false;
+    const bool started = !failed_ && ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (started && closed)
+        return true;
+    ::unlink(path_.c_str());
+    return false;
+}
+
 bool OutputFile::finish() {
     if (fd_ < 0)
         return false;

@@ -46,6 +46,10 @@ class OutputFile {
     bool write(const std::uint8_t* data, std::size_t size);
     // Flushes to storage and closes; false when any write or the flush failed.
     bool finish();
+    // Closes after asking storage to start taking the file, without waiting for it: for a
+    // writer of several files, whose flushes (Files::sync of each) then wait mostly on work
+    // storage did while the next files were made. False when any write failed.
+    bool finishFlushingLater();
 
   private:
     std::string path_;

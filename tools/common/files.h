@@ -11,9 +11,19 @@ namespace miraty::tools {
 
 // The whole file, or nullopt when it cannot be read.
 inline std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
+    // A file of known size is read in one go into a string of that size; anything else (a
+    // pipe) through the stream.
+    if (const std::streamoff size = in.tellg(); size >= 0) {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.seekg(0);
+        if (!in.read(bytes.data(), size))
+            return std::nullopt;
+        return bytes;
+    }
+    in.clear();
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad())

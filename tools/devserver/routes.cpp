@@ -54,12 +54,13 @@ void common(httplib::Server& server, ServedState& state) {
 void serveFolder(ServedState& state, const std::string& folder, const httplib::Request& req,
                  httplib::Response& res) {
     const auto file = resolveInside(state.contentDir + "/" + folder, req.matches[1].str());
-    const auto bytes = file ? readWholeFile(*file) : std::nullopt;
+    auto bytes = file ? readWholeFile(*file) : std::nullopt;
     if (!bytes) {
         sendStatus(res, 404);
         return;
     }
-    sendBody(state.faults, req, res, *bytes, typeOf(req.path));
+    // Handed on, not copied: a pack is read once and sent from where it was read.
+    sendBody(state.faults, req, res, std::move(*bytes), typeOf(req.path));
 }
 
 }  // namespace
