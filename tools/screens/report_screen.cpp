@@ -66,7 +66,8 @@ std::string reportScreen(const catalogue::Subject& subject,
     out << "import QtQuick\nimport \"../components\"\n\n"
         << "// Report page " << quoted(report.page) << " of " << subject.name
         << ". Generated from the catalogue.\n"
-        << "Item {\n    width: 1280\n    height: 720\n\n"
+        << "Item {\n    readonly property color backdrop: " << quoted(planetTint(subject.planet))
+        << "\n    width: 1280\n    height: 720\n\n"
         << "    Rectangle {\n        anchors.fill: parent\n"
         << "        gradient: Gradient {\n"
         << "            GradientStop { position: 0; color: \"#ffffff\" }\n"

@@ -44,10 +44,11 @@ Item {
             ShapePath {
                 fillColor: root.color
                 strokeColor: "transparent"
+                // the fill closes the path itself: a last point on the first one leaves the
+                // fill undrawn by the OpenGL renderer
                 startX: badge.width * 0.38; startY: badge.height * 0.26
                 PathLine { x: badge.width * 0.76; y: badge.height * 0.5 }
                 PathLine { x: badge.width * 0.38; y: badge.height * 0.74 }
-                PathLine { x: badge.width * 0.38; y: badge.height * 0.26 }
             }
         }
         // exercise: a pencil

@@ -5,6 +5,8 @@ import QtQuick
 Rectangle {
     id: root
     property int starCount: 60
+    // colour of the bars beside the stage on screens of another shape
+    readonly property color backdrop: "#2d3f86"
     width: 1280
     height: 720
     gradient: Gradient {

@@ -8,6 +8,8 @@ Item {
     property string subtitle: ""
     property color color: "#2f86d6"
     property color tint: "#eef3f8"
+    // colour of the bars beside the stage on screens of another shape
+    readonly property color backdrop: tint
     width: 1280
     height: 720
 

@@ -8,6 +8,8 @@ import "placement.js" as Placement
 // strip (up/down toggle and back) stays in view at every height the app gives it, the seek
 // bar row shows when it is raised.
 Item {
+    // colour of the bars beside the stage on screens of another shape
+    readonly property color backdrop: "#121a36"
     width: 1280
     height: 720
 
@@ -145,10 +147,11 @@ Item {
                 ShapePath {
                     fillColor: "#1b2550"
                     strokeColor: "transparent"
+                    // the fill closes the path itself: a last point on the first one leaves the
+                    // fill undrawn by the OpenGL renderer
                     startX: 24; startY: 17
                     PathLine { x: 48; y: 32 }
                     PathLine { x: 24; y: 47 }
-                    PathLine { x: 24; y: 17 }
                 }
             }
         }

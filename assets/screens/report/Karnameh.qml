@@ -4,6 +4,8 @@ import "../components"
 // The report card overview "karnameh": one button per report page, the send button and the
 // two markers that tell how sending went (both authored hidden).
 Item {
+    // colour of the bars beside the stage on screens of another shape
+    readonly property color backdrop: "#ffe1b0"
     width: 1280
     height: 720
 

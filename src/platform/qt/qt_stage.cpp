@@ -76,6 +76,7 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
     overlay_->setZ(1);
     connect(window_.get(), &QWindow::widthChanged, this, [this] { relayout(); });
     connect(window_.get(), &QWindow::heightChanged, this, [this] { relayout(); });
+    makeBars();
     window_->installEventFilter(this);
     loop_.attachPlatformUpdate(
         "stage", [this] { onDisplayUpdate(); },
@@ -192,6 +193,7 @@ void QtStage::showPosition(int position) {
         screen->setParent(screenLayer_);
         screen_ = screen;
     }
+    paintBars();
     runScript(position);
     emit positionShown(position);
 }
@@ -343,8 +345,58 @@ void QtStage::relayout() {
     const double s = std::min(w / kWidth, h / kHeight);
     if (s <= 0)
         return;
+    const double sw = kWidth * s, sh = kHeight * s;
+    const double x = (w - sw) / 2, y = (h - sh) / 2;
     stageRoot_->setScale(s);
-    stageRoot_->setPosition(QPointF((w - kWidth * s) / 2, (h - kHeight * s) / 2));
+    stageRoot_->setPosition(QPointF(x, y));
+    // The bars reach a pixel into the stage, so no seam shows where they meet it.
+    const QRectF geometry[] = {{0, 0, x + 1, h},
+                               {x + sw - 1, 0, w - x - sw + 1, h},
+                               {x, 0, sw, y + 1},
+                               {x, y + sh - 1, sw, h - y - sh + 1}};
+    for (std::size_t i = 0; i < bars_.size(); ++i) {
+        const bool needed = (i < 2 ? x : y) >= 0.5;
+        bars_[i]->setVisible(needed);
+        bars_[i]->setPosition(geometry[i].topLeft());
+        bars_[i]->setSize(geometry[i].size());
+    }
+}
+
+// Bars above the stage around it: nothing drawn outside the stage shows in them, whichever
+// renderer draws the window.
+void QtStage::makeBars() {
+    QQmlComponent bar(engine_.get());
+    bar.setData("import QtQuick\nRectangle { visible: false }\n", QUrl());
+    for (int i = 0; i < 4; ++i) {
+        auto* item = qobject_cast<QQuickItem*>(bar.create());
+        if (!item) {
+            traceErrors("bars", bar.errors());
+            return;
+        }
+        QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+        item->setParentItem(window_->contentItem());
+        item->setParent(window_->contentItem());
+        item->setZ(1);
+        bars_.push_back(item);
+    }
+    paintBars();
+}
+
+// The current screen names its backdrop colour in a `backdrop` property of its root or of its
+// background (the root's first child).
+void QtStage::paintBars() {
+    QColor colour(kDefaultBackdrop);
+    if (screen_) {
+        QVariant named = screen_->property("backdrop");
+        const QList<QQuickItem*> children = screen_->childItems();
+        if (!named.isValid() && !children.isEmpty())
+            named = children.first()->property("backdrop");
+        if (named.canConvert<QColor>() && named.value<QColor>().isValid())
+            colour = named.value<QColor>();
+    }
+    window_->setColor(colour);
+    for (QQuickItem* bar : bars_)
+        bar->setProperty("color", colour);
 }
 
 QPointF QtStage::windowToStage(QPointF windowPoint) const {

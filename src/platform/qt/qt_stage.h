@@ -1,7 +1,8 @@
 #pragma once
-// The stage on Qt Quick: a 1280 x 720 stage in a window (scaled to fit), a screen layer that
-// holds the QML screen of the current timeline position, and an overlay layer above it for the
-// objects put on top, which stay across screen changes until they are removed.
+// The stage on Qt Quick: a 1280 x 720 stage in a window (scaled to fit, the bars beside or
+// above and below it in the screen's backdrop colour), a screen layer that holds the QML screen
+// of the current timeline position, and an overlay layer above it for the objects put on top,
+// which stay across screen changes until they are removed.
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -31,6 +32,8 @@ class QtStage : public QObject, public platform::Stage {
   public:
     static constexpr double kWidth = 1280;
     static constexpr double kHeight = 720;
+    // Colour of the bars around the stage for a screen that names none.
+    static constexpr const char* kDefaultBackdrop = "#1b2a5e";
 
     // screensDir holds timeline.txt, the screen files and library/: the built-in screens
     // module (kScreensResource) or a folder on disk, ending in '/'. The library sounds are the
@@ -114,6 +117,8 @@ class QtStage : public QObject, public platform::Stage {
     void onDisplayUpdate();
     void handleKey(int qtKey);
     void relayout();
+    void makeBars();
+    void paintBars();
     void readContentSizes();
 
     std::string screensDir_;
@@ -124,6 +129,7 @@ class QtStage : public QObject, public platform::Stage {
     QQuickItem* stageRoot_ = nullptr;
     QQuickItem* screenLayer_ = nullptr;
     QQuickItem* overlay_ = nullptr;
+    std::vector<QQuickItem*> bars_;  // left, right, top, bottom of the stage
     QPointer<QQuickItem> screen_;
     QObject pool_;
     QtItemRegistry registry_;

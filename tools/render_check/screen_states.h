@@ -1,0 +1,38 @@
+#pragma once
+// Representative state for a screen drawn by the render check: the numbered states, markers,
+// progress bars and texts that the app sets while it runs, spread over the screen's items so
+// that every kind of state shows somewhere (each star frame, markers shown and hidden, report
+// rows marked, the carousel, a movie in the player).
+#include <string>
+
+#include "platform/movie.h"
+
+#include "platform/qt/qt_runtime.h"
+
+namespace miraty::render {
+
+class ScreenStates {
+  public:
+    ScreenStates(platform::qt::QtRuntime& runtime, std::string movieFile)
+        : runtime_(runtime), movieFile_(std::move(movieFile)) {}
+    ~ScreenStates() { clear(); }
+
+    // Gives the shown screen its representative state. Answers false when a part of it could
+    // not be set up (the reason is printed).
+    bool apply();
+    // Takes off what apply() put above the screen (carousel, movie).
+    void clear();
+
+  private:
+    void mainMenu();
+    bool player();
+
+    platform::qt::QtRuntime& runtime_;
+    std::string movieFile_;
+    platform::ContainerPtr holder_;
+    platform::MovieDisplayPtr display_;
+    platform::ItemPtr panel_;
+    platform::ItemPtr back_;
+};
+
+}  // namespace miraty::render
