@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -151,6 +152,14 @@ std::unique_ptr<QProcess> startRun(const Options& o, const RunGroup& group, cons
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QT_SCALE_FACTOR", QString::number(group.scaleFactor));
+    // Under AddressSanitizer a drawing run draws through the X11 plugin, D-Bus and Mesa: the
+    // plugin reads fixed-length strings with strndup (which strict string checks take for an
+    // overflow), and D-Bus, LLVM and the GL driver (unloaded before the leak check runs) keep
+    // allocations to the end. Address and undefined-behaviour checks stay on in the runs; the
+    // leak check stays with the check itself.
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS",
+                   env.value("ASAN_OPTIONS") + ":strict_string_checks=0:detect_leaks=0");
     run->setProcessEnvironment(env);
     run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->start(QCoreApplication::applicationFilePath(),
@@ -219,8 +228,14 @@ void compareOne(const Options& o, const std::string& what, const std::vector<Run
 
 // Runs both backends' drawings of one scale factor in step, comparing picture by picture.
 bool checkGroup(const Options& o, const RunGroup& group, Tally& tally) {
-    const QString exchange = QString::fromStdString(o.out) + "/exchange";
-    QDir().mkpath(exchange);
+    // The pictures cross in memory where a memory file system is at hand.
+    const QString base = QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : QDir::tempPath();
+    QTemporaryDir exchangeDir(base + "/miraty-render-XXXXXX");
+    if (!exchangeDir.isValid()) {
+        std::cerr << "render check: cannot make a folder in " << base.toStdString() << "\n";
+        return false;
+    }
+    const QString exchange = exchangeDir.path();
     std::vector<Run> runs;
     for (const char* backend : kBackends)
         runs.push_back({backend, startRun(o, group, backend, exchange)});
@@ -249,7 +264,6 @@ bool checkGroup(const Options& o, const RunGroup& group, Tally& tally) {
         while (run.process->canReadLine())
             std::cout << QString::fromUtf8(run.process->readLine()).toStdString();
     }
-    QDir(exchange).removeRecursively();
     return ok;
 }
 
