@@ -29,7 +29,6 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
-#include "platform/trace.h"
 #include "shell/main_menu.h"
 
 namespace fs = std::filesystem;
@@ -119,6 +118,8 @@ int main(int argc, char** argv) {
     const int rateSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "miraty.*=false");
     QGuiApplication application(argc, argv);
     miraty::platform::qt::prepareQtEnvironment();  // the app's renderer
 
@@ -144,7 +145,6 @@ int main(int argc, char** argv) {
     options.dirs.appStorage = work.string();
     options.deployment = miraty::catalogue::Deployment{};
     miraty::app::App app(std::move(options));
-    miraty::setTraceSink([](std::string_view, std::string_view) {});
     const std::string movie = kMovie + app.deployment().movieExtension;
     const auto movieBytes =
         miraty::platform::Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/olum/f2/o_f2_a1" +
