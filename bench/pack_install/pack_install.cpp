@@ -36,10 +36,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
 #include "content/pack_download.h"
+#include "context/context.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/trace.h"
 #include "progress/database.h"
-#include "shell/context.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -160,7 +160,7 @@ pid_t startServer(const fs::path& work, int httpsPort) {
 }
 
 // One install through the app's code path; returns seconds, or a negative value on failure.
-double appInstall(miraty::platform::qt::QtRuntime& runtime, miraty::shell::Context& ctx,
+double appInstall(miraty::platform::qt::QtRuntime& runtime, miraty::context::Context& ctx,
                   miraty::content::PackDownloads& downloads, const fs::path& storage,
                   bool& failed) {
     fs::remove_all(storage / "orvane");
@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
     miraty::catalogue::Catalogue catalogue(deployment.movieExtension);
     miraty::progress::Database database((fs::path(dirs.install) / "db/brimo.idf").string(),
                                         (storage / "db/brimo.idf").string());
-    miraty::shell::ShellState state;
-    miraty::shell::Context ctx{runtime.platform(), catalogue, deployment, database, state, {}};
+    miraty::context::ShellState state;
+    miraty::context::Context ctx{runtime.platform(), catalogue, deployment, database, state, {}};
     miraty::content::PackDownloads downloads(ctx);
     const Tools tools{
         work / "tools",

@@ -55,18 +55,17 @@ App::App(AppOptions options)
       database_(runtime_->platform().files.inInstall(kDatabase),
                 runtime_->platform().files.inStorage(kDatabase)),
       modules_(std::make_unique<Modules>()) {
-    ctx_.reset(
-        new shell::Context{runtime_->platform(), catalogue_, deployment_, database_, state_, {}});
+    ctx_.reset(new context::Context{runtime_->platform(), catalogue_, deployment_, state_, {}});
     navigation_ = std::make_unique<shell::Navigation>(*ctx_);
-    startup_ = std::make_unique<shell::Startup>(*ctx_);
+    startup_ = std::make_unique<shell::Startup>(*ctx_, database_);
     sharedPacks_ = std::make_unique<shell::SharedPacks>(*ctx_);
-    mainMenu_ = std::make_unique<shell::MainMenu>(*ctx_);
+    mainMenu_ = std::make_unique<shell::MainMenu>(*ctx_, database_);
     modules_->hubs = std::make_unique<content::Hubs>(*ctx_);
     modules_->packDownloads = std::make_unique<content::PackDownloads>(*ctx_);
-    modules_->pages = std::make_unique<lessons::Pages>(*ctx_);
-    modules_->reportCard = std::make_unique<progress::ReportCard>(*ctx_);
+    modules_->pages = std::make_unique<lessons::Pages>(*ctx_, database_);
+    modules_->reportCard = std::make_unique<progress::ReportCard>(*ctx_, database_);
     modules_->player = std::make_unique<lessons::Player>(*ctx_);
-    modules_->scoring = std::make_unique<lessons::Scoring>(*ctx_);
+    modules_->scoring = std::make_unique<lessons::Scoring>(*ctx_, database_);
     runtime_->movies().setHost(modules_->scoring.get());
     fillOperations();
     registerScripts();

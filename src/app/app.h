@@ -1,6 +1,6 @@
 #pragma once
 // The whole app for one run: the Qt runtime, the deployment data, the catalogue, the database,
-// the shell's state and every logic module, wired through one shell::Context. The App fills
+// the shell's state and every logic module, wired through one context::Context. The App fills
 // the operations the modules offer each other, gives every timeline position its set-up
 // script and starts the timeline at its first position.
 #include <memory>
@@ -9,10 +9,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
+#include "context/context.h"
 #include "platform/files.h"
 #include "platform/qt/qt_runtime.h"
 #include "progress/database.h"
-#include "shell/context.h"
 
 namespace miraty::shell {
 class Navigation;
@@ -43,8 +43,8 @@ class App {
     void start();
 
     platform::qt::QtRuntime& runtime() { return *runtime_; }
-    shell::Context& context() { return *ctx_; }
-    shell::ShellState& state() { return state_; }
+    context::Context& context() { return *ctx_; }
+    context::ShellState& state() { return state_; }
     const catalogue::Deployment& deployment() const { return deployment_; }
     progress::Database& database() { return database_; }
     shell::Navigation& navigation() { return *navigation_; }
@@ -63,8 +63,8 @@ class App {
     std::unique_ptr<platform::qt::QtRuntime> runtime_;
     catalogue::Catalogue catalogue_;
     progress::Database database_;
-    shell::ShellState state_;
-    std::unique_ptr<shell::Context> ctx_;
+    context::ShellState state_;
+    std::unique_ptr<context::Context> ctx_;
     std::unique_ptr<shell::Navigation> navigation_;
     std::unique_ptr<shell::Startup> startup_;
     std::unique_ptr<shell::SharedPacks> sharedPacks_;

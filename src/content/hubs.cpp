@@ -20,7 +20,7 @@ std::string lastName(const std::string& path) {
 
 }  // namespace
 
-Hubs::Hubs(shell::Context& ctx) : ctx_(ctx) {}
+Hubs::Hubs(context::Context& ctx) : ctx_(ctx) {}
 
 const catalogue::Subject* Hubs::subject(const std::string& prefix) const {
     return ctx_.catalogue.subjectByStatePrefix(prefix);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::content {
 
@@ -21,7 +21,7 @@ inline const std::vector<std::string> kMarkerOrder = {"qu_", "o_",  "mo_", "ri_"
 
 class Hubs {
   public:
-    explicit Hubs(shell::Context& ctx);
+    explicit Hubs(context::Context& ctx);
 
     // Set-up script of a hub screen: sets the hub's lesson list, wires `back`, runs P + load,
     // then wires the download markers, the lesson buttons and (science) the poem buttons.
@@ -69,7 +69,7 @@ class Hubs {
     void downloadClicked(const catalogue::Lesson& lesson);
     void poemClicked(const catalogue::Lesson& poem);
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
     std::map<std::string, std::vector<int>> lists_;  // state prefix -> lesson list
 };
 

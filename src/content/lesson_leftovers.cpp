@@ -9,12 +9,12 @@ using platform::Files;
 
 constexpr const char* kTag = "content";
 
-std::string archiveOf(shell::Context& ctx, const catalogue::Lesson& lesson) {
+std::string archiveOf(context::Context& ctx, const catalogue::Lesson& lesson) {
     return ctx.platform.files.inStorage(catalogue::kStorageRoot + lesson.subjectFolder + "/" +
                                         lesson.packName);
 }
 
-void finishLeftover(shell::Context& ctx, const catalogue::Lesson& lesson) {
+void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
     const std::string archive = archiveOf(ctx, lesson);
     const std::string staging = Files::temporaryPath(archive, "staging");
     // An archive whose writing was cut short never counted for anything.
@@ -47,7 +47,7 @@ void finishLeftover(shell::Context& ctx, const catalogue::Lesson& lesson) {
 
 }  // namespace
 
-ExtractionResult extractLessonArchive(shell::Context& ctx, const std::string& archive,
+ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
                                       const std::string& subjectFolder, int lessonId,
                                       const ExtractionLimits& limits) {
     ExtractionOptions options;
@@ -62,14 +62,14 @@ ExtractionResult extractLessonArchive(shell::Context& ctx, const std::string& ar
         archive, ctx.platform.files.inStorage(catalogue::kStorageRoot + subjectFolder), options);
 }
 
-void finishLeftoverLessons(shell::Context& ctx, const catalogue::Subject& subject) {
+void finishLeftoverLessons(context::Context& ctx, const catalogue::Subject& subject) {
     for (const catalogue::Lesson& lesson : subject.lessons)
         finishLeftover(ctx, lesson);
     for (const catalogue::Lesson& extra : subject.extras)
         finishLeftover(ctx, extra);
 }
 
-void finishAllLeftoverLessons(shell::Context& ctx) {
+void finishAllLeftoverLessons(context::Context& ctx) {
     for (const catalogue::Subject& subject : ctx.catalogue.subjects())
         finishLeftoverLessons(ctx, subject);
 }

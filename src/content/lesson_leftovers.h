@@ -9,20 +9,20 @@
 #include <string>
 
 #include "content/extraction.h"
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::content {
 
 // Unpacks a lesson's archive (absolute path) into storage root + subjectFolder, the lesson's
 // check path put in place last; a write failure takes back everything this pack put in place
 // and deletes the archive.
-ExtractionResult extractLessonArchive(shell::Context& ctx, const std::string& archive,
+ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
                                       const std::string& subjectFolder, int lessonId,
                                       const ExtractionLimits& limits = {});
 
 // The leftovers of the subject's lessons (and its extra movies).
-void finishLeftoverLessons(shell::Context& ctx, const catalogue::Subject& subject);
+void finishLeftoverLessons(context::Context& ctx, const catalogue::Subject& subject);
 // The leftovers of every subject's lessons.
-void finishAllLeftoverLessons(shell::Context& ctx);
+void finishAllLeftoverLessons(context::Context& ctx);
 
 }  // namespace miraty::content

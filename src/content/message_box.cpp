@@ -21,7 +21,7 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible) {
         box->setVisible(visible);
 }
 
-void flashMsg(shell::Context& ctx, const std::string& text) {
+void flashMsg(context::Context& ctx, const std::string& text) {
     platform::Stage& stage = ctx.platform.stage;
     showMsg(stage, text, true);
     ctx.platform.loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });

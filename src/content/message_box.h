@@ -3,7 +3,7 @@
 // byte strings for the Persian display font, shown exactly as they stand.
 #include <string>
 
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::content {
 
@@ -20,6 +20,6 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible);
 
 // Shows text in the box and schedules its own hide kMessageMs later. A message shown while an
 // earlier one is up is hidden by the earlier one's timer.
-void flashMsg(shell::Context& ctx, const std::string& text);
+void flashMsg(context::Context& ctx, const std::string& text);
 
 }  // namespace miraty::content

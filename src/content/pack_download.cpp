@@ -39,7 +39,8 @@ struct PackDownloads::Job {
     bool finished = false;  // its last handler has run
 };
 
-PackDownloads::PackDownloads(shell::Context& ctx, PackLimits limits) : ctx_(ctx), limits_(limits) {}
+PackDownloads::PackDownloads(context::Context& ctx, PackLimits limits)
+    : ctx_(ctx), limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
     *alive_ = false;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/extraction.h"
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::content {
 
@@ -25,7 +25,7 @@ inline constexpr int kProbeTimeoutMs = 10000;
 
 class PackDownloads {
   public:
-    explicit PackDownloads(shell::Context& ctx, PackLimits limits = {});
+    explicit PackDownloads(context::Context& ctx, PackLimits limits = {});
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
     PackDownloads(const PackDownloads&) = delete;
@@ -54,7 +54,7 @@ class PackDownloads {
     // Releases the job once its last handler has returned.
     void release(JobKey key);
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
     PackLimits limits_;
     JobKey nextKey_ = 1;
     std::map<JobKey, std::unique_ptr<Job>> jobs_;

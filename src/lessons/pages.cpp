@@ -9,7 +9,8 @@ namespace {
 constexpr const char* kTag = "pages";
 }
 
-Pages::Pages(shell::Context& ctx) : ctx_(ctx) {}
+Pages::Pages(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database) {}
 
 void Pages::setUp(const std::string& label, int position) {
     const catalogue::Page* page = ctx_.catalogue.page(label);
@@ -31,7 +32,7 @@ void Pages::setUp(const std::string& label, int position) {
         if (item->starDisplay.empty())
             continue;
         if (platform::ItemPtr stars = stage.item(item->starDisplay)) {
-            stars->setState(starframe(ctx_.database.score(item->testId)));
+            stars->setState(starframe(database_.score(item->testId)));
         }
     }
     // 3. Next and previous: one operation each, keyed by the button's operation name.

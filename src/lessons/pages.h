@@ -7,13 +7,14 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "shell/context.h"
+#include "context/context.h"
+#include "progress/database.h"
 
 namespace miraty::lessons {
 
 class Pages {
   public:
-    explicit Pages(shell::Context& ctx);
+    Pages(context::Context& ctx, progress::Database& database);
 
     // Set-up script of one position (from 1) of the page with this label: wires the position's
     // item buttons (`r_f1_i1` to `r_f1_i1_Clicked`), sets its star displays from the score
@@ -35,7 +36,8 @@ class Pages {
     // Position of the shown screen within its page (from 1), 0 when not on a page.
     int positionInPage(const catalogue::Page& page) const;
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
 };
 
 }  // namespace miraty::lessons

@@ -22,7 +22,7 @@ void removeIfOnScreen(const platform::ItemPtr& item) {
 
 }  // namespace
 
-Player::Player(shell::Context& ctx) : ctx_(ctx) {}
+Player::Player(context::Context& ctx) : ctx_(ctx) {}
 
 Player::~Player() {
     ctx_.platform.loop.detachDisplayUpdate(kTrackKey);

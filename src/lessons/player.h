@@ -5,15 +5,15 @@
 // takes the player down again when the learner leaves.
 #include <string>
 
+#include "context/context.h"
 #include "platform/files.h"
 #include "platform/movie.h"
-#include "shell/context.h"
 
 namespace miraty::lessons {
 
 class Player {
   public:
-    explicit Player(shell::Context& ctx);
+    explicit Player(context::Context& ctx);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -54,7 +54,7 @@ class Player {
     platform::MovieDisplay* movie() const;
     bool movieLoaded() const;
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
     bool seekbarflag_ = false;
     bool dragging_ = false;
     platform::Bytes buffer_;  // the movie's bytes until they are handed to the display

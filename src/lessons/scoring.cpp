@@ -30,7 +30,8 @@ int encouragementNumber(double r) {
     return std::clamp(static_cast<int>(std::floor(r * 19)) + 1, 1, 19);
 }
 
-Scoring::Scoring(shell::Context& ctx) : ctx_(ctx) {}
+Scoring::Scoring(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database) {}
 
 Scoring::~Scoring() {
     if (ctx_.state.pendingReturn != 0) {
@@ -55,12 +56,12 @@ void Scoring::evaluate(const platform::MovieDisplay* from, double a1, double a2,
         state.myresult = *score;
     welldone();
     if (score) {
-        ctx_.database.WriteScore(state.currentTestId, *score);
+        database_.WriteScore(state.currentTestId, *score);
     } else {
         // Thresholds with a gap: this attempt earned no score, and none is stored for it.
         trace(kTag, "no band for " + std::to_string(t) + " s; nothing stored");
     }
-    ctx_.database.readScore();
+    database_.readScore();
 }
 
 void Scoring::welldone() {

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "context/context.h"
 #include "platform/movie.h"
-#include "shell/context.h"
+#include "progress/database.h"
 
 namespace miraty::lessons {
 
@@ -22,7 +23,7 @@ class Scoring : public platform::MovieHost {
   public:
     static constexpr int kReturnDelayMs = 5000;
 
-    explicit Scoring(shell::Context& ctx);
+    Scoring(context::Context& ctx, progress::Database& database);
     ~Scoring() override;
     Scoring(const Scoring&) = delete;
     Scoring& operator=(const Scoring&) = delete;
@@ -37,7 +38,8 @@ class Scoring : public platform::MovieHost {
     void welldone();
 
   private:
-    shell::Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
     platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display
 };
 

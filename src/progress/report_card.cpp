@@ -15,7 +15,8 @@ int scoreNumber(const std::optional<std::string>& score) {
 }
 }  // namespace
 
-ReportCard::ReportCard(shell::Context& ctx) : ctx_(ctx), upload_(ctx) {
+ReportCard::ReportCard(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database), upload_(ctx, database) {
     std::size_t count = 0;
     for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
         count += subject.rows.size();
@@ -24,14 +25,14 @@ ReportCard::ReportCard(shell::Context& ctx) : ctx_(ctx), upload_(ctx) {
 }
 
 void ReportCard::calkarnameh() {
-    ctx_.database.readScore();
+    database_.readScore();
     values_.clear();
     for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
         for (const catalogue::ReportRow& row : subject.rows) {
             std::vector<std::optional<std::string>> scores;
             scores.reserve(row.testIds.size());
             for (const std::string& testId : row.testIds) {
-                scores.push_back(ctx_.database.score(testId));
+                scores.push_back(database_.score(testId));
             }
             values_.push_back(mid(scores));
         }

@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "context/context.h"
 #include "platform/item.h"
+#include "progress/database.h"
 #include "progress/report_upload.h"
-#include "shell/context.h"
 
 namespace miraty::progress {
 
 class ReportCard {
   public:
-    explicit ReportCard(shell::Context& ctx);
+    ReportCard(context::Context& ctx, progress::Database& database);
 
     // Reloads the scores and computes every report value; then, only when the readiness gate
     // is open, takes the main menu's carousel down and shows "karnameh".
@@ -45,7 +46,8 @@ class ReportCard {
   private:
     void makeScrollable(const catalogue::ReportSubject& subject);
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
     ReportUpload upload_;
     std::vector<int> values_;
 };

@@ -13,7 +13,8 @@ void setMarker(platform::Stage& stage, const char* name, bool visible) {
 }
 }  // namespace
 
-ReportUpload::ReportUpload(shell::Context& ctx) : ctx_(ctx) {}
+ReportUpload::ReportUpload(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database) {}
 
 std::string ReportUpload::karList(const std::vector<int>& reportValues) {
     std::string out;
@@ -26,9 +27,8 @@ std::string ReportUpload::karList(const std::vector<int>& reportValues) {
 }
 
 platform::FormFields ReportUpload::form(const std::vector<int>& reportValues) const {
-    return {{"id1", ctx_.database.learnerIdText()},
-            {"kar1", karList(reportValues)},
-            {"grade1", kGrade}};
+    return {
+        {"id1", database_.learnerIdText()}, {"kar1", karList(reportValues)}, {"grade1", kGrade}};
 }
 
 void ReportUpload::sendscore_bt_Clicked(const std::vector<int>& reportValues) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "platform/network.h"
-#include "shell/context.h"
+#include "progress/database.h"
 
 namespace miraty::progress {
 
@@ -19,7 +20,7 @@ class ReportUpload {
     static constexpr const char* kPath = "/sendkarnameh.php";
     static constexpr const char* kGrade = "miraty";
 
-    explicit ReportUpload(shell::Context& ctx);
+    ReportUpload(context::Context& ctx, progress::Database& database);
 
     // Handler of `sendscore_bt`: posts the given report values and returns at once. Every
     // press sends a new, independent request; each outcome acts on the markers on its own.
@@ -36,7 +37,8 @@ class ReportUpload {
     void karonError(int httpStatus);                   // a reply with an error status
     void showFailure();
 
-    shell::Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
 };
 
 }  // namespace miraty::progress

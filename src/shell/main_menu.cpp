@@ -12,7 +12,8 @@ constexpr const char* kLoop = "loop";
 constexpr const char* kSwipe = "onSwipe";
 }  // namespace
 
-MainMenu::MainMenu(Context& ctx) : ctx_(ctx) {}
+MainMenu::MainMenu(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database) {}
 
 void MainMenu::setUp() {
     auto& p = ctx_.platform;
@@ -35,7 +36,7 @@ void MainMenu::setUp() {
         });
     }
 
-    ctx_.database.initdb();
+    database_.initdb();
 
     // A main menu shown again while its carousel is still up (shown from itself) gets one
     // carousel, not two stacked.
@@ -143,7 +144,7 @@ void MainMenu::karnameh_Clicked() {
     if (ctx_.ops.calkarnameh) {
         ctx_.ops.calkarnameh();
     } else {
-        ctx_.database.readScore();
+        database_.readScore();
     }
 }
 

@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/context.h"
+#include "context/context.h"
+#include "progress/database.h"
 
 namespace miraty::shell {
 
@@ -21,7 +22,7 @@ inline constexpr double kStillStepPx = 1e-3;
 
 class MainMenu {
   public:
-    explicit MainMenu(Context& ctx);
+    MainMenu(context::Context& ctx, progress::Database& database);
 
     // Set-up script of "maina", each time it is shown.
     void setUp();
@@ -51,7 +52,8 @@ class MainMenu {
     void openPage(const std::string& path);
     bool gateOpen() const;
 
-    Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
     platform::ContainerPtr holder_;
     double currentX_ = 0;
     std::optional<platform::Rect> windowShown_;  // the window loop() last set

@@ -19,7 +19,7 @@ int planetDigit(const std::string& label, std::size_t at) {
 
 }  // namespace
 
-Navigation::Navigation(Context& ctx) : ctx_(ctx) {}
+Navigation::Navigation(context::Context& ctx) : ctx_(ctx) {}
 
 void Navigation::tarnsationfxto(const std::string& label) {
     ctx_.platform.stage.gotoAndStop(label);

@@ -5,13 +5,13 @@
 // -> main menu; player -> the screen it was opened from).
 #include <string>
 
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::shell {
 
 class Navigation {
   public:
-    explicit Navigation(Context& ctx);
+    explicit Navigation(context::Context& ctx);
 
     // Shows the screen with that label and stays on it; its set-up script runs.
     void tarnsationfxto(const std::string& label);
@@ -28,7 +28,7 @@ class Navigation {
   private:
     void leavePlayerAndReturn();
 
-    Context& ctx_;
+    context::Context& ctx_;
 };
 
 }  // namespace miraty::shell

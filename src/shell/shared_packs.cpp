@@ -20,7 +20,7 @@ std::string folderOf(const std::string& archiveName) {
 
 }  // namespace
 
-SharedPacks::SharedPacks(Context& ctx) : ctx_(ctx) {}
+SharedPacks::SharedPacks(context::Context& ctx) : ctx_(ctx) {}
 
 SharedPacks::~SharedPacks() {
     if (retryTimer_)

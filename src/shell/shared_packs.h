@@ -17,7 +17,7 @@
 #include <string>
 
 #include "content/extraction.h"
-#include "shell/context.h"
+#include "context/context.h"
 
 namespace miraty::shell {
 
@@ -33,7 +33,7 @@ inline constexpr int kLongestRetryMs = 5 * 60 * 1000;
 
 class SharedPacks {
   public:
-    explicit SharedPacks(Context& ctx);
+    explicit SharedPacks(context::Context& ctx);
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~SharedPacks();
     SharedPacks(const SharedPacks&) = delete;
@@ -85,7 +85,7 @@ class SharedPacks {
     void hideBox();
     platform::ItemPtr boxItem(const std::string& name);
 
-    Context& ctx_;
+    context::Context& ctx_;
     std::uint64_t nextKey_ = 1;
     std::map<std::uint64_t, std::shared_ptr<platform::Download>> downloads_;
     int active_ = 0;        // downloads whose completion or failure has not run yet

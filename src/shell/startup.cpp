@@ -28,7 +28,8 @@ std::string safeBannerName(const std::string& stored) {
     return stored;
 }
 
-Startup::Startup(Context& ctx) : ctx_(ctx) {}
+Startup::Startup(context::Context& ctx, progress::Database& database)
+    : ctx_(ctx), database_(database) {}
 
 Startup::~Startup() {
     if (bannerDownload_)
@@ -62,8 +63,8 @@ void Startup::bannerStep() {
 }
 
 void Startup::fetchBanner() {
-    ctx_.database.initdb();
-    const std::string stored = ctx_.database.bannerName();
+    database_.initdb();
+    const std::string stored = database_.bannerName();
     trace(kTag, "Banner : " + stored);
     banner_ = safeBannerName(stored);
     imageFile_ = kBannerFolder + banner_;
@@ -135,12 +136,12 @@ void Startup::setUpSecondScreen() {
     p.pictures.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
 
     const std::string date = progress::dateText(std::time(nullptr));
-    ctx_.database.setDateText(date);
+    database_.setDateText(date);
     trace(kTag, date);
 
     p.loop.attachDisplayUpdate("loading", [this] { loading(); });
 
-    ctx_.database.initdb();
+    database_.initdb();
 
     state.elapsedSeconds = 0;
     state.myresult.clear();

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/context.h"
+#include "context/context.h"
+#include "progress/database.h"
 
 namespace miraty::shell {
 
@@ -17,7 +18,7 @@ inline constexpr int kBannerTimeLimitMs = 20000;  // banner download from the co
 
 class Startup {
   public:
-    explicit Startup(Context& ctx);
+    Startup(context::Context& ctx, progress::Database& database);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
@@ -55,7 +56,8 @@ class Startup {
     void timerListener();
     platform::ItemPtr splashItem(const char* name, platform::ItemPtr& kept);
 
-    Context& ctx_;
+    context::Context& ctx_;
+    progress::Database& database_;
     std::string banner_;
     std::string imageFile_;
     std::string splashPath_;

@@ -21,13 +21,13 @@ HubRig::HubRig(TestServers& servers, Options rigOptions)
     platform::Files& files = driver_->platform().files;
     database_ = std::make_unique<progress::Database>(files.inInstall("db/brimo.idf"),
                                                      files.inStorage("db/brimo.idf"));
-    ctx_ = std::make_unique<shell::Context>(
-        shell::Context{driver_->platform(), *catalogue_, deployment_, *database_, state_, {}});
+    ctx_ = std::make_unique<context::Context>(
+        context::Context{driver_->platform(), *catalogue_, deployment_, state_, {}});
     navigation_ = std::make_unique<shell::Navigation>(*ctx_);
     hubs_ = std::make_unique<content::Hubs>(*ctx_);
     downloads_ = std::make_unique<content::PackDownloads>(*ctx_, rigOptions.limits);
 
-    shell::Operations& ops = ctx_->ops;
+    context::Operations& ops = ctx_->ops;
     ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };
     ops.gotobacksatage = [this](const std::string& label) { navigation_->gotobacksatage(label); };
     ops.back_Clicked = [this] { navigation_->back_Clicked(); };

@@ -14,8 +14,8 @@
 #include "catalogue/deployment.h"
 #include "content/hubs.h"
 #include "content/pack_download.h"
+#include "context/context.h"
 #include "progress/database.h"
-#include "shell/context.h"
 #include "shell/navigation.h"
 #include "support/stage_driver.h"
 #include "support/test_servers.h"
@@ -42,7 +42,7 @@ class HubRig {
     content::Hubs& hubs() { return *hubs_; }
     content::PackDownloads& downloads() { return *downloads_; }
     catalogue::Deployment& deployment() { return deployment_; }
-    const shell::ShellState& state() const { return state_; }
+    const context::ShellState& state() const { return state_; }
     const catalogue::Catalogue& catalogue() const { return *catalogue_; }
     const std::vector<OpenedMovie>& openedMovies() const { return opened_; }
     const std::string& ext() const { return deployment_.movieExtension; }
@@ -71,8 +71,8 @@ class HubRig {
     std::unique_ptr<StageDriver> driver_;
     std::unique_ptr<catalogue::Catalogue> catalogue_;
     std::unique_ptr<progress::Database> database_;
-    shell::ShellState state_;
-    std::unique_ptr<shell::Context> ctx_;
+    context::ShellState state_;
+    std::unique_ptr<context::Context> ctx_;
     std::unique_ptr<shell::Navigation> navigation_;
     std::unique_ptr<content::Hubs> hubs_;
     std::unique_ptr<content::PackDownloads> downloads_;

@@ -53,8 +53,8 @@ class PlayerTest : public ::testing::Test {
         ASSERT_EQ(app.label(), "p5_2");
     }
 
-    shell::Context& ctx() { return app.context(); }
-    shell::ShellState& state() { return app.state(); }
+    context::Context& ctx() { return app.context(); }
+    context::ShellState& state() { return app.state(); }
 
     void put(const std::string& path, const platform::Bytes& bytes) {
         ASSERT_FALSE(bytes.empty()) << path;
@@ -279,7 +279,7 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
         app.advance(2500);
         ASSERT_TRUE(answerExercise()) << attempt;
         EXPECT_EQ(state().elapsedSeconds, 2) << "whole seconds";
-        EXPECT_EQ(ctx().database.score("o_f2_i1"), "4");
+        EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
         EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
         EXPECT_TRUE(movieOf(state().loadert) != nullptr) << "the encouragement plays";
         app.advance(4900);

@@ -59,8 +59,8 @@ class AppFixture : public WindowInput {
     AppFixture& operator=(const AppFixture&) = delete;
 
     app::App& app() { return *app_; }
-    shell::Context& context() { return app_->context(); }
-    shell::ShellState& state() { return app_->state(); }
+    context::Context& context() { return app_->context(); }
+    context::ShellState& state() { return app_->state(); }
     TestServers* servers() { return servers_.get(); }
     platform::qt::QtStage& stage() override;
     platform::qt::QtEventLoop& loop() override;

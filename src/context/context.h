@@ -1,7 +1,7 @@
 #pragma once
 // What every subsystem of the app works with: the platform services, the read-only curriculum
-// and deployment data, the database, the shell's long-lived state, and the operations one
-// subsystem offers another. The wiring in src/app/ builds one Context and fills the
+// and deployment data, the shell's long-lived state, and the operations one subsystem offers
+// another. The wiring in src/app/ builds one Context and fills the
 // operations; a subsystem calls them without knowing who provides them. An operation not
 // (yet) provided is empty and calling code checks it before use.
 #include <functional>
@@ -12,9 +12,8 @@
 #include "catalogue/deployment.h"
 #include "platform/event_loop.h"
 #include "platform/platform.h"
-#include "progress/database.h"
 
-namespace miraty::shell {
+namespace miraty::context {
 
 // Long-lived state of the shell: kept across screen changes, lost when the app ends.
 struct ShellState {
@@ -82,9 +81,8 @@ struct Context {
     platform::Platform& platform;
     const catalogue::Catalogue& catalogue;
     const catalogue::Deployment& deployment;
-    progress::Database& database;
     ShellState& state;
     Operations ops;
 };
 
-}  // namespace miraty::shell
+}  // namespace miraty::context

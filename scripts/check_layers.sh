@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Fails when a file under src/ includes a folder above its own. Each folder may include itself
+# and the folders listed after it here (the same list stands in README's "Find your way"):
+#
+#   platform      -> (nothing else)
+#   platform/qt   -> platform
+#   catalogue     -> platform
+#   context       -> catalogue platform
+#   progress      -> context catalogue platform
+#   lessons       -> progress context catalogue platform
+#   content       -> context catalogue platform
+#   shell         -> content progress context catalogue platform
+#   app           -> shell content lessons progress context catalogue platform/qt platform
+#
+# src/CMakeLists.txt links one library per folder along the same directions.
+#
+# Usage: check_layers.sh [SRC_FOLDER]   (default: the src/ folder beside this script's folder)
+set -euo pipefail
+
+declare -A allowed=(
+  [platform]=""
+  [platform/qt]="platform"
+  [catalogue]="platform"
+  [context]="catalogue platform"
+  [progress]="context catalogue platform"
+  [lessons]="progress context catalogue platform"
+  [content]="context catalogue platform"
+  [shell]="content progress context catalogue platform"
+  [app]="shell content lessons progress context catalogue platform/qt platform"
+)
+
+src="${1:-$(cd "$(dirname "$0")/../src" && pwd)}"
+[ -d "$src" ] || { echo "check_layers: no folder $src" >&2; exit 2; }
+
+# The layer of a path below src/: "platform/qt" for that folder, else the first folder.
+layer_of() {
+  case "$1" in
+    platform/qt/*) echo "platform/qt" ;;
+    */*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+faults=0
+while IFS= read -r -d '' file; do
+  relative="${file#"$src"/}"
+  own="$(layer_of "$relative")"
+  [ -n "$own" ] || continue
+  if [ -z "${allowed[$own]+set}" ]; then
+    echo "$relative: the folder $own has no place in the layers (add it to scripts/check_layers.sh)"
+    faults=$((faults + 1))
+    continue
+  fi
+  while IFS= read -r included; do
+    target="$(layer_of "$included")"
+    # Includes without a folder are the file's own folder's; others outside src/ are not ours.
+    [ -n "$target" ] && [ -n "${allowed[$target]+set}" ] || continue
+    [ "$target" = "$own" ] && continue
+    if [[ " ${allowed[$own]} " != *" $target "* ]]; then
+      echo "$relative includes $included: $own may include only ${allowed[$own]:-itself}"
+      faults=$((faults + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+
+if [ "$faults" -gt 0 ]; then
+  echo "check_layers: $faults include(s) point upward"
+  exit 1
+fi
+echo "check_layers: every include under $src points downward"
