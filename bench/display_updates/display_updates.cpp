@@ -30,6 +30,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "shell/main_menu.h"
+#include "shell/navigation.h"
 
 namespace fs = std::filesystem;
 
@@ -194,9 +195,9 @@ int main(int argc, char** argv) {
     // stops and the updates never pause).
     bool movieOk = false;
     if (movieBytes && miraty::platform::Files::write((work / movie).string(), *movieBytes)) {
-        app.context().ops.takeDownCarousel();
-        app.context().ops.tarnsationfxto("p5_2");
-        app.context().ops.openLessonMovie(movie, "", true);
+        app.mainMenu().takeDownCarousel();
+        app.navigation().tarnsationfxto("p5_2");
+        app.player().openLessonMovie(movie, "", true);
         auto& display = *app.state().loader;
         runUntil([&] { return display.loaded(); }, 10000);
         UpdateLog playing;

@@ -35,11 +35,11 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
+#include "content/lesson_markers.h"
 #include "content/pack_download.h"
 #include "context/context.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/trace.h"
-#include "progress/database.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -159,6 +159,13 @@ pid_t startServer(const fs::path& work, int httpsPort) {
     return pid;
 }
 
+// No hub is shown while the benchmark installs: the markers a download changes are not there.
+struct NoMarkers : miraty::content::LessonMarkers {
+    void dlSwitchAll(int, bool) override {}
+    void progSwitchAll(int, bool,
+                       std::shared_ptr<const miraty::platform::ProgressSource>) override {}
+};
+
 // One install through the app's code path; returns seconds, or a negative value on failure.
 double appInstall(miraty::platform::qt::QtRuntime& runtime, miraty::context::Context& ctx,
                   miraty::content::PackDownloads& downloads, const fs::path& storage,
@@ -254,11 +261,10 @@ int main(int argc, char** argv) {
     options.caCertificate = deployment.caCertificate;
     miraty::platform::qt::QtRuntime runtime(dirs, options);
     miraty::catalogue::Catalogue catalogue(deployment.movieExtension);
-    miraty::progress::Database database((fs::path(dirs.install) / "db/brimo.idf").string(),
-                                        (storage / "db/brimo.idf").string());
     miraty::context::ShellState state;
-    miraty::context::Context ctx{runtime.platform(), catalogue, deployment, database, state, {}};
-    miraty::content::PackDownloads downloads(ctx);
+    miraty::context::Context ctx{runtime.platform(), catalogue, deployment, state};
+    NoMarkers markers;
+    miraty::content::PackDownloads downloads(ctx, markers);
     const Tools tools{
         work / "tools",
         "curl -s -f --cacert '" + (work / "install/deploy/devserver-ca.pem").string() + "'",

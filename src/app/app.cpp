@@ -2,7 +2,6 @@
 
 #include "content/hubs.h"
 #include "content/lesson_leftovers.h"
-#include "content/pack_download.h"
 #include "lessons/pages.h"
 #include "lessons/player.h"
 #include "lessons/scoring.h"
@@ -37,13 +36,29 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
 
 }  // namespace
 
+// Every logic module, each given what it uses; a module is made after everything it is given,
+// so no operation can be missing.
 struct App::Modules {
-    std::unique_ptr<content::Hubs> hubs;
-    std::unique_ptr<content::PackDownloads> packDownloads;
-    std::unique_ptr<lessons::Pages> pages;
-    std::unique_ptr<progress::ReportCard> reportCard;
-    std::unique_ptr<lessons::Player> player;
-    std::unique_ptr<lessons::Scoring> scoring;
+    Modules(context::Context& ctx, progress::Database& database, const AppOptions& options)
+        : player(ctx),
+          navigation(ctx, player),
+          startup(ctx, database, navigation),
+          sharedPacks(ctx),
+          reportCard(ctx, database, navigation),
+          mainMenu(ctx, database, startup, sharedPacks, reportCard, navigation),
+          hubs(ctx, navigation, player, options.packLimits),
+          pages(ctx, database, player),
+          scoring(ctx, database, navigation) {}
+
+    lessons::Player player;
+    shell::Navigation navigation;
+    shell::Startup startup;
+    shell::SharedPacks sharedPacks;
+    progress::ReportCard reportCard;
+    shell::MainMenu mainMenu;
+    content::Hubs hubs;
+    lessons::Pages pages;
+    lessons::Scoring scoring;
 };
 
 App::App(AppOptions options)
@@ -54,20 +69,9 @@ App::App(AppOptions options)
       catalogue_(deployment_.movieExtension),
       database_(runtime_->platform().files.inInstall(kDatabase),
                 runtime_->platform().files.inStorage(kDatabase)),
-      modules_(std::make_unique<Modules>()) {
-    ctx_.reset(new context::Context{runtime_->platform(), catalogue_, deployment_, state_, {}});
-    navigation_ = std::make_unique<shell::Navigation>(*ctx_);
-    startup_ = std::make_unique<shell::Startup>(*ctx_, database_);
-    sharedPacks_ = std::make_unique<shell::SharedPacks>(*ctx_);
-    mainMenu_ = std::make_unique<shell::MainMenu>(*ctx_, database_);
-    modules_->hubs = std::make_unique<content::Hubs>(*ctx_);
-    modules_->packDownloads = std::make_unique<content::PackDownloads>(*ctx_);
-    modules_->pages = std::make_unique<lessons::Pages>(*ctx_, database_);
-    modules_->reportCard = std::make_unique<progress::ReportCard>(*ctx_, database_);
-    modules_->player = std::make_unique<lessons::Player>(*ctx_);
-    modules_->scoring = std::make_unique<lessons::Scoring>(*ctx_, database_);
-    runtime_->movies().setHost(modules_->scoring.get());
-    fillOperations();
+      ctx_(new context::Context{runtime_->platform(), catalogue_, deployment_, state_}),
+      modules_(std::make_unique<Modules>(*ctx_, database_, options_)) {
+    runtime_->movies().setHost(&modules_->scoring);
     registerScripts();
 }
 
@@ -75,49 +79,33 @@ App::~App() {
     // The logic and the shell's objects go before the runtime they use.
     runtime_->movies().setHost(nullptr);
     modules_.reset();
-    mainMenu_.reset();
-    sharedPacks_.reset();
-    startup_.reset();
-    navigation_.reset();
     state_.myTimer.reset();
     state_.loader.reset();
     state_.loadert.reset();
 }
 
-void App::fillOperations() {
-    auto& ops = ctx_->ops;
-    ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };
-    ops.gotobacksatage = [this](const std::string& label) { navigation_->gotobacksatage(label); };
-    ops.back_Clicked = [this] { navigation_->back_Clicked(); };
-    ops.home_Clicked = [this] { navigation_->home_Clicked(); };
-    ops.onKey = [this](platform::KeyEvent& event) { navigation_->onKey(event); };
-    ops.exitApp = [this] { startup_->exitApp(); };
-    ops.removeBgLoader = [this] { startup_->removeBgLoader(); };
-    ops.removeBgLoaderHasWork = [this] { return startup_->removeBgLoaderHasWork(); };
-    ops.readinessGate = [this] { return sharedPacks_->readinessGate(); };
-    ops.applySharedPackRule = [this] { sharedPacks_->applySharedPackRule(); };
-    ops.finishLeftoverArchive = [this] { sharedPacks_->finishLeftoverArchive(); };
-    ops.onNetworkChange = [this] { sharedPacks_->onNetworkChange(); };
-    ops.takeDownCarousel = [this] { mainMenu_->takeDownCarousel(); };
-    ops.startDownload = [this](const std::string& address, int id, const std::string& folder,
-                               const std::string& name) {
-        modules_->packDownloads->startDownload(address, id, folder, name);
-    };
-    ops.dl_switch = [this](int id, bool visible) { modules_->hubs->dlSwitchAll(id, visible); };
-    ops.prog_switch = [this](int id, bool visible,
-                             std::shared_ptr<const platform::ProgressSource> source) {
-        modules_->hubs->progSwitchAll(id, visible, std::move(source));
-    };
-    ops.calkarnameh = [this] { modules_->reportCard->calkarnameh(); };
-    ops.openLessonMovie = [this](const std::string& path, const std::string& testId, bool seekBar) {
-        modules_->player->openLessonMovie(path, testId, seekBar);
-    };
-    ops.leavePlayerForBack = [this] { modules_->player->leavePlayerForBack(); };
-    ops.leavePlayerForHome = [this] { modules_->player->leavePlayerForHome(); };
+shell::Navigation& App::navigation() {
+    return modules_->navigation;
+}
+shell::Startup& App::startup() {
+    return modules_->startup;
+}
+shell::MainMenu& App::mainMenu() {
+    return modules_->mainMenu;
+}
+shell::SharedPacks& App::sharedPacks() {
+    return modules_->sharedPacks;
+}
+content::Hubs& App::hubs() {
+    return modules_->hubs;
+}
+lessons::Player& App::player() {
+    return modules_->player;
 }
 
 void App::registerScripts() {
     auto& stage = runtime_->platform().stage;
+    Modules& m = *modules_;
     auto at = [&stage](const std::string& label, std::function<void()> script) {
         if (const auto position = stage.positionOf(label)) {
             stage.setScript(*position, std::move(script));
@@ -125,11 +113,18 @@ void App::registerScripts() {
             trace(kTag, "no timeline position carries the label " + label);
         }
     };
-    stage.setScript(1, [this] { startup_->setUpFirstScreen(); });
-    stage.setScript(2, [this] { startup_->setUpSecondScreen(); });
-    at("maina", [this] { mainMenu_->setUp(); });
+    // The screens with a `back` button: navigation wires it, then the screen's own set-up runs.
+    auto withBack = [&m](std::function<void()> script) {
+        return [&m, script = std::move(script)] {
+            m.navigation.wireBackButtons();
+            script();
+        };
+    };
+    stage.setScript(1, [&m] { m.startup.setUpFirstScreen(); });
+    stage.setScript(2, [&m] { m.startup.setUpSecondScreen(); });
+    at("maina", [&m] { m.mainMenu.setUp(); });
     for (const auto& subject : catalogue_.subjects()) {
-        at(subject.hubLabel, [this, label = subject.hubLabel] { modules_->hubs->setUp(label); });
+        at(subject.hubLabel, withBack([&m, label = subject.hubLabel] { m.hubs.setUp(label); }));
     }
     for (const auto& page : catalogue_.pages()) {
         const auto first = stage.positionOf(page.label);
@@ -139,14 +134,13 @@ void App::registerScripts() {
         }
         for (int i = 1; i <= page.positions; ++i) {
             stage.setScript(*first + i - 1,
-                            [this, label = page.label, i] { modules_->pages->setUp(label, i); });
+                            withBack([&m, label = page.label, i] { m.pages.setUp(label, i); }));
         }
     }
-    at("loader", [this] { modules_->player->setUpLoader(); });
-    at("karnameh", [this] { modules_->reportCard->setUpKarnameh(); });
+    at("loader", withBack([&m] { m.player.setUpLoader(); }));
+    at("karnameh", withBack([&m] { m.reportCard.setUpKarnameh(); }));
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page,
-           [this, label = report.page] { modules_->reportCard->setUpReportPage(label); });
+        at(report.page, [&m, label = report.page] { m.reportCard.setUpReportPage(label); });
     }
 }
 

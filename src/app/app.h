@@ -1,14 +1,15 @@
 #pragma once
 // The whole app for one run: the Qt runtime, the deployment data, the catalogue, the database,
-// the shell's state and every logic module, wired through one context::Context. The App fills
-// the operations the modules offer each other, gives every timeline position its set-up
-// script and starts the timeline at its first position.
+// the shell's state and every logic module. The one place where the modules are wired: each
+// gets the services and the other modules it uses in its constructor. The App gives every
+// timeline position its set-up script and starts the timeline at its first position.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
+#include "content/pack_download.h"
 #include "context/context.h"
 #include "platform/files.h"
 #include "platform/qt/qt_runtime.h"
@@ -20,6 +21,12 @@ class Startup;
 class MainMenu;
 class SharedPacks;
 }  // namespace miraty::shell
+namespace miraty::content {
+class Hubs;
+}  // namespace miraty::content
+namespace miraty::lessons {
+class Player;
+}  // namespace miraty::lessons
 
 namespace miraty::app {
 
@@ -27,8 +34,9 @@ struct AppOptions {
     platform::Directories dirs;
     // Deployment data; empty: read from the install directory.
     std::optional<catalogue::Deployment> deployment;
-    bool manualClock = false;   // tests: time moves only through the event loop's advance()
-    std::string screenshotDir;  // empty: $MIRATY_SCREENSHOT_DIR, if set
+    bool manualClock = false;        // tests: time moves only through the event loop's advance()
+    std::string screenshotDir;       // empty: $MIRATY_SCREENSHOT_DIR, if set
+    content::PackLimits packLimits;  // the lesson downloads' bounds
 };
 
 class App {
@@ -47,15 +55,16 @@ class App {
     context::ShellState& state() { return state_; }
     const catalogue::Deployment& deployment() const { return deployment_; }
     progress::Database& database() { return database_; }
-    shell::Navigation& navigation() { return *navigation_; }
-    shell::Startup& startup() { return *startup_; }
-    shell::MainMenu& mainMenu() { return *mainMenu_; }
-    shell::SharedPacks& sharedPacks() { return *sharedPacks_; }
+    shell::Navigation& navigation();
+    shell::Startup& startup();
+    shell::MainMenu& mainMenu();
+    shell::SharedPacks& sharedPacks();
+    content::Hubs& hubs();
+    lessons::Player& player();
 
   private:
-    struct Modules;  // the logic modules of the other subsystems
+    struct Modules;  // every logic module, wired
 
-    void fillOperations();
     void registerScripts();
 
     AppOptions options_;
@@ -65,10 +74,6 @@ class App {
     progress::Database database_;
     context::ShellState state_;
     std::unique_ptr<context::Context> ctx_;
-    std::unique_ptr<shell::Navigation> navigation_;
-    std::unique_ptr<shell::Startup> startup_;
-    std::unique_ptr<shell::SharedPacks> sharedPacks_;
-    std::unique_ptr<shell::MainMenu> mainMenu_;
     std::unique_ptr<Modules> modules_;
 };
 

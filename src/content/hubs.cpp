@@ -20,7 +20,9 @@ std::string lastName(const std::string& path) {
 
 }  // namespace
 
-Hubs::Hubs(context::Context& ctx) : ctx_(ctx) {}
+Hubs::Hubs(context::Context& ctx, context::Screens& screens, context::LessonPlayer& player,
+           PackLimits limits)
+    : ctx_(ctx), screens_(screens), player_(player), downloads_(ctx, *this, limits) {}
 
 const catalogue::Subject* Hubs::subject(const std::string& prefix) const {
     return ctx_.catalogue.subjectByStatePrefix(prefix);
@@ -51,19 +53,11 @@ void Hubs::setUp(const std::string& hubLabel) {
     const catalogue::Subject* s = ctx_.catalogue.subjectByHubLabel(hubLabel);
     if (s == nullptr)
         return;
-    platform::Stage& stage = ctx_.platform.stage;
 
     std::vector<int>& list = lists_[s->statePrefix];
     list.clear();
     for (const catalogue::Lesson& l : s->lessons)
         list.push_back(l.id);
-
-    if (auto back = stage.item("back")) {
-        back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.back_Clicked)
-                ctx_.ops.back_Clicked();
-        });
-    }
 
     // An extraction the app did not live to finish is settled before the markers are.
     finishLeftoverLessons(ctx_, *s);
@@ -169,8 +163,7 @@ void Hubs::checkStatus(const platform::ItemPtr& downloadMarker,
     const bool progressShown = progressMarker && progressMarker->visible();
     if (downloadShown || progressShown)
         return;
-    if (ctx_.ops.tarnsationfxto)
-        ctx_.ops.tarnsationfxto(pageLabel);
+    screens_.tarnsationfxto(pageLabel);
 }
 
 void Hubs::wireLessonButton(const catalogue::Lesson& lesson) {
@@ -204,16 +197,14 @@ void Hubs::lessonClicked(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
-    if (!ctx_.ops.startDownload)
-        return;
-    ctx_.ops.startDownload(ctx_.deployment.downloadServer + lesson.packPath, lesson.id,
-                           lesson.subjectFolder, lesson.packName);
+    downloads_.startDownload(ctx_.deployment.downloadServer + lesson.packPath, lesson.id,
+                             lesson.subjectFolder, lesson.packName);
 }
 
 void Hubs::poemClicked(const catalogue::Lesson& poem) {
-    if (!present(poem) || !ctx_.ops.openLessonMovie)
+    if (!present(poem))
         return;
-    ctx_.ops.openLessonMovie(ctx_.catalogue.fullMoviePath(poem.moviePath), "", false);
+    player_.openLessonMovie(ctx_.catalogue.fullMoviePath(poem.moviePath), "", false);
 }
 
 }  // namespace miraty::content

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "content/lesson_markers.h"
+#include "content/pack_download.h"
 #include "context/context.h"
+#include "context/lesson_player.h"
+#include "context/screens.h"
 
 namespace miraty::content {
 
@@ -19,9 +23,12 @@ namespace miraty::content {
 inline const std::vector<std::string> kMarkerOrder = {"qu_", "o_",  "mo_", "ri_",
                                                       "di_", "fa_", "sh_", "gh_"};
 
-class Hubs {
+class Hubs : public LessonMarkers {
   public:
-    explicit Hubs(context::Context& ctx);
+    // Lesson buttons open pages through screens, the science poems play in player, and the
+    // download markers start the hubs' own lesson downloads.
+    Hubs(context::Context& ctx, context::Screens& screens, context::LessonPlayer& player,
+         PackLimits limits = {});
 
     // Set-up script of a hub screen: sets the hub's lesson list, wires `back`, runs P + load,
     // then wires the download markers, the lesson buttons and (science) the poem buttons.
@@ -44,9 +51,9 @@ class Hubs {
                      std::shared_ptr<const platform::ProgressSource> source = nullptr);
 
     // --- every subject, in kMarkerOrder; each ignores ids that are not its own ---
-    void dlSwitchAll(int lessonId, bool visible);
+    void dlSwitchAll(int lessonId, bool visible) override;
     void progSwitchAll(int lessonId, bool visible,
-                       std::shared_ptr<const platform::ProgressSource> source = nullptr);
+                       std::shared_ptr<const platform::ProgressSource> source = nullptr) override;
 
     // Shows the page when both markers are hidden (a missing marker counts as hidden);
     // otherwise does nothing.
@@ -55,6 +62,8 @@ class Hubs {
 
     // The lesson list (`o_id`, ...) the hub's set-up last set; empty before its first showing.
     const std::vector<int>& lessonList(const std::string& prefix) const;
+    // The lesson downloads the download markers start.
+    PackDownloads& downloads() { return downloads_; }
 
   private:
     const catalogue::Subject* subject(const std::string& prefix) const;
@@ -70,7 +79,10 @@ class Hubs {
     void poemClicked(const catalogue::Lesson& poem);
 
     context::Context& ctx_;
+    context::Screens& screens_;
+    context::LessonPlayer& player_;
     std::map<std::string, std::vector<int>> lists_;  // state prefix -> lesson list
+    PackDownloads downloads_;  // last: its running downloads go before the markers they change
 };
 
 }  // namespace miraty::content

@@ -39,8 +39,8 @@ struct PackDownloads::Job {
     bool finished = false;  // its last handler has run
 };
 
-PackDownloads::PackDownloads(context::Context& ctx, PackLimits limits)
-    : ctx_(ctx), limits_(limits) {}
+PackDownloads::PackDownloads(context::Context& ctx, LessonMarkers& markers, PackLimits limits)
+    : ctx_(ctx), markers_(markers), limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
     *alive_ = false;
@@ -97,10 +97,8 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
     handlers.failed = [this, key](const std::string& error) { transferFailed(key, error); };
     job.stream = ctx_.platform.network.download(job.address, std::move(handlers), 0,
                                                 limits_.maxDownloadBytes);
-    if (ctx_.ops.dl_switch)
-        ctx_.ops.dl_switch(job.lessonId, false);
-    if (ctx_.ops.prog_switch)
-        ctx_.ops.prog_switch(job.lessonId, true, job.stream);
+    markers_.dlSwitchAll(job.lessonId, false);
+    markers_.progSwitchAll(job.lessonId, true, job.stream);
 }
 
 void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
@@ -111,8 +109,7 @@ void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
     const std::string error =
         install(job, std::move(bytes), job.stream ? job.stream->sha256Hex() : std::string());
     if (error.empty()) {
-        if (ctx_.ops.prog_switch)
-            ctx_.ops.prog_switch(job.lessonId, false, nullptr);
+        markers_.progSwitchAll(job.lessonId, false, nullptr);
     } else {
         fail(job, error);
     }
@@ -152,10 +149,8 @@ std::string PackDownloads::install(const Job& job, platform::Bytes bytes,
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {
-    if (ctx_.ops.dl_switch)
-        ctx_.ops.dl_switch(job.lessonId, true);
-    if (ctx_.ops.prog_switch)
-        ctx_.ops.prog_switch(job.lessonId, false, nullptr);
+    markers_.dlSwitchAll(job.lessonId, true);
+    markers_.progSwitchAll(job.lessonId, false, nullptr);
     flashMsg(ctx_, kDownloadErrorMessage);
     trace(kTag, "An error occured: " + error);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/extraction.h"
+#include "content/lesson_markers.h"
 #include "context/context.h"
 
 namespace miraty::content {
@@ -25,7 +26,8 @@ inline constexpr int kProbeTimeoutMs = 10000;
 
 class PackDownloads {
   public:
-    explicit PackDownloads(context::Context& ctx, PackLimits limits = {});
+    // markers follow every download.
+    PackDownloads(context::Context& ctx, LessonMarkers& markers, PackLimits limits = {});
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
     PackDownloads(const PackDownloads&) = delete;
@@ -55,6 +57,7 @@ class PackDownloads {
     void release(JobKey key);
 
     context::Context& ctx_;
+    LessonMarkers& markers_;
     PackLimits limits_;
     JobKey nextKey_ = 1;
     std::map<JobKey, std::unique_ptr<Job>> jobs_;

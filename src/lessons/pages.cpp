@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kTag = "pages";
 }
 
-Pages::Pages(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database) {}
+Pages::Pages(context::Context& ctx, progress::Database& database, context::LessonPlayer& player)
+    : ctx_(ctx), database_(database), player_(player) {}
 
 void Pages::setUp(const std::string& label, int position) {
     const catalogue::Page* page = ctx_.catalogue.page(label);
@@ -48,22 +48,11 @@ void Pages::setUp(const std::string& label, int position) {
                             [this](const platform::PointerEvent&) { showPreviousPosition(); });
         }
     }
-    // 4. Back to the subject's hub, from whichever position.
-    if (platform::ItemPtr back = stage.item("back")) {
-        back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.back_Clicked)
-                ctx_.ops.back_Clicked();
-        });
-    }
 }
 
 void Pages::itemClicked(const catalogue::PageItem& item) {
-    if (!ctx_.ops.openLessonMovie) {
-        trace(kTag, "no player for " + item.button);
-        return;
-    }
-    ctx_.ops.openLessonMovie(ctx_.catalogue.fullMoviePath(item.moviePath), item.testId,
-                             item.seekBar);
+    player_.openLessonMovie(ctx_.catalogue.fullMoviePath(item.moviePath), item.testId,
+                            item.seekBar);
 }
 
 int Pages::positionInPage(const catalogue::Page& page) const {

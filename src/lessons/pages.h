@@ -8,13 +8,14 @@
 
 #include "catalogue/catalogue.h"
 #include "context/context.h"
+#include "context/lesson_player.h"
 #include "progress/database.h"
 
 namespace miraty::lessons {
 
 class Pages {
   public:
-    Pages(context::Context& ctx, progress::Database& database);
+    Pages(context::Context& ctx, progress::Database& database, context::LessonPlayer& player);
 
     // Set-up script of one position (from 1) of the page with this label: wires the position's
     // item buttons (`r_f1_i1` to `r_f1_i1_Clicked`), sets its star displays from the score
@@ -38,6 +39,7 @@ class Pages {
 
     context::Context& ctx_;
     progress::Database& database_;
+    context::LessonPlayer& player_;
 };
 
 }  // namespace miraty::lessons

@@ -39,23 +39,16 @@ bool Player::movieLoaded() const {
 void Player::setUpLoader() {
     auto& stage = ctx_.platform.stage;
     stage.stop();
-    auto back = [this](const platform::PointerEvent&) {
-        if (ctx_.ops.back_Clicked)
-            ctx_.ops.back_Clicked();
-    };
     if (auto updnbt = stage.item("panel_mc.updnbt"))
         updnbt->onClick("updnbt_Clicked",
                         [this](const platform::PointerEvent&) { updnbt_Clicked(); });
-    if (auto panelBack = stage.item("panel_mc.back"))
-        panelBack->onClick("back_Clicked", back);
-    if (auto standaloneBack = stage.item("back"))
-        standaloneBack->onClick("back_Clicked", back);
 }
 
 void Player::openLessonMovie(const std::string& moviePath, const std::string& testId,
                              bool seekBar) {
     auto& p = ctx_.platform;
     auto& state = ctx_.state;
+    trace(kTag, "opening " + moviePath);
     state.backmenu = p.stage.currentLabel();
     p.stage.gotoAndStop("loader");
 

@@ -6,27 +6,30 @@
 #include <string>
 
 #include "context/context.h"
+#include "context/lesson_player.h"
 #include "platform/files.h"
 #include "platform/movie.h"
 
 namespace miraty::lessons {
 
-class Player {
+class Player : public context::LessonPlayer {
   public:
     explicit Player(context::Context& ctx);
-    ~Player();
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Set-up script of "loader": stops there, wires the up/down toggle and both back buttons.
+    // Set-up script of "loader": stops there, wires the up/down toggle (the shell's navigation
+    // wires both back buttons).
     void setUpLoader();
     // Opens the player on a movie (path under app-private storage, with its extension).
-    void openLessonMovie(const std::string& moviePath, const std::string& testId, bool seekBar);
+    void openLessonMovie(const std::string& moviePath, const std::string& testId,
+                         bool seekBar) override;
     // The back step's teardown (timer, encouragement, movie with its sounds and tracking,
     // panel, standalone back button); the back step then shows the back target.
-    void leavePlayerForBack();
+    void leavePlayerForBack() override;
     // The home operation's shorter teardown.
-    void leavePlayerForHome();
+    void leavePlayerForHome() override;
 
     void updnbt_Clicked();
     // Once per display update while the movie is loaded and no knob drag is under way.

@@ -30,8 +30,8 @@ int encouragementNumber(double r) {
     return std::clamp(static_cast<int>(std::floor(r * 19)) + 1, 1, 19);
 }
 
-Scoring::Scoring(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database) {}
+Scoring::Scoring(context::Context& ctx, progress::Database& database, context::Screens& screens)
+    : ctx_(ctx), database_(database), screens_(screens) {}
 
 Scoring::~Scoring() {
     if (ctx_.state.pendingReturn != 0) {
@@ -85,14 +85,12 @@ void Scoring::welldone() {
     const std::string label = p.stage.currentLabel();
     state.pendingReturn = p.loop.after(kReturnDelayMs, [this, label] {
         ctx_.state.pendingReturn = 0;
-        if (ctx_.ops.gotobacksatage)
-            ctx_.ops.gotobacksatage(label);
+        screens_.gotobacksatage(label);
     });
 }
 
 void Scoring::home_Clicked() {
-    if (ctx_.ops.home_Clicked)
-        ctx_.ops.home_Clicked();
+    screens_.home_Clicked();
 }
 
 }  // namespace miraty::lessons

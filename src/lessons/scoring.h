@@ -6,6 +6,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "context/screens.h"
 #include "platform/movie.h"
 #include "progress/database.h"
 
@@ -23,7 +24,8 @@ class Scoring : public platform::MovieHost {
   public:
     static constexpr int kReturnDelayMs = 5000;
 
-    Scoring(context::Context& ctx, progress::Database& database);
+    // The return after an answered exercise and home_Clicked go through screens.
+    Scoring(context::Context& ctx, progress::Database& database, context::Screens& screens);
     ~Scoring() override;
     Scoring(const Scoring&) = delete;
     Scoring& operator=(const Scoring&) = delete;
@@ -40,6 +42,7 @@ class Scoring : public platform::MovieHost {
   private:
     context::Context& ctx_;
     progress::Database& database_;
+    context::Screens& screens_;
     platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display
 };
 

@@ -15,8 +15,9 @@ int scoreNumber(const std::optional<std::string>& score) {
 }
 }  // namespace
 
-ReportCard::ReportCard(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database), upload_(ctx, database) {
+ReportCard::ReportCard(context::Context& ctx, progress::Database& database,
+                       context::Screens& screens)
+    : ctx_(ctx), database_(database), screens_(screens), upload_(ctx, database) {
     std::size_t count = 0;
     for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
         count += subject.rows.size();
@@ -37,12 +38,6 @@ void ReportCard::calkarnameh() {
             values_.push_back(mid(scores));
         }
     }
-    if (!ctx_.ops.readinessGate || !ctx_.ops.readinessGate())
-        return;
-    if (ctx_.ops.takeDownCarousel)
-        ctx_.ops.takeDownCarousel();
-    if (ctx_.ops.tarnsationfxto)
-        ctx_.ops.tarnsationfxto("karnameh");
 }
 
 int ReportCard::mid(const std::vector<std::optional<std::string>>& scores) {
@@ -90,12 +85,6 @@ std::optional<int> ReportCard::value(const std::string& name) const {
 
 void ReportCard::setUpKarnameh() {
     platform::Stage& stage = ctx_.platform.stage;
-    if (platform::ItemPtr back = stage.item("back")) {
-        back->onClick("back_Clicked", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.back_Clicked)
-                ctx_.ops.back_Clicked();
-        });
-    }
     for (const char* marker : {"sendcomp", "errorsend"}) {
         if (platform::ItemPtr item = stage.item(marker))
             item->setVisible(false);
@@ -105,8 +94,7 @@ void ReportCard::setUpKarnameh() {
         if (platform::ItemPtr item = stage.item(button)) {
             item->onClick(button + "_Clicked",
                           [this, page = subject.page](const platform::PointerEvent&) {
-                              if (ctx_.ops.tarnsationfxto)
-                                  ctx_.ops.tarnsationfxto(page);
+                              screens_.tarnsationfxto(page);
                           });
         }
     }

@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "context/context.h"
+#include "context/screens.h"
 #include "platform/item.h"
 #include "progress/database.h"
 #include "progress/report_upload.h"
@@ -16,13 +17,14 @@ namespace miraty::progress {
 
 class ReportCard {
   public:
-    ReportCard(context::Context& ctx, progress::Database& database);
+    // The subject buttons open the report pages through screens.
+    ReportCard(context::Context& ctx, progress::Database& database, context::Screens& screens);
 
-    // Reloads the scores and computes every report value; then, only when the readiness gate
-    // is open, takes the main menu's carousel down and shows "karnameh".
+    // Reloads the scores and computes every report value. The main menu's report button then
+    // shows "karnameh" when the readiness gate is open.
     void calkarnameh();
 
-    // Set-up script of "karnameh": `back`, the five subject buttons (`k_olum_bt`, ...),
+    // Set-up script of "karnameh": the five subject buttons (`k_olum_bt`, ...),
     // `sendscore_bt`; hides `sendcomp` and `errorsend`. Computes nothing.
     void setUpKarnameh();
     // Set-up script of a report page ("k_olum", "k_farsi", "k_dikte", "k_riazi",
@@ -48,6 +50,7 @@ class ReportCard {
 
     context::Context& ctx_;
     progress::Database& database_;
+    context::Screens& screens_;
     ReportUpload upload_;
     std::vector<int> values_;
 };

@@ -12,14 +12,21 @@ constexpr const char* kLoop = "loop";
 constexpr const char* kSwipe = "onSwipe";
 }  // namespace
 
-MainMenu::MainMenu(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database) {}
+MainMenu::MainMenu(context::Context& ctx, progress::Database& database, Startup& startup,
+                   SharedPacks& sharedPacks, progress::ReportCard& reportCard,
+                   context::Screens& screens)
+    : ctx_(ctx),
+      database_(database),
+      startup_(startup),
+      sharedPacks_(sharedPacks),
+      reportCard_(reportCard),
+      screens_(screens) {}
 
 void MainMenu::setUp() {
     auto& p = ctx_.platform;
-    if (ctx_.ops.removeBgLoader)
-        p.loop.attachDisplayUpdate("removeBgLoader", ctx_.ops.removeBgLoader,
-                                   ctx_.ops.removeBgLoaderHasWork);
+    p.loop.attachDisplayUpdate(
+        "removeBgLoader", [this] { startup_.removeBgLoader(); },
+        [this] { return startup_.removeBgLoaderHasWork(); });
     p.stage.stop();
     currentX_ = 0;
     windowShown_.reset();
@@ -30,10 +37,7 @@ void MainMenu::setUp() {
     wireButton("sokhanbt", &MainMenu::sokhanbt_Clicked);
     wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
     if (auto exit = p.stage.item("exit_app")) {
-        exit->onClick("exitApp", [this](const platform::PointerEvent&) {
-            if (ctx_.ops.exitApp)
-                ctx_.ops.exitApp();
-        });
+        exit->onClick("exitApp", [this](const platform::PointerEvent&) { startup_.exitApp(); });
     }
 
     database_.initdb();
@@ -44,12 +48,9 @@ void MainMenu::setUp() {
         holder_->remove();
     holder_ = p.stage.createContainer();
 
-    if (ctx_.ops.onNetworkChange)
-        p.network.onNetworkChange("onNetworkChange", ctx_.ops.onNetworkChange);
-    if (ctx_.ops.applySharedPackRule)
-        ctx_.ops.applySharedPackRule();
-    if (ctx_.ops.finishLeftoverArchive)
-        ctx_.ops.finishLeftoverArchive();
+    p.network.onNetworkChange("onNetworkChange", [this] { sharedPacks_.onNetworkChange(); });
+    sharedPacks_.applySharedPackRule();
+    sharedPacks_.finishLeftoverArchive();
 
     const double w = p.stage.width();
     const double h = p.stage.height();
@@ -86,7 +87,7 @@ void MainMenu::takeDownCarousel() {
 }
 
 bool MainMenu::gateOpen() const {
-    return ctx_.ops.readinessGate && ctx_.ops.readinessGate();
+    return sharedPacks_.readinessGate();
 }
 
 // --- carousel ---
@@ -141,11 +142,11 @@ void MainMenu::planetclicked(int planet, const platform::PointerEvent& event) {
 // --- buttons ---
 
 void MainMenu::karnameh_Clicked() {
-    if (ctx_.ops.calkarnameh) {
-        ctx_.ops.calkarnameh();
-    } else {
-        database_.readScore();
-    }
+    reportCard_.calkarnameh();
+    if (!gateOpen())
+        return;
+    takeDownCarousel();
+    screens_.tarnsationfxto("karnameh");
 }
 
 void MainMenu::openPage(const std::string& path) {

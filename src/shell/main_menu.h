@@ -7,7 +7,11 @@
 #include <string>
 
 #include "context/context.h"
+#include "context/screens.h"
 #include "progress/database.h"
+#include "progress/report_card.h"
+#include "shell/shared_packs.h"
+#include "shell/startup.h"
 
 namespace miraty::shell {
 
@@ -22,7 +26,11 @@ inline constexpr double kStillStepPx = 1e-3;
 
 class MainMenu {
   public:
-    MainMenu(context::Context& ctx, progress::Database& database);
+    // The splash removal and the exit button are the start-up's, the readiness gate and the
+    // shared-pack rules the shared packs', the report button computes the report card and
+    // shows it through screens.
+    MainMenu(context::Context& ctx, progress::Database& database, Startup& startup,
+             SharedPacks& sharedPacks, progress::ReportCard& reportCard, context::Screens& screens);
 
     // Set-up script of "maina", each time it is shown.
     void setUp();
@@ -54,6 +62,10 @@ class MainMenu {
 
     context::Context& ctx_;
     progress::Database& database_;
+    Startup& startup_;
+    SharedPacks& sharedPacks_;
+    progress::ReportCard& reportCard_;
+    context::Screens& screens_;
     platform::ContainerPtr holder_;
     double currentX_ = 0;
     std::optional<platform::Rect> windowShown_;  // the window loop() last set

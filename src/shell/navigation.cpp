@@ -19,7 +19,8 @@ int planetDigit(const std::string& label, std::size_t at) {
 
 }  // namespace
 
-Navigation::Navigation(context::Context& ctx) : ctx_(ctx) {}
+Navigation::Navigation(context::Context& ctx, context::LessonPlayer& player)
+    : ctx_(ctx), player_(player) {}
 
 void Navigation::tarnsationfxto(const std::string& label) {
     ctx_.platform.stage.gotoAndStop(label);
@@ -27,6 +28,14 @@ void Navigation::tarnsationfxto(const std::string& label) {
 
 void Navigation::back_Clicked() {
     gotobacksatage(ctx_.platform.stage.currentLabel());
+}
+
+void Navigation::wireBackButtons() {
+    for (const char* name : {"back", "panel_mc.back"}) {
+        if (auto back = ctx_.platform.stage.item(name))
+            back->onClick("back_Clicked",
+                          [this](const platform::PointerEvent&) { back_Clicked(); });
+    }
 }
 
 void Navigation::onKey(platform::KeyEvent& event) {
@@ -70,11 +79,7 @@ void Navigation::gotobacksatage(const std::string& label) {
 }
 
 void Navigation::leavePlayerAndReturn() {
-    if (ctx_.ops.leavePlayerForBack) {
-        ctx_.ops.leavePlayerForBack();
-    } else if (ctx_.state.myTimer) {
-        ctx_.state.myTimer->stop();
-    }
+    player_.leavePlayerForBack();
     if (!ctx_.state.backmenu.empty())
         tarnsationfxto(ctx_.state.backmenu);
 }
@@ -82,11 +87,7 @@ void Navigation::leavePlayerAndReturn() {
 void Navigation::home_Clicked() {
     trace(kTag, "home clicked");
     if (ctx_.platform.stage.currentLabel() == "loader") {
-        if (ctx_.ops.leavePlayerForHome) {
-            ctx_.ops.leavePlayerForHome();
-        } else if (ctx_.state.myTimer) {
-            ctx_.state.myTimer->stop();
-        }
+        player_.leavePlayerForHome();
     }
     tarnsationfxto("maina");
 }

@@ -6,29 +6,35 @@
 #include <string>
 
 #include "context/context.h"
+#include "context/lesson_player.h"
+#include "context/screens.h"
 
 namespace miraty::shell {
 
-class Navigation {
+class Navigation : public context::Screens {
   public:
-    explicit Navigation(context::Context& ctx);
+    Navigation(context::Context& ctx, context::LessonPlayer& player);
 
     // Shows the screen with that label and stays on it; its set-up script runs.
-    void tarnsationfxto(const std::string& label);
+    void tarnsationfxto(const std::string& label) override;
     // Handler of every screen's `back` button: the back step with the current label.
     void back_Clicked();
+    // Wires the shown screen's `back` buttons (`back`, the player's `panel_mc.back`) to
+    // back_Clicked; every set-up script of a screen with one runs this.
+    void wireBackButtons();
     // Application-wide key handler: the hardware back key is kept from the platform and runs
     // the back step with the current label; other keys are ignored.
     void onKey(platform::KeyEvent& event);
     // The back step for a label (see the table in navigation.cpp).
-    void gotobacksatage(const std::string& label);
+    void gotobacksatage(const std::string& label) override;
     // Leaves the player if it is shown, then shows "maina".
-    void home_Clicked();
+    void home_Clicked() override;
 
   private:
     void leavePlayerAndReturn();
 
     context::Context& ctx_;
+    context::LessonPlayer& player_;
 };
 
 }  // namespace miraty::shell

@@ -28,8 +28,8 @@ std::string safeBannerName(const std::string& stored) {
     return stored;
 }
 
-Startup::Startup(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database) {}
+Startup::Startup(context::Context& ctx, progress::Database& database, Navigation& navigation)
+    : ctx_(ctx), navigation_(navigation), database_(database) {}
 
 Startup::~Startup() {
     if (bannerDownload_)
@@ -148,10 +148,7 @@ void Startup::setUpSecondScreen() {
     state.myTimer =
         std::make_unique<platform::RepeatingTimer>(p.loop, 1000, [this] { timerListener(); });
     state.loadert = p.movies.createDisplay();
-    p.stage.onKey("onKey", [this](platform::KeyEvent& event) {
-        if (ctx_.ops.onKey)
-            ctx_.ops.onKey(event);
-    });
+    p.stage.onKey("onKey", [this](platform::KeyEvent& event) { navigation_.onKey(event); });
     state.loader = p.movies.createDisplay();
     p.stage.stop();
 }

@@ -10,6 +10,7 @@
 
 #include "context/context.h"
 #include "progress/database.h"
+#include "shell/navigation.h"
 
 namespace miraty::shell {
 
@@ -18,7 +19,8 @@ inline constexpr int kBannerTimeLimitMs = 20000;  // banner download from the co
 
 class Startup {
   public:
-    Startup(context::Context& ctx, progress::Database& database);
+    // The hardware back key goes to navigation.
+    Startup(context::Context& ctx, progress::Database& database, Navigation& navigation);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
@@ -57,6 +59,7 @@ class Startup {
     platform::ItemPtr splashItem(const char* name, platform::ItemPtr& kept);
 
     context::Context& ctx_;
+    Navigation& navigation_;
     progress::Database& database_;
     std::string banner_;
     std::string imageFile_;

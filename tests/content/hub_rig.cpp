@@ -22,30 +22,17 @@ HubRig::HubRig(TestServers& servers, Options rigOptions)
     database_ = std::make_unique<progress::Database>(files.inInstall("db/brimo.idf"),
                                                      files.inStorage("db/brimo.idf"));
     ctx_ = std::make_unique<context::Context>(
-        context::Context{driver_->platform(), *catalogue_, deployment_, state_, {}});
-    navigation_ = std::make_unique<shell::Navigation>(*ctx_);
-    hubs_ = std::make_unique<content::Hubs>(*ctx_);
-    downloads_ = std::make_unique<content::PackDownloads>(*ctx_, rigOptions.limits);
-
-    context::Operations& ops = ctx_->ops;
-    ops.tarnsationfxto = [this](const std::string& label) { navigation_->tarnsationfxto(label); };
-    ops.gotobacksatage = [this](const std::string& label) { navigation_->gotobacksatage(label); };
-    ops.back_Clicked = [this] { navigation_->back_Clicked(); };
-    ops.openLessonMovie = [this](const std::string& path, const std::string& testId, bool seek) {
-        opened_.push_back({path, testId, seek});
-    };
-    ops.startDownload = [this](const std::string& address, int id, const std::string& folder,
-                               const std::string& pack) {
-        downloads_->startDownload(address, id, folder, pack);
-    };
-    ops.dl_switch = [this](int id, bool visible) { hubs_->dlSwitchAll(id, visible); };
-    ops.prog_switch = [this](int id, bool visible,
-                             std::shared_ptr<const platform::ProgressSource> source) {
-        hubs_->progSwitchAll(id, visible, std::move(source));
-    };
+        context::Context{driver_->platform(), *catalogue_, deployment_, state_});
+    // The hubs with the modules they are wired to in the app: the player and navigation.
+    player_ = std::make_unique<lessons::Player>(*ctx_);
+    navigation_ = std::make_unique<shell::Navigation>(*ctx_, *player_);
+    hubs_ = std::make_unique<content::Hubs>(*ctx_, *navigation_, *player_, rigOptions.limits);
     for (const catalogue::Subject& s : catalogue_->subjects()) {
         if (auto position = stage().positionOf(s.hubLabel)) {
-            stage().setScript(*position, [this, label = s.hubLabel] { hubs_->setUp(label); });
+            stage().setScript(*position, [this, label = s.hubLabel] {
+                navigation_->wireBackButtons();
+                hubs_->setUp(label);
+            });
         }
     }
     setTraceSink([lines = traceLines_](std::string_view tag, std::string_view line) {
@@ -91,11 +78,22 @@ std::string HubRig::messageText() {
 }
 
 bool HubRig::waitForDownloads(int realTimeoutMs) {
-    return driver_->processUntil([this] { return downloads_->running() == 0; }, realTimeoutMs);
+    return driver_->processUntil([this] { return downloads().running() == 0; }, realTimeoutMs);
 }
 
 bool HubRig::waitVisible(const std::string& item, int realTimeoutMs) {
     return driver_->processUntil([this, item] { return visible(item); }, realTimeoutMs);
+}
+
+std::vector<OpenedMovie> HubRig::openedMovies() const {
+    std::vector<OpenedMovie> movies;
+    const std::string prefix = "[player] opening ";
+    for (const std::string& line : *traceLines_) {
+        if (line.rfind(prefix, 0) == 0)
+            movies.push_back(
+                {line.substr(prefix.size()), state_.currentTestId, player_->seekBarFlag()});
+    }
+    return movies;
 }
 
 bool HubRig::traced(const std::string& needle) const {

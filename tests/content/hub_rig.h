@@ -1,9 +1,9 @@
 #pragma once
 // The hubs and lesson downloads on the real Qt platform (offscreen, manual clock) with the
-// installed screens, against the loopback servers. The rig wires the content subsystem the way
-// the app does: hub positions run Hubs::setUp, download markers reach PackDownloads, marker
-// changes fan out through the hubs, page changes and the back step go through the shell's
-// navigation; the player's open operation is recorded.
+// installed screens, against the loopback servers. The rig makes the hubs with the modules the
+// app gives them (the shell's navigation and the lesson player); hub positions run the back
+// wiring and Hubs::setUp as in the app; the movies the player is opened on are read from its
+// diagnostic lines.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "content/hubs.h"
 #include "content/pack_download.h"
 #include "context/context.h"
+#include "lessons/player.h"
 #include "progress/database.h"
 #include "shell/navigation.h"
 #include "support/stage_driver.h"
@@ -40,11 +41,13 @@ class HubRig {
     StageDriver& driver() { return *driver_; }
     platform::Stage& stage() { return driver_->stage(); }
     content::Hubs& hubs() { return *hubs_; }
-    content::PackDownloads& downloads() { return *downloads_; }
+    content::PackDownloads& downloads() { return hubs_->downloads(); }
     catalogue::Deployment& deployment() { return deployment_; }
     const context::ShellState& state() const { return state_; }
     const catalogue::Catalogue& catalogue() const { return *catalogue_; }
-    const std::vector<OpenedMovie>& openedMovies() const { return opened_; }
+    // The movies the player was opened on (from its "opening" lines), with the test id and
+    // seek-bar flag of the last opening.
+    std::vector<OpenedMovie> openedMovies() const;
     const std::string& ext() const { return deployment_.movieExtension; }
 
     // Absolute path of a path under the storage root ("olum/f2").
@@ -73,10 +76,9 @@ class HubRig {
     std::unique_ptr<progress::Database> database_;
     context::ShellState state_;
     std::unique_ptr<context::Context> ctx_;
+    std::unique_ptr<lessons::Player> player_;
     std::unique_ptr<shell::Navigation> navigation_;
     std::unique_ptr<content::Hubs> hubs_;
-    std::unique_ptr<content::PackDownloads> downloads_;
-    std::vector<OpenedMovie> opened_;
     std::shared_ptr<std::vector<std::string>> traceLines_;
 };
 

@@ -26,14 +26,6 @@ class LessonPages : public ::testing::Test {
         for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"}) {
             std::filesystem::create_directories(app_.storagePath(folder));
         }
-        auto& ops = app_.context().ops;
-        auto player = ops.openLessonMovie;
-        ops.openLessonMovie = [this, player](const std::string& path, const std::string& testId,
-                                             bool seekBar) {
-            opened_.push_back({path, testId, seekBar});
-            if (player)
-                player(path, testId, seekBar);
-        };
         ASSERT_TRUE(app_.runUntilLabel("maina"));
     }
 
@@ -43,9 +35,9 @@ class LessonPages : public ::testing::Test {
         }
         if (app_.label() == "maina") {
             // Leaving the main menu the way a planet tap does: the carousel goes first.
-            app_.context().ops.takeDownCarousel();
+            app_.app().mainMenu().takeDownCarousel();
         }
-        app_.context().ops.tarnsationfxto(label);
+        app_.app().navigation().tarnsationfxto(label);
         app_.processEvents();
         ASSERT_EQ(app_.label(), label);
     }
@@ -63,8 +55,21 @@ class LessonPages : public ::testing::Test {
         app_.app().database().readScore();
     }
 
+    // Every movie the player was opened on since the last clearOpened(): its path from the
+    // player's "opening" line, the test id and seek-bar flag it was opened with.
+    std::vector<Opened> opened() {
+        std::vector<Opened> movies;
+        const std::string prefix = "opening ";
+        for (const std::string& line : app_.traceLines()) {
+            if (line.rfind(prefix, 0) == 0)
+                movies.push_back({line.substr(prefix.size()), app_.state().currentTestId,
+                                  app_.app().player().seekBarFlag()});
+        }
+        return movies;
+    }
+    void clearOpened() { app_.clearTrace(); }
+
     AppFixture app_;
-    std::vector<Opened> opened_;
 };
 
 const std::string kExt = catalogue::kDefaultMovieExtension;
@@ -110,22 +115,23 @@ TEST_F(LessonPages, ItemOpensItsMovieWithTestIdAndSeekBarFlag) {
         show(c.page);
         for (const char* next : c.steps)
             ASSERT_TRUE(app_.tap(next));
-        opened_.clear();
+        clearOpened();
         ASSERT_TRUE(app_.tap(c.button));
-        ASSERT_EQ(opened_.size(), 1u);
-        EXPECT_EQ(opened_[0].path, std::string("orvane/miraty/") + c.movie + kExt);
-        EXPECT_EQ(opened_[0].testId, c.testId);
-        EXPECT_EQ(opened_[0].seekBar, c.seekBar);
+        const auto opened = this->opened();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].path, std::string("orvane/miraty/") + c.movie + kExt);
+        EXPECT_EQ(opened[0].testId, c.testId);
+        EXPECT_EQ(opened[0].seekBar, c.seekBar);
     }
 }
 
 TEST_F(LessonPages, PressRunsOnceHoweverOftenThePageWasShown) {
     show("p5_2");
     show("p5_2");
-    app_.context().ops.tarnsationfxto("p5_2");  // the set-up again on the page shown
-    opened_.clear();
+    app_.app().navigation().tarnsationfxto("p5_2");  // the set-up again on the page shown
+    clearOpened();
     ASSERT_TRUE(app_.tap("o_f2_i1"));
-    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened().size(), 1u);
 }
 
 struct Step {
@@ -254,7 +260,7 @@ TEST_F(LessonPages, StarsShowStoredScoresFromTheNextSetUp) {
     if (app_.label() == "loader") {
         app_.backKey();
     } else {
-        app_.context().ops.tarnsationfxto("p6_2");  // no player in this build
+        app_.app().navigation().tarnsationfxto("p6_2");  // no player in this build
     }
     EXPECT_EQ(app_.label(), "p6_2");
     EXPECT_EQ(positionInPage(), 1);

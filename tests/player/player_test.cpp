@@ -48,8 +48,8 @@ class PlayerTest : public ::testing::Test {
         // The encouragement movies come with the shared packs.
         ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
         // Straight to a lesson page, the way a planet tap leaves the main menu.
-        ctx().ops.takeDownCarousel();
-        ctx().ops.tarnsationfxto("p5_2");
+        app.app().mainMenu().takeDownCarousel();
+        app.app().navigation().tarnsationfxto("p5_2");
         ASSERT_EQ(app.label(), "p5_2");
     }
 
@@ -64,7 +64,7 @@ class PlayerTest : public ::testing::Test {
         put(app.storagePath(moviePath), bytes);
     }
     void open(const std::string& moviePath, const std::string& testId = "", bool seekBar = true) {
-        ctx().ops.openLessonMovie(moviePath, testId, seekBar);
+        app.app().player().openLessonMovie(moviePath, testId, seekBar);
         app.displayUpdates(2);
     }
     platform::ItemPtr item(const std::string& name) { return ctx().platform.stage.item(name); }

@@ -215,7 +215,7 @@ TEST_F(ReportCard, UploadCarriesTheLearnerIdOnceAUserIsKnown) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    app_.context().ops.tarnsationfxto("maina");  // reopens the database, reads the learner
+    app_.app().navigation().tarnsationfxto("maina");  // reopens the database, reads the learner
     enterReportCard();
     EXPECT_EQ(send().id1, "42");
 }

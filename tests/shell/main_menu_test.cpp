@@ -75,7 +75,7 @@ TEST(MainMenu, AStillMainMenuRunsNoDisplayUpdatesUntilASwipe) {
 TEST(MainMenu, ReturningFromAHubStartsOnPlanetOneAndSlidesToIt) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    app.context().ops.tarnsationfxto("PLANET4");
+    app.app().navigation().tarnsationfxto("PLANET4");
     app.backKey();
     ASSERT_EQ(app.label(), "maina");
     EXPECT_EQ(app.app().mainMenu().currentX(), 0);
@@ -89,8 +89,8 @@ TEST(MainMenu, EverySetUpReloadsTheScores) {
     auto& database = app.app().database();
     database.WriteScore("o_f2_i1", "3");  // as scoring writes it, on another screen
     ASSERT_EQ(database.score("o_f2_i1"), std::nullopt);
-    app.context().ops.takeDownCarousel();
-    app.context().ops.tarnsationfxto("PLANET5");
+    app.app().mainMenu().takeDownCarousel();
+    app.app().navigation().tarnsationfxto("PLANET5");
     app.backKey();
     ASSERT_EQ(app.label(), "maina");
     EXPECT_EQ(database.score("o_f2_i1"), "3");

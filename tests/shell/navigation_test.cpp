@@ -37,7 +37,7 @@ TEST_P(BackStep, GoesOneLevelUp) {
     ASSERT_TRUE(app.runUntilLabel("maina"));
     app.state().index = c.indexBefore;
     app.state().backmenu = c.backTarget;
-    app.context().ops.tarnsationfxto(c.from);
+    app.app().navigation().tarnsationfxto(c.from);
     ASSERT_EQ(app.label(), c.from);
     const int first = app.stage().currentPosition();
     for (int i = 0; i < c.extraPositions; ++i)
@@ -80,7 +80,7 @@ TEST(Navigation, BackFromTheMainMenuEndsTheApp) {
 TEST(Navigation, BackButtonOfAHubAndTheIndexLine) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    app.context().ops.tarnsationfxto("PLANET4");
+    app.app().navigation().tarnsationfxto("PLANET4");
     app.clearTrace();
     ASSERT_TRUE(app.tap("back"));
     EXPECT_EQ(app.label(), "maina");
@@ -91,9 +91,9 @@ TEST(Navigation, BackButtonOfAHubAndTheIndexLine) {
 TEST(Navigation, LabelsOutsideTheTableLeaveTheAppWhereItIs) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    app.context().ops.tarnsationfxto("PLANET2");
+    app.app().navigation().tarnsationfxto("PLANET2");
     for (const char* label : {"", "x", "zz_1", "PLANETx", "p9_1", "Pl"}) {
-        app.context().ops.gotobacksatage(label);
+        app.app().navigation().gotobacksatage(label);
         EXPECT_EQ(app.label(), "PLANET2") << label;
     }
     EXPECT_FALSE(app.exited());
@@ -103,9 +103,9 @@ TEST(Navigation, HomeGoesToTheMainMenuFromAnyScreen) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
     for (const char* from : {"p5_2", "loader", "k_olum"}) {
-        app.context().ops.tarnsationfxto(from);
+        app.app().navigation().tarnsationfxto(from);
         app.state().myTimer->start();
-        app.context().ops.home_Clicked();
+        app.app().navigation().home_Clicked();
         EXPECT_EQ(app.label(), "maina") << from;
         EXPECT_EQ(app.state().myTimer->running(), std::string(from) != "loader") << from;
         app.state().myTimer->stop();

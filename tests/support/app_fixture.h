@@ -21,10 +21,14 @@
 #include <vector>
 
 #include "app/app.h"
+#include "content/hubs.h"
+#include "lessons/player.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
+#include "shell/main_menu.h"
+#include "shell/navigation.h"
 #include "test_servers.h"
 #include "window_input.h"
 

@@ -1,10 +1,10 @@
 #include "digests.h"
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "content/entry_names.h"
 #include "platform/digest.h"
 #include "platform/zip_reader.h"
 #include "static_files.h"
@@ -20,17 +20,6 @@ const std::string kPackFolder = [] {
     return root.substr(1, root.size() - 2);
 }();
 
-bool climbs(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos)
-        return true;
-    std::istringstream steps(name);
-    std::string step;
-    while (std::getline(steps, step, '/'))
-        if (step == "..")
-            return true;
-    return false;
-}
-
 // Adds the storage keys of the archive's file entries; folder is where the app unpacks it,
 // relative to the storage root ("olum", "olum/sher", "" for the shared packs).
 void addEntryDigests(const std::string& archivePath, const std::string& folder, Digests& out) {
@@ -39,11 +28,12 @@ void addEntryDigests(const std::string& archivePath, const std::string& folder, 
         return;
     const auto& entries = archive->entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& name = entries[i].name;
-        if (entries[i].isDirectory || climbs(name))
+        // The name the app unpacks the entry to, through the app's own entry-name guard.
+        const auto name = content::normaliseEntryName(entries[i].name);
+        if (entries[i].isDirectory || !name || name->empty())
             continue;
         if (auto bytes = archive->inflate(i))
-            out[catalogue::kStorageRoot + (folder.empty() ? "" : folder + "/") + name] =
+            out[catalogue::kStorageRoot + (folder.empty() ? "" : folder + "/") + *name] =
                 platform::sha256Hex(bytes->data(), bytes->size());
     }
 }

@@ -16,8 +16,9 @@ using catalogue::Digests;
 std::string sha256Hex(const std::string& bytes);
 
 // Digests of every archive below <contentDir>/kalvenor/miraty and of its file entries. An
-// archive that cannot be read gets its pack digest only; entry names that climb out of their
-// folder get no key. nullopt with a reason when the folder cannot be listed.
+// archive that cannot be read gets its pack digest only; entry names the app's entry-name
+// guard refuses get no key, the others the normalised name the app unpacks them to. nullopt
+// with a reason when the folder cannot be listed.
 std::optional<Digests> contentDigests(const std::string& contentDir, std::string* error);
 
 // digestsText(digests): the text of a digests file; catalogue::parseDigests reads it back.
