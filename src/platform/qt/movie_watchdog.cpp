@@ -224,6 +224,9 @@ bool MovieWatchdog::eventFilter(QObject* receiver, QEvent* event) {
     }
     if (event->type() >= QEvent::User && receiver->inherits("QQuickItemGrabResult")) {
         trace("movie", "picture grab refused");
+        // A grab made for a script owns itself and goes once its callback has run; refused
+        // here, that callback never runs, so the grab (and its picture) goes now.
+        receiver->deleteLater();
         return true;
     }
     if (!mayRunScripts(event->type()))
