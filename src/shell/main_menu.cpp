@@ -36,6 +36,8 @@ void MainMenu::setUp() {
     wireButton("helpbt", &MainMenu::helpbt_Clicked);
     wireButton("sokhanbt", &MainMenu::sokhanbt_Clicked);
     wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
+    wireChevron("chevron_left", +1);
+    wireChevron("chevron_right", -1);
     if (auto exit = p.stage.item("exit_app")) {
         exit->onClick("exitApp", [this](const platform::PointerEvent&) { startup_.exitApp(); });
     }
@@ -75,6 +77,13 @@ void MainMenu::wireButton(const std::string& name, void (MainMenu::*handler)()) 
     if (auto button = ctx_.platform.stage.item(name)) {
         button->onClick(name + "_Clicked",
                         [this, handler](const platform::PointerEvent&) { (this->*handler)(); });
+    }
+}
+
+void MainMenu::wireChevron(const std::string& name, int direction) {
+    if (auto chevron = ctx_.platform.stage.item(name)) {
+        chevron->onClick(name + "_Clicked",
+                         [this, direction](const platform::PointerEvent&) { onSwipe(direction); });
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main menu "maina": the carousel of the eight planets (one per screen width, moved by
-// swipes and eased towards the carousel index), the report card button, four links to the
-// content server's information pages and the exit button. Planets, report card and links do
-// nothing while the readiness gate is closed.
+// swipes or the chevrons beside it and eased towards the carousel index), the report card button,
+// four links to the content server's information pages and the exit button. Planets, report card
+// and links do nothing while the readiness gate is closed.
 #include <optional>
 #include <string>
 
@@ -57,6 +57,8 @@ class MainMenu {
 
   private:
     void wireButton(const std::string& name, void (MainMenu::*handler)());
+    // A chevron moves the carousel as a swipe in direction does.
+    void wireChevron(const std::string& name, int direction);
     void openPage(const std::string& path);
     bool gateOpen() const;
 

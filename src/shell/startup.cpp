@@ -125,8 +125,13 @@ void Startup::setUpSecondScreen() {
     state.tashvighZip = state.baseDir + "tashvigh.zip";
     state.tizerZip = state.baseDir + "tizer.zip";
 
+    // The percentage and the spinner stay above the splash run and above the splash picture,
+    // whenever it arrives, until the main menu takes them off.
     loaderTxt_ = p.stage.item("loader_txt");
     loadProgress_ = p.stage.item("loadprogress");
+    for (const platform::ItemPtr& item : {loaderTxt_, loadProgress_})
+        if (item)
+            item->bringToFront();
     const std::string stored = imageFile_.empty() ? "" : p.files.inStorage(imageFile_);
     splashPath_ = !stored.empty() && platform::Files::exists(stored)
                       ? stored

@@ -1,7 +1,10 @@
 // Start-up from launch to the main menu: permission, banner step, splash picture, splash run.
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
 #include <ostream>
+
+#include "platform/qt/qt_item.h"
 
 #include "platform/files.h"
 #include "shell/startup.h"
@@ -168,6 +171,30 @@ TEST(Startup, BackKeyOnTheFirstScreenIsLeftToThePlatform) {
     app.backKey();
     // The app's key handler comes with the second screen: the platform's own handling ran.
     EXPECT_TRUE(app.traced("back key: default action"));
+}
+
+TEST(Startup, ALateSplashPictureKeepsThePercentageAndTheSpinnerAboveIt) {
+    AppFixture app(Network::None);
+    app.start();
+    // On the splash run, the second screen gone: the percentage and the spinner stay shown,
+    // whether the picture has come yet or not.
+    app.displayUpdates(4);
+    ASSERT_GE(app.stage().currentPosition(), 4);
+    for (const char* name : {"loader_txt", "loadprogress"}) {
+        auto item = app.stage().item(name);
+        ASSERT_TRUE(item && item->onScreen() && item->visible()) << name;
+    }
+    // Whenever the picture comes, they stay above it.
+    ASSERT_TRUE(app.waitUntil([&] { return bool(app.app().startup().background()); }, 10000));
+    ASSERT_NE(app.label(), "maina");
+    const QQuickItem* picture = platform::qt::quickItemOf(app.app().startup().background().get());
+    ASSERT_TRUE(picture);
+    for (const char* name : {"loader_txt", "loadprogress"}) {
+        auto item = app.stage().item(name);
+        ASSERT_TRUE(item && item->onScreen() && item->visible()) << name;
+        EXPECT_GT(platform::qt::quickItemOf(item.get())->z(), picture->z()) << name;
+    }
+    EXPECT_EQ(app.stage().item("loader_txt")->text(), "100%");
 }
 
 TEST(Startup, SplashIsTakenOffAtTheMainMenu) {

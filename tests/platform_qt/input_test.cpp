@@ -9,9 +9,13 @@
 namespace miraty::test {
 namespace {
 
-class InputTest : public ::testing::Test {
+// Every case runs with the mouse and with touches.
+class InputTest : public ::testing::TestWithParam<InputKind> {
   protected:
-    void SetUp() override { d->stage().gotoAndStop("alpha"); }
+    void SetUp() override {
+        d->setInputKind(GetParam());
+        d->stage().gotoAndStop("alpha");
+    }
     void record(const std::string& name) {
         auto item = d->stage().item(name);
         ASSERT_TRUE(item) << name;
@@ -28,7 +32,7 @@ class InputTest : public ::testing::Test {
     std::vector<std::string> log;
 };
 
-TEST_F(InputTest, TapPressesReleasesAndClicksTheItemOnce) {
+TEST_P(InputTest, TapPressesReleasesAndClicksTheItemOnce) {
     record("button");
     // Attaching the same keys again leaves one handler each.
     record("button");
@@ -37,7 +41,7 @@ TEST_F(InputTest, TapPressesReleasesAndClicksTheItemOnce) {
               (std::vector<std::string>{"press button 160", "release button", "click button"}));
 }
 
-TEST_F(InputTest, ReleaseElsewhereIsNoClick) {
+TEST_P(InputTest, ReleaseElsewhereIsNoClick) {
     record("button");
     record("marker");
     d->press("button");
@@ -45,7 +49,7 @@ TEST_F(InputTest, ReleaseElsewhereIsNoClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"press button 150", "release marker"}));
 }
 
-TEST_F(InputTest, TheTopmostItemWithHandlersGetsThePress) {
+TEST_P(InputTest, TheTopmostItemWithHandlersGetsThePress) {
     record("under");
     d->tap("over");  // "over" has no handlers: the press reaches "under" below it
     EXPECT_EQ(log.front(), "press under 350");
@@ -59,7 +63,7 @@ TEST_F(InputTest, TheTopmostItemWithHandlersGetsThePress) {
     EXPECT_EQ(log.front(), "press under 350");
 }
 
-TEST_F(InputTest, DetachedHandlersAndHandlersOnLeftScreensDoNotRun) {
+TEST_P(InputTest, DetachedHandlersAndHandlersOnLeftScreensDoNotRun) {
     record("button");
     d->stage().item("button")->detachPointer("log");
     d->tap("button");
@@ -72,7 +76,7 @@ TEST_F(InputTest, DetachedHandlersAndHandlersOnLeftScreensDoNotRun) {
     EXPECT_EQ(d->stage().currentLabel(), "gamma");
 }
 
-TEST_F(InputTest, DragFollowsThePointerWithinBoundsUntilRelease) {
+TEST_P(InputTest, DragFollowsThePointerWithinBoundsUntilRelease) {
     auto knob = d->stage().item("panel_mc.prog_mc.drag");
     knob->onPress("drag", [&](const platform::PointerEvent&) { knob->startDrag({0, 0, 300, 0}); });
     const QPointF start = *d->centreOf("panel_mc.prog_mc.drag");
@@ -90,7 +94,7 @@ TEST_F(InputTest, DragFollowsThePointerWithinBoundsUntilRelease) {
     EXPECT_EQ(knob->x(), 60);
 }
 
-TEST_F(InputTest, BackKeyRunsHandlersAndItsDefaultUnlessSuppressed) {
+TEST_P(InputTest, BackKeyRunsHandlersAndItsDefaultUnlessSuppressed) {
     std::vector<bool> seen;
     d->stage().onKey("shell", [&](platform::KeyEvent& e) { seen.push_back(e.isBack); });
     d->stage().onKey("shell", [&](platform::KeyEvent&) { seen.push_back(false); });
@@ -99,6 +103,7 @@ TEST_F(InputTest, BackKeyRunsHandlersAndItsDefaultUnlessSuppressed) {
     EXPECT_TRUE(d->system().exited());  // nobody suppressed the default: the app ends
 
     auto other = fixtureDriver();
+    other->setInputKind(GetParam());
     int backs = 0;
     other->stage().onKey("shell", [&](platform::KeyEvent& e) {
         if (!e.isBack)
@@ -112,7 +117,7 @@ TEST_F(InputTest, BackKeyRunsHandlersAndItsDefaultUnlessSuppressed) {
     EXPECT_FALSE(other->system().exited());
 }
 
-TEST_F(InputTest, SwipesReportTheirHorizontalDirection) {
+TEST_P(InputTest, SwipesReportTheirHorizontalDirection) {
     std::vector<int> directions;
     d->stage().onSwipe("carousel", [&](int direction) { directions.push_back(direction); });
     d->stage().onSwipe("carousel", [&](int) { directions.push_back(99); });
@@ -142,6 +147,44 @@ TEST_F(InputTest, SwipesReportTheirHorizontalDirection) {
     d->swipe(1);
     EXPECT_EQ(directions.size(), 6u);
 }
+
+TEST_P(InputTest, ATapRightAfterAScreenChangeDoesNothing) {
+    // The first tap leaves the screen; the second, 100 ms later, lands on the next screen.
+    d->stage().item("button")->onClick(
+        "jump", [this](const platform::PointerEvent&) { d->stage().gotoAndStop("alpha"); });
+    int clicks = 0;
+    const QPointF at = *d->centreOf("button");
+    d->tap("button");
+    d->stage().item("button")->onClick("count", [&](const platform::PointerEvent&) { ++clicks; });
+    d->advance(100);
+    d->pressNowAt(at);
+    d->releaseAt(at);
+    EXPECT_EQ(clicks, 0) << "a double tap acts once";
+    d->advance(platform::qt::QtPointerInput::kSettleMs);
+    d->pressNowAt(at);
+    d->releaseAt(at);
+    EXPECT_EQ(clicks, 1) << "a later tap acts";
+}
+
+TEST_P(InputTest, APressThatBeganBeforeTheScreenCameDoesNothingOnIt) {
+    d->advance(1000);
+    d->pressNowAt(*d->centreOf("button"));
+    d->stage().gotoAndStop("gamma");
+    d->stage().gotoAndStop("alpha");
+    record("button");
+    d->advance(1000);
+    d->releaseAt(*d->centreOf("button"));
+    EXPECT_TRUE(log.empty()) << log.front();
+    // The next press and release make a tap again.
+    d->pressNowAt(*d->centreOf("button"));
+    d->releaseAt(*d->centreOf("button"));
+    EXPECT_EQ(log.back(), "click button");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InputTest, ::testing::Values(InputKind::Mouse, InputKind::Touch),
+                         [](const ::testing::TestParamInfo<InputKind>& info) {
+                             return info.param == InputKind::Mouse ? "Mouse" : "Touch";
+                         });
 
 }  // namespace
 }  // namespace miraty::test

@@ -117,6 +117,48 @@ TEST(MainMenu, SwipesMoveTheIndexWithinItsEndsAndAlwaysPlayTheSound) {
     }
 }
 
+TEST(MainMenu, ChevronsMoveTheCarouselOnePlanetWithItsSound) {
+    struct Step {
+        const char* chevron;
+        int index;  // afterwards
+    };
+    AppFixture app(Network::None);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    for (const Step s : {Step{"chevron_left", 0}, Step{"chevron_right", 1},
+                         Step{"chevron_right", 2}, Step{"chevron_left", 1}}) {
+        SCOPED_TRACE(s.chevron);
+        const auto sounds = app.stage().playedSounds().size();
+        ASSERT_TRUE(app.tap(s.chevron));
+        EXPECT_EQ(app.state().index, s.index);
+        ASSERT_EQ(app.stage().playedSounds().size(), sounds + 1);
+        EXPECT_EQ(app.stage().playedSounds().back(), "vp" + std::to_string(s.index + 1));
+        EXPECT_EQ(app.label(), "maina");
+    }
+    app.displayUpdates(120);
+    EXPECT_NEAR(app.app().mainMenu().currentX(), app.stage().width(), 0.5) << "on planet 2";
+}
+
+TEST(MainMenu, ADoubleTapOnAHubsBackButtonGoesBackOneScreen) {
+    AppFixture app(Network::None);
+    readyStorage(app);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    app.context().ops.takeDownCarousel();
+    app.context().ops.tarnsationfxto("PLANET4");
+    const QPointF back = *app.centreOf("back");
+    app.pressAt(back);
+    app.releaseAt(back);
+    ASSERT_EQ(app.label(), "maina");
+    // The double tap's second tap, 120 ms later, lands on the report card button.
+    app.advance(120);
+    app.pressNowAt(back);
+    app.releaseAt(back);
+    EXPECT_EQ(app.label(), "maina");
+    // A tap of its own opens the report card.
+    app.pressAt(back);
+    app.releaseAt(back);
+    EXPECT_EQ(app.label(), "karnameh");
+}
+
 TEST(MainMenu, AReleaseLessThanTenPixelsFromItsPressOpensTheHub) {
     struct Case {
         double dx, dy;

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "platform/qt/qt_item.h"
 
@@ -30,23 +32,60 @@ void WindowInput::sendMouse(int type, QPointF stagePoint) {
     loop().processEvents();
 }
 
+void WindowInput::sendTouch(int mouseType, QPointF stagePoint) {
+    // One finger on a touch screen the window system knows, as a device delivers it.
+    static QPointingDevice* const touchScreen = QTest::createTouchDevice();
+    QQuickWindow* window = stage().window();
+    const QPoint local = stage().stageToWindow(stagePoint).toPoint();
+    {
+        QTest::QTouchEventSequence touch = QTest::touchEvent(window, touchScreen);
+        if (mouseType == QEvent::MouseButtonPress) {
+            touch.press(0, local, window);
+        } else if (mouseType == QEvent::MouseButtonRelease) {
+            touch.release(0, local, window);
+        } else {
+            touch.move(0, local, window);
+        }
+    }  // sent here
+    loop().processEvents();
+}
+
+void WindowInput::sendPointer(int mouseType, QPointF stagePoint) {
+    if (kind_ == InputKind::Touch) {
+        sendTouch(mouseType, stagePoint);
+    } else {
+        sendMouse(mouseType, stagePoint);
+    }
+}
+
+void WindowInput::settle() {
+    if (const std::int64_t wait = stage().pointerInput().settleRemainingMs(); wait > 0)
+        loop().advance(static_cast<int>(wait));
+}
+
 void WindowInput::pressAt(QPointF p) {
-    sendMouse(QEvent::MouseButtonPress, p);
+    settle();
+    pressNowAt(p);
+}
+
+void WindowInput::pressNowAt(QPointF p) {
+    sendPointer(QEvent::MouseButtonPress, p);
 }
 
 void WindowInput::moveTo(QPointF p) {
-    sendMouse(QEvent::MouseMove, p);
+    sendPointer(QEvent::MouseMove, p);
 }
 
 void WindowInput::releaseAt(QPointF p) {
-    sendMouse(QEvent::MouseButtonRelease, p);
+    sendPointer(QEvent::MouseButtonRelease, p);
 }
 
 bool WindowInput::press(const std::string& name, double dx, double dy) {
+    settle();  // first: what is on screen may move meanwhile
     const std::optional<QPointF> centre = centreOf(name);
     if (!centre)
         return false;
-    pressAt(*centre + QPointF(dx, dy));
+    pressNowAt(*centre + QPointF(dx, dy));
     return true;
 }
 
@@ -59,11 +98,12 @@ bool WindowInput::release(const std::string& name, double dx, double dy) {
 }
 
 bool WindowInput::tap(const std::string& name, double dx, double dy) {
+    settle();  // first: what is on screen may move meanwhile
     const std::optional<QPointF> centre = centreOf(name);
     if (!centre)
         return false;
     const QPointF at = *centre + QPointF(dx, dy);
-    pressAt(at);
+    pressNowAt(at);
     releaseAt(at);
     return true;
 }

@@ -11,9 +11,14 @@
 
 namespace miraty::test {
 
+// Which kind of pointer the input comes from.
+enum class InputKind { Mouse, Touch };
+
 class WindowInput {
   public:
     virtual ~WindowInput() = default;
+    void setInputKind(InputKind kind) { kind_ = kind; }
+    InputKind inputKind() const { return kind_; }
     virtual platform::qt::QtStage& stage() = 0;
     virtual platform::qt::QtEventLoop& loop() = 0;
 
@@ -22,8 +27,13 @@ class WindowInput {
     bool tap(const std::string& name, double dx = 0, double dy = 0);
     bool press(const std::string& name, double dx = 0, double dy = 0);
     bool release(const std::string& name, double dx = 0, double dy = 0);
-    // Pointer input at stage coordinates.
+    // Pointer input at stage coordinates. A press first lets the manual clock run out the
+    // time after a screen change in which presses do nothing, as a person's next tap would;
+    // pressNowAt() presses at once.
     void pressAt(QPointF stagePoint);
+    void pressNowAt(QPointF stagePoint);
+    // Lets the manual clock run out the time after a screen change in which presses do nothing.
+    void settle();
     void moveTo(QPointF stagePoint);
     void releaseAt(QPointF stagePoint);
     // The hardware back key (Escape) through the window.
@@ -35,7 +45,11 @@ class WindowInput {
     std::optional<QPointF> centreOf(const std::string& name);
 
   private:
+    void sendPointer(int mouseType, QPointF stagePoint);
     void sendMouse(int type, QPointF stagePoint);
+    void sendTouch(int mouseType, QPointF stagePoint);
+
+    InputKind kind_ = InputKind::Mouse;
 };
 
 }  // namespace miraty::test

@@ -235,6 +235,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     auto& player = app_.state().loader;
     ASSERT_TRUE(player);
     ASSERT_TRUE(app_.waitUntil([&] { return player->loaded(); }));
+    app_.settle();  // a person's next tap comes a moment after the screen
     app_.displayUpdates(90);
     const int playedTo = player->currentFrame();
     EXPECT_GT(playedTo, 1) << "the lesson movie plays";

@@ -19,11 +19,12 @@ Item {
     }
     Rectangle {
         id: badge
-        width: Math.min(root.height * 0.5, 66)
+        width: Math.min(root.height * 0.4, 52)
         height: width
         radius: width / 2
-        x: 10
-        y: root.height - height - 12
+        // the top corner, clear of the number and the caption below it
+        x: 8
+        y: 8
         color: "#ffffff"
         border.color: Qt.darker(root.accent, 1.2)
         border.width: 3

@@ -1,7 +1,7 @@
 import QtQuick
 
 // A rounded progress bar: `progress` runs from 0 to 1 and is set by the app while a
-// download runs.
+// download runs. It fills from the right, as Persian reads.
 Item {
     id: root
     property real progress: 0
@@ -18,7 +18,7 @@ Item {
         border.width: 1
     }
     Rectangle {
-        x: 2
+        x: parent.width - 2 - width
         y: 2
         height: parent.height - 4
         radius: height / 2

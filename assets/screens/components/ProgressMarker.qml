@@ -1,7 +1,7 @@
 import QtQuick
 
-// "Downloading": a light veil over its lesson button (the lesson number stays readable) with
-// the bar `prog` following the transfer along its bottom edge.
+// "Downloading": a light veil over its lesson button (the lesson number and caption stay
+// readable) with the bar `prog` following the transfer along its bottom edge, below the caption.
 // Authored hidden; the app shows it while the lesson's pack is on its way.
 Item {
     id: root
@@ -19,8 +19,8 @@ Item {
         objectName: "prog"
         x: 16
         width: parent.width - 32
-        y: parent.height * 0.76
-        height: 16
+        y: parent.height - 6 - height - 3
+        height: 10
         color: root.accent
         trough: "#ffffff"
     }

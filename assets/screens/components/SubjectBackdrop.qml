@@ -38,18 +38,36 @@ Item {
         height: 120
         color: root.color
     }
-    Rectangle {
-        x: 40
-        y: 18
-        width: 84
-        height: 84
-        radius: 42
-        gradient: Gradient {
-            GradientStop { position: 0; color: Qt.lighter(root.color, 1.5) }
-            GradientStop { position: 1; color: Qt.darker(root.color, 1.15) }
+    // the subject's little planet with its ring: a picture, not a button (no outline, no
+    // pressed look)
+    Item {
+        x: 34
+        y: 20
+        width: 96
+        height: 80
+        Rectangle {
+            x: 14
+            y: 6
+            width: 68
+            height: 68
+            radius: 34
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.lighter(root.color, 1.45) }
+                GradientStop { position: 1; color: Qt.darker(root.color, 1.1) }
+            }
         }
-        border.color: "#ffffff"
-        border.width: 4
+        Rectangle {
+            x: 0
+            y: 33
+            width: 96
+            height: 14
+            radius: 7
+            rotation: -16
+            color: "transparent"
+            border.color: Qt.lighter(root.color, 1.7)
+            border.width: 3
+            opacity: 0.85
+        }
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter

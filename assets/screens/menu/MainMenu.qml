@@ -24,16 +24,22 @@ Item {
         styleColor: "#f08a24"
     }
 
-    // swipe hints on both sides of the carousel
+    // Chevrons on both sides of the carousel: a tap moves it one planet, like a swipe.
     Repeater {
         model: 2
-        Shape {
+        Item {
             required property int index
-            x: index === 0 ? 30 : 1210
-            y: 325
+            objectName: index === 0 ? "chevron_left" : "chevron_right"
+            x: index === 0 ? 0 : 1280 - width
+            y: 290
+            width: 110
+            height: 140
+        Shape {
+            x: index === 0 ? 30 : 40
+            y: 35
             width: 40
             height: 70
-            opacity: 0.55
+            opacity: 0.8
             ShapePath {
                 strokeColor: "#ffffff"
                 strokeWidth: 8
@@ -44,6 +50,7 @@ Item {
                 PathLine { x: index === 0 ? 8 : 32; y: 35 }
                 PathLine { x: index === 0 ? 32 : 8; y: 64 }
             }
+        }
         }
     }
 

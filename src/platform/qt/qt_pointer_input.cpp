@@ -61,10 +61,26 @@ QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
 }  // namespace
 
 QtPointerInput::QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
-                               std::function<QPointF(QPointF)> windowToStage)
+                               std::function<QPointF(QPointF)> windowToStage,
+                               std::function<std::int64_t()> nowMs)
     : registry_(registry),
       stageRoot_(std::move(stageRoot)),
-      windowToStage_(std::move(windowToStage)) {}
+      windowToStage_(std::move(windowToStage)),
+      nowMs_(std::move(nowMs)) {}
+
+void QtPointerInput::screenChanged() {
+    screenShownAt_ = nowMs_();
+    screenShown_ = true;
+    if (down_)
+        ignored_ = true;  // began on the screen that is gone
+    pressTarget_ = nullptr;
+}
+
+std::int64_t QtPointerInput::settleRemainingMs() const {
+    if (!screenShown_)
+        return 0;
+    return std::max<std::int64_t>(0, screenShownAt_ + kSettleMs - nowMs_());
+}
 
 QQuickItem* QtPointerInput::hitTest(QPointF stagePoint) const {
     QQuickItem* root = stageRoot_();
@@ -129,6 +145,10 @@ void QtPointerInput::press(QPointF p) {
     down_ = true;
     pressPoint_ = p;
     last_ = p;
+    pressTarget_ = nullptr;
+    ignored_ = settleRemainingMs() > 0;
+    if (ignored_)
+        return;
     pressTarget_ = hitTest(p);
     if (pressTarget_)
         registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
@@ -136,7 +156,7 @@ void QtPointerInput::press(QPointF p) {
 
 void QtPointerInput::move(QPointF p) {
     last_ = p;
-    if (down_ && registry_.dragging())
+    if (down_ && !ignored_ && registry_.dragging())
         registry_.dragTo(p, stageRoot_());
 }
 
@@ -145,6 +165,10 @@ void QtPointerInput::release(QPointF p) {
         return;
     down_ = false;
     last_ = p;
+    if (ignored_) {
+        ignored_ = false;
+        return;
+    }
     QPointer<QQuickItem> dragged;
     if (registry_.dragging()) {
         dragged = registry_.draggedItem();

@@ -1,12 +1,15 @@
 #pragma once
 // Pointer input of the stage window: mouse and touch press-move-release, turned into item
 // presses, releases and clicks (topmost visible object with handlers under the point), drags
-// and horizontal swipes.
+// and horizontal swipes. A tap acts on the screen it began on only: a press that began before
+// the shown screen came, or one within kSettleMs of a screen change, does nothing (the second
+// tap of a double tap must not act on the screen the first one opened).
 #include <QEvent>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,9 +24,17 @@ class QtPointerInput {
   public:
     // Movement (stage units) beyond which a press-move-release is a swipe.
     static constexpr double kSwipeThreshold = 40;
+    // Presses this soon (ms of the event loop's clock) after a screen change do nothing.
+    static constexpr std::int64_t kSettleMs = 300;
 
     QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
-                   std::function<QPointF(QPointF)> windowToStage);
+                   std::function<QPointF(QPointF)> windowToStage,
+                   std::function<std::int64_t()> nowMs);
+
+    // The stage showed another screen.
+    void screenChanged();
+    // Milliseconds until a press counts again (0 when it does now).
+    std::int64_t settleRemainingMs() const;
 
     // Handles a window event; true when it was a pointer event that the stage consumed.
     bool handle(QEvent* event);
@@ -47,6 +58,10 @@ class QtPointerInput {
     QtItemRegistry& registry_;
     std::function<QQuickItem*()> stageRoot_;
     std::function<QPointF(QPointF)> windowToStage_;
+    std::function<std::int64_t()> nowMs_;
+    std::int64_t screenShownAt_ = 0;
+    bool screenShown_ = false;
+    bool ignored_ = false;  // the current press does nothing
     KeyedHandlers<std::function<void(int)>> swipes_;
     bool down_ = false;
     QPointF pressPoint_;

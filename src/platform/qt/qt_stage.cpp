@@ -57,8 +57,8 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
       engine_(std::make_unique<QQmlEngine>()),
       window_(std::make_unique<QQuickWindow>()),
       input_(
-          registry_, [this] { return stageRoot_; },
-          [this](QPointF p) { return windowToStage(p); }) {
+          registry_, [this] { return stageRoot_; }, [this](QPointF p) { return windowToStage(p); },
+          [this] { return loop_.nowMs(); }) {
     window_->setTitle("Miraty");
     window_->resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     window_->setColor(Qt::white);
@@ -188,6 +188,7 @@ void QtStage::showPosition(int position) {
         delete screen_.data();
     }
     position_ = position;
+    input_.screenChanged();
     if (QQuickItem* screen = instantiate(component(at->file), at->indexInGroup)) {
         screen->setParentItem(screenLayer_);
         screen->setParent(screenLayer_);

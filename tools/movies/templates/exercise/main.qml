@@ -129,7 +129,7 @@ Movie {
         id: feedback
         objectName: "feedback"
         x: 40
-        y: 510
+        y: 488  // clear of the player's panel toggle below the movie
         width: 920
         horizontalAlignment: Text.AlignHCenter
         font.family: "DejaVu Sans"

@@ -93,13 +93,22 @@ Movie {
         }
     }
 
-    Text {
-        objectName: "frame_counter"
-        x: 900
-        y: 550
-        text: movie.currentFrame + " / " + movie.totalFrames
-        font.pixelSize: 20
-        color: "#ffffff88"
+    // the frame counter, on a dark pill above where the player's panel rises
+    Rectangle {
+        x: 820
+        y: 396
+        width: 150
+        height: 44
+        radius: 22
+        color: "#99101830"
+        Text {
+            objectName: "frame_counter"
+            anchors.centerIn: parent
+            text: movie.currentFrame + " / " + movie.totalFrames
+            font.family: "DejaVu Sans"
+            font.pixelSize: 26
+            color: "#ffffff"
+        }
     }
 
     MovieSound { objectName: "tune"; source: "tune.wav"; frame: 1 }
