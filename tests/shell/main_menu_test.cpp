@@ -142,8 +142,8 @@ TEST(MainMenu, ADoubleTapOnAHubsBackButtonGoesBackOneScreen) {
     AppFixture app(Network::None);
     readyStorage(app);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    app.context().ops.takeDownCarousel();
-    app.context().ops.tarnsationfxto("PLANET4");
+    app.app().mainMenu().takeDownCarousel();
+    app.app().navigation().tarnsationfxto("PLANET4");
     const QPointF back = *app.centreOf("back");
     app.pressAt(back);
     app.releaseAt(back);
