@@ -47,9 +47,12 @@ void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
 
 }  // namespace
 
-ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
-                                      const std::string& subjectFolder, int lessonId,
-                                      const ExtractionLimits& limits) {
+std::string lessonFolder(context::Context& ctx, const std::string& subjectFolder) {
+    return ctx.platform.files.inStorage(catalogue::kStorageRoot + subjectFolder);
+}
+
+ExtractionOptions lessonExtractionOptions(context::Context& ctx, const std::string& subjectFolder,
+                                          int lessonId, const ExtractionLimits& limits) {
     ExtractionOptions options;
     options.limits = limits;
     options.onWriteFailure = OnWriteFailure::TakeBack;
@@ -58,8 +61,14 @@ ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& 
         if (lesson->checkPath.rfind(prefix, 0) == 0)
             options.placedLast = lesson->checkPath.substr(prefix.size());
     }
-    return extractArchive(
-        archive, ctx.platform.files.inStorage(catalogue::kStorageRoot + subjectFolder), options);
+    return options;
+}
+
+ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
+                                      const std::string& subjectFolder, int lessonId,
+                                      const ExtractionLimits& limits) {
+    return extractArchive(archive, lessonFolder(ctx, subjectFolder),
+                          lessonExtractionOptions(ctx, subjectFolder, lessonId, limits));
 }
 
 void finishLeftoverLessons(context::Context& ctx, const catalogue::Subject& subject) {

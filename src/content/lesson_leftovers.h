@@ -13,9 +13,13 @@
 
 namespace miraty::content {
 
-// Unpacks a lesson's archive (absolute path) into storage root + subjectFolder, the lesson's
-// check path put in place last; a write failure takes back everything this pack put in place
-// and deletes the archive.
+// Where a lesson's archive is unpacked: storage root + subjectFolder (absolute).
+std::string lessonFolder(context::Context& ctx, const std::string& subjectFolder);
+// How: the lesson's check path put in place last; a write failure takes back everything this
+// pack put in place and deletes the archive.
+ExtractionOptions lessonExtractionOptions(context::Context& ctx, const std::string& subjectFolder,
+                                          int lessonId, const ExtractionLimits& limits = {});
+// Unpacks a lesson's archive (absolute path) into that folder in that way.
 ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
                                       const std::string& subjectFolder, int lessonId,
                                       const ExtractionLimits& limits = {});

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "content/extraction.h"
 #include "content/lesson_leftovers.h"
 #include "content/message_box.h"
+#include "content/pack_install.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -126,26 +126,17 @@ void PackDownloads::transferFailed(JobKey key, const std::string& error) {
 
 std::string PackDownloads::install(const Job& job, platform::Bytes bytes,
                                    const std::string& sha256Hex) {
-    // The whole pack is in memory, its digest taken as it arrived; nothing reaches storage
-    // unless that digest is the expected one.
-    if (std::string error = verifyTakenDigest(ctx_.deployment, job.digestKey, sha256Hex);
-        !error.empty()) {
-        return error;
-    }
-    const std::string folder = catalogue::kStorageRoot + job.subjectFolder;
-    const std::string archive = ctx_.platform.files.inStorage(folder + "/" + job.packName);
-    const bool written = platform::Files::write(archive, bytes);
-    // Entries are inflated one at a time from the archive file; the download is no longer needed.
-    platform::Bytes().swap(bytes);
-    if (!written)
-        return "cannot write " + folder + "/" + job.packName;
-    trace(kTag, "The file is written.");
-
+    ArrivedPack pack;
+    pack.digestKey = job.digestKey;
+    pack.sha256Hex = sha256Hex;
+    pack.archive = ctx_.platform.files.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" +
+                                                 job.packName);
+    pack.targetFolder = lessonFolder(ctx_, job.subjectFolder);
     // Storage giving out part-way takes back what this pack put in place, so the lesson does
     // not count as ready with files missing.
-    const ExtractionResult result =
-        extractLessonArchive(ctx_, archive, job.subjectFolder, job.lessonId, limits_.extraction);
-    return result.ok ? std::string() : result.error;
+    pack.options =
+        lessonExtractionOptions(ctx_, job.subjectFolder, job.lessonId, limits_.extraction);
+    return installArrivedPack(ctx_.deployment, pack, std::move(bytes));
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {

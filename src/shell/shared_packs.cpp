@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/pack_install.h"
 #include "platform/trace.h"
 
 namespace miraty::shell {
@@ -171,19 +172,13 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
                                  platform::Bytes bytes, const std::string& sha256Hex) {
-    // The digest was taken as the bytes arrived; nothing is written unless it is the expected one.
-    if (auto mismatch = content::verifyTakenDigest(ctx_.deployment, packPath, sha256Hex);
-        !mismatch.empty()) {
-        return mismatch;
-    }
-    const bool written = Files::write(archive, bytes);
-    // The archive on storage is what the extraction reads; the download is no longer needed.
-    platform::Bytes().swap(bytes);
-    if (!written)
-        return "could not write " + archive;
-    trace(kTag, "The file is written.");
-    const content::ExtractionResult result = extract(archive);
-    return result.ok ? std::string() : result.error;
+    content::ArrivedPack pack;
+    pack.digestKey = packPath;
+    pack.sha256Hex = sha256Hex;
+    pack.archive = archive;
+    pack.targetFolder = ctx_.state.baseDir;
+    pack.options = extractionOptions(archive);
+    return content::installArrivedPack(ctx_.deployment, pack, std::move(bytes));
 }
 
 void SharedPacks::failed(const std::string& error) {
@@ -254,14 +249,18 @@ void SharedPacks::unzipFile(const std::string& archive) {
     applySharedPackRule();
 }
 
+content::ExtractionOptions SharedPacks::extractionOptions(const std::string& archive) const {
+    content::ExtractionOptions options;
+    options.placedLast = folderOf(archive.substr(ctx_.state.baseDir.size()));
+    options.onWriteFailure = content::OnWriteFailure::KeepArchive;
+    return options;
+}
+
 content::ExtractionResult SharedPacks::extract(const std::string& archive) {
     // Refused archives (an entry outside the storage root, content errors, no entries at all,
     // unreadable) are deleted by the extraction; one that storage has no room for stays for
     // the leftover rule.
-    content::ExtractionOptions options;
-    options.placedLast = folderOf(archive.substr(ctx_.state.baseDir.size()));
-    options.onWriteFailure = content::OnWriteFailure::KeepArchive;
-    return content::extractArchive(archive, ctx_.state.baseDir, options);
+    return content::extractArchive(archive, ctx_.state.baseDir, extractionOptions(archive));
 }
 
 platform::ItemPtr SharedPacks::boxItem(const std::string& name) {

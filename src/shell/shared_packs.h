@@ -78,7 +78,9 @@ class SharedPacks {
     void failed(const std::string& error);
     void succeeded();
     void scheduleRetry();
-    // Shared-pack extraction into the storage root.
+    // Shared-pack extraction into the storage root: the pack's folder put in place last, the
+    // archive kept when storage has no room.
+    content::ExtractionOptions extractionOptions(const std::string& archive) const;
     content::ExtractionResult extract(const std::string& archive);
     void release(std::uint64_t key);
     void showBox(const std::shared_ptr<platform::Download>& download);
