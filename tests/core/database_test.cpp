@@ -1,54 +1,28 @@
 // The progress database on real SQLite files: the working copy, score rows, the learner record.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
 
 #include "core_fixtures.h"
 #include "progress/database.h"
+#include "support/sql_files.h"
 
 namespace miraty::progress {
 namespace {
 
+using test::queryRows;
 using test::readText;
+using test::runSql;
 using test::TempFolder;
 using test::TraceLines;
 using test::writeText;
 
 constexpr const char* kErrorLine = "An error occured while executing the statement.";
 
-// Runs SQL on a database file directly, as the template's author would.
-void runSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
-
 // The TESTS rows of a database file, "TestID|ID|Score|Date" in insertion order.
 std::vector<std::string> testRows(const std::string& path) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return {};
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT TestID, ID, Score, Date FROM TESTS ORDER BY rowid", -1, &st,
-                       nullptr);
-    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < 4; ++c) {
-            const unsigned char* v = sqlite3_column_text(st, c);
-            row += (c ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
+    return queryRows(path, "SELECT TestID, ID, Score, Date FROM TESTS ORDER BY rowid");
 }
 
 // An install directory holding the template built from the shipped schema, and app storage.

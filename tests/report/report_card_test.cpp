@@ -1,7 +1,6 @@
 // The report card in the whole app: values computed from stored scores, the marked grade
 // slots on the five report pages, the list drag, and what the report server receives.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "support/sql_files.h"
 
 namespace miraty::test {
 namespace {
@@ -209,12 +209,8 @@ TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
 
 TEST_F(ReportCard, UploadCarriesTheLearnerIdOnceAUserIsKnown) {
     start();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(app_.storagePath("db/brimo.idf").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO USERS (id, name, banner) VALUES (42, 'x', NULL)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_NO_FATAL_FAILURE(runSql(app_.storagePath("db/brimo.idf"),
+                                   "INSERT INTO USERS (id, name, banner) VALUES (42, 'x', NULL)"));
     app_.app().navigation().tarnsationfxto("maina");  // reopens the database, reads the learner
     enterReportCard();
     EXPECT_EQ(send().id1, "42");

@@ -1,7 +1,6 @@
 // miraty-provision on real database files, run as a school operator runs it, and the app that
 // starts from a provisioned database.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "support/app_fixture.h"
 #include "support/processes.h"
 #include "support/shared_pack_content.h"
+#include "support/sql_files.h"
 #include "tools/clients.h"
 
 namespace miraty::test {
@@ -31,33 +31,7 @@ ToolRun provision(const std::vector<std::string>& args) {
 
 // All rows of a table as "a|b|c" texts (NULL as "NULL"), in rowid order.
 std::vector<std::string> rows(const std::string& path, const std::string& table) {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT * FROM " + table + " ORDER BY rowid").c_str(), -1, &st,
-                       nullptr);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-            const unsigned char* v = sqlite3_column_text(st, c);
-            row += (c ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
-        }
-        out.push_back(row);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-}
-
-void runSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+    return queryRows(path, "SELECT * FROM " + table + " ORDER BY rowid");
 }
 
 class Provision : public ::testing::Test {
