@@ -1,7 +1,6 @@
 // The lesson movie player and exercise scoring in the whole app: where movies are found, the
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>
@@ -15,6 +14,7 @@
 #include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
 #include "support/movie_bundles.h"
+#include "support/sql_files.h"
 
 namespace miraty {
 namespace {
@@ -22,23 +22,10 @@ namespace {
 const std::string kLesson = "orvane/miraty/olum/f2/o_f2_a1.mmv";
 const std::string kExercise = "orvane/miraty/olum/f2/o_f2_i1.mmv";
 
-// Rows of TESTS for a test id in the working copy of the database.
+// Scores of TESTS for a test id in the working copy of the database, in insertion order.
 std::vector<std::string> storedScores(const std::string& dbPath, const std::string& testId) {
-    std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return out;
-    }
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Score FROM TESTS WHERE TestID = ?1 ORDER BY rowid", -1, &st,
-                       nullptr);
-    sqlite3_bind_text(st, 1, testId.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
+    return test::queryRows(dbPath, "SELECT Score FROM TESTS WHERE TestID = ?1 ORDER BY rowid",
+                           {testId});
 }
 
 class PlayerTest : public ::testing::Test {

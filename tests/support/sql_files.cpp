@@ -15,7 +15,8 @@ void runSql(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-std::vector<std::string> queryRows(const std::string& path, const std::string& query) {
+std::vector<std::string> queryRows(const std::string& path, const std::string& query,
+                                   const std::vector<std::string>& parameters) {
     std::vector<std::string> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -24,6 +25,9 @@ std::vector<std::string> queryRows(const std::string& path, const std::string& q
     }
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, query.c_str(), -1, &st, nullptr);
+    for (std::size_t i = 0; st != nullptr && i < parameters.size(); ++i) {
+        sqlite3_bind_text(st, static_cast<int>(i + 1), parameters[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
     while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
         std::string row;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {

@@ -10,7 +10,8 @@ namespace miraty::test {
 void runSql(const std::string& path, const std::string& sql);
 
 // The rows a query returns, each as its columns joined by "|" (NULL as "NULL"); nothing when
-// the file cannot be opened.
-std::vector<std::string> queryRows(const std::string& path, const std::string& query);
+// the file cannot be opened. The texts in parameters are bound to ?1, ?2, ...
+std::vector<std::string> queryRows(const std::string& path, const std::string& query,
+                                   const std::vector<std::string>& parameters = {});
 
 }  // namespace miraty::test
