@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "common/arguments.h"
 #include "lessons/player.h"
 #include "platform/files.h"
 #include "platform/qt/qt_event_loop.h"
@@ -115,8 +116,19 @@ bool report(const char* what, const UpdateLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int rateSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    using miraty::tools::Arguments;
+    int idleSeconds = 20;
+    int rateSeconds = 10;
+    if (const auto exit =
+            Arguments("bench_display_updates",
+                      "The display updates of the app on the software renderer.")
+                .positional("IDLE_SECONDS", "seconds of the still main menu (default 20)",
+                            idleSeconds, 1, 3600, Arguments::Need::Optional)
+                .positional("RATE_SECONDS", "seconds of each rate measure (default 10)",
+                            rateSeconds, 1, 3600, Arguments::Need::Optional)
+                .parseOrExit(argc, argv)) {
+        return *exit;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))

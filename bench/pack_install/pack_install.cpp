@@ -28,7 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -227,27 +226,19 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     using miraty::tools::Arguments;
-    std::string megabytesText = "100";
-    std::string runsText = "5";
-    Arguments arguments("bench_pack_install",
-                        "Installs a lesson pack through the app's download path and through "
-                        "curl + openssl dgst + unzip, and prints the ratios.");
-    arguments
-        .positional("MEGABYTES", "megabytes of movies in the pack (default 100)", megabytesText,
-                    Arguments::Need::Optional)
-        .positional("RUNS", "paired runs, the medians are printed (default 5)", runsText,
-                    Arguments::Need::Optional);
-    if (const auto exit = arguments.parseOrExit(argc, argv))
+    int megabytes = 100;
+    int runs = 5;
+    const auto exit =
+        Arguments("bench_pack_install",
+                  "Installs a lesson pack through the app's download path and through "
+                  "curl + openssl dgst + unzip, and prints the ratios.")
+            .positional("MEGABYTES", "megabytes of movies in the pack (default 100)", megabytes, 1,
+                        100000, Arguments::Need::Optional)
+            .positional("RUNS", "paired runs, the medians are printed (default 5)", runs, 1, 1000,
+                        Arguments::Need::Optional)
+            .parseOrExit(argc, argv);
+    if (exit)
         return *exit;
-    const std::optional<int> megabytesGiven = miraty::tools::wholeNumber(megabytesText, 1, 100000);
-    const std::optional<int> runsGiven = miraty::tools::wholeNumber(runsText, 1, 1000);
-    if (!megabytesGiven || !runsGiven) {
-        std::cerr << "bench_pack_install: MEGABYTES must be 1 to 100000 and RUNS 1 to 1000\n"
-                  << arguments.usage();
-        return 2;
-    }
-    const int megabytes = *megabytesGiven;
-    const int runs = *runsGiven;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "miraty.*=false");

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/arguments.h"
 #include "devserver/http.h"
 #include "report_database.h"
 #include "report_service.h"
@@ -163,13 +164,22 @@ double toolSeconds(const std::string& database, int posts, const std::string& fo
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: bench_report_load DATABASE [posts = 100000] [clients = 50]\n";
-        return 2;
+    using miraty::tools::Arguments;
+    std::string database;
+    int posts = 100000;
+    int clients = 50;
+    if (const auto exit =
+            Arguments("bench_report_load",
+                      "Posts report cards from concurrent clients to the report service.")
+                .positional("DATABASE", "the service's database (a file or a postgresql:// URL)",
+                            database)
+                .positional("POSTS", "report cards posted (default 100000)", posts, 1, 100000000,
+                            Arguments::Need::Optional)
+                .positional("CLIENTS", "concurrent clients (default 50)", clients, 1, 10000,
+                            Arguments::Need::Optional)
+                .parseOrExit(argc, argv)) {
+        return *exit;
     }
-    const std::string database = argv[1];
-    const int posts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100000;
-    const int clients = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("miraty-load-" + std::to_string(::getpid())))
             .string();

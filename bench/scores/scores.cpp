@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/arguments.h"
 #include "platform/trace.h"
 #include "progress/database.h"
 
@@ -107,7 +108,15 @@ void bareInsert(sqlite3* db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long long largest = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    using miraty::tools::Arguments;
+    int largest = 1000000;
+    if (const auto exit =
+            Arguments("bench_scores", "readScore and WriteScore on growing score tables.")
+                .positional("LARGEST", "rows of the largest table (default 1000000)", largest, 1000,
+                            100000000, Arguments::Need::Optional)
+                .parseOrExit(argc, argv)) {
+        return *exit;
+    }
     miraty::setTraceSink([](std::string_view, std::string_view) {});
     const fs::path work =
         fs::temp_directory_path() / ("miraty-bench-scores-" + std::to_string(::getpid()));
@@ -145,10 +154,9 @@ int main(int argc, char** argv) {
         readAtLargest = read;
     }
     ok = same && readAtLargest <= 5.0;
-    std::printf(
-        "readScore at %lld rows: %.3f ms (goal <= 5 ms) %s; values %s the grouped query's\n",
-        largest, readAtLargest, readAtLargest <= 5.0 ? "ok" : "MISSED",
-        same ? "equal" : "DIFFER FROM");
+    std::printf("readScore at %d rows: %.3f ms (goal <= 5 ms) %s; values %s the grouped query's\n",
+                largest, readAtLargest, readAtLargest <= 5.0 ? "ok" : "MISSED",
+                same ? "equal" : "DIFFER FROM");
     fs::remove_all(work);
     return ok ? 0 : 1;
 }

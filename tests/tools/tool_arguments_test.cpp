@@ -45,8 +45,10 @@ TEST(ToolArguments, ParseValuesPositionalsAndRequiredFlags) {
     std::string out, movie;
     bool quiet = false;
     int level = 0;
+    int count = 1;
     Arguments args("tool");
     args.positional("MOVIE", "", movie)
+        .positional("COUNT", "", count, 1, 99, Arguments::Need::Optional)
         .value("--out", "DIR", "", out, Arguments::Need::Required)
         .value("--level", "N", "",
                [&level](const std::string& v) {
@@ -65,7 +67,16 @@ TEST(ToolArguments, ParseValuesPositionalsAndRequiredFlags) {
         {{"m.mmv", "--out"}, Arguments::Outcome::Error, "--out needs a value (DIR)"},
         {{"m.mmv"}, Arguments::Outcome::Error, "--out is required"},
         {{"--out", "o"}, Arguments::Outcome::Error, "MOVIE is required"},
-        {{"m.mmv", "n.mmv", "--out", "o"}, Arguments::Outcome::Error, "unexpected argument n.mmv"},
+        {{"m.mmv", "7", "--out", "o"}, Arguments::Outcome::Run, ""},
+        {{"m.mmv", "n.mmv", "--out", "o"},
+         Arguments::Outcome::Error,
+         "malformed value for COUNT: n.mmv"},
+        {{"m.mmv", "100", "--out", "o"},
+         Arguments::Outcome::Error,
+         "malformed value for COUNT: 100"},
+        {{"m.mmv", "7", "n.mmv", "--out", "o"},
+         Arguments::Outcome::Error,
+         "unexpected argument n.mmv"},
         {{"m.mmv", "--out", "o", "--level", "10"},
          Arguments::Outcome::Error,
          "malformed value for --level: 10"},
@@ -77,8 +88,13 @@ TEST(ToolArguments, ParseValuesPositionalsAndRequiredFlags) {
         EXPECT_EQ(args.parse(c.args, &error), c.outcome);
         EXPECT_EQ(error, c.error);
     }
+    count = 1;
     EXPECT_EQ(args.parse({"m.mmv", "--out", "o", "--level", "3", "--quiet"}, nullptr),
               Arguments::Outcome::Run);
+    EXPECT_EQ(count, 1);  // not given: the default stays
+    EXPECT_EQ(args.parse({"m.mmv", "42", "--out", "o", "--level", "3", "--quiet"}, nullptr),
+              Arguments::Outcome::Run);
+    EXPECT_EQ(count, 42);
     EXPECT_EQ(movie, "m.mmv");
     EXPECT_EQ(out, "o");
     EXPECT_EQ(level, 3);

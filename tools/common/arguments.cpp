@@ -43,7 +43,25 @@ Arguments& Arguments::toggle(const std::string& flag, const std::string& help, b
 
 Arguments& Arguments::positional(const std::string& name, const std::string& help,
                                  std::string& target, Need need) {
-    positionals_.push_back({name, help, &target, need});
+    positionals_.push_back({name, help,
+                            [&target](const std::string& v) {
+                                target = v;
+                                return true;
+                            },
+                            need});
+    return *this;
+}
+
+Arguments& Arguments::positional(const std::string& name, const std::string& help, int& target,
+                                 int low, int high, Need need) {
+    positionals_.push_back({name, help,
+                            [&target, low, high](const std::string& v) {
+                                const std::optional<int> number = wholeNumber(v, low, high);
+                                if (number)
+                                    target = *number;
+                                return number.has_value();
+                            },
+                            need});
     return *this;
 }
 
@@ -88,7 +106,9 @@ Arguments::Outcome Arguments::parse(const std::vector<std::string>& args,
         }
         if (positional >= positionals_.size())
             return fail("unexpected argument " + arg);
-        *positionals_[positional++].target = arg;
+        const Positional& p = positionals_[positional++];
+        if (!p.apply(arg))
+            return fail("malformed value for " + p.name + ": " + arg);
     }
     for (const Option& option : options_)
         if (option.need == Need::Required && !given.count(option.flag))

@@ -31,6 +31,10 @@ class Arguments {
     // The next positional argument, stored in target.
     Arguments& positional(const std::string& name, const std::string& help, std::string& target,
                           Need need = Need::Required);
+    // The next positional argument, a whole number within [low, high], stored in target
+    // (which keeps its value when an optional one is not given).
+    Arguments& positional(const std::string& name, const std::string& help, int& target, int low,
+                          int high, Need need = Need::Required);
     // A heading in the usage text above the flags declared after it.
     Arguments& section(const std::string& heading);
 
@@ -55,7 +59,7 @@ class Arguments {
     struct Positional {
         std::string name;
         std::string help;
-        std::string* target;
+        std::function<bool(const std::string&)> apply;  // false: malformed
         Need need;
     };
     const Option* find(const std::string& flag) const;
