@@ -6,17 +6,44 @@
 #include <QPointingDevice>
 #include <QQuickWindow>
 #include <QTest>
+#include <vector>
 
+#include "platform/qt/movie_view.h"
 #include "platform/qt/qt_item.h"
 
 namespace miraty::test {
 
+namespace {
+
+// The views of the movies shown on the stage, topmost last.
+void movieViews(QQuickItem* item, std::vector<platform::qt::MovieView*>& out) {
+    if (!item->isVisible())
+        return;
+    if (auto* view = qobject_cast<platform::qt::MovieView*>(item))
+        out.push_back(view);
+    for (QQuickItem* child : item->childItems())
+        movieViews(child, out);
+}
+
+}  // namespace
+
 std::optional<QPointF> WindowInput::centreOf(const std::string& name) {
     platform::ItemPtr item = stage().item(name);
     QQuickItem* quick = platform::qt::quickItemOf(item.get());
-    if (!quick || !stage().isOnStage(quick))
-        return std::nullopt;
-    return stage().stageCentreOf(quick);
+    if (quick && stage().isOnStage(quick))
+        return stage().stageCentreOf(quick);
+    return centreInMovies(name);
+}
+
+std::optional<QPointF> WindowInput::centreInMovies(const std::string& name) {
+    // A movie's items live in its own scene: the point is the one of the app's window over the
+    // item, so input sent there goes through the movie's view like a finger's.
+    std::vector<platform::qt::MovieView*> views;
+    movieViews(stage().window()->contentItem(), views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (const auto at = (*it)->centreOf(name); at && stage().isOnStage(*it))
+            return stage().windowToStage(*at);
+    return std::nullopt;
 }
 
 void WindowInput::sendMouse(int type, QPointF stagePoint) {

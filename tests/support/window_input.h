@@ -43,6 +43,8 @@ class WindowInput {
     void swipe(int direction);
     // Stage position of a named item's centre, when it is on screen.
     std::optional<QPointF> centreOf(const std::string& name);
+    // Stage position of the centre of a named item inside a movie shown on the stage.
+    std::optional<QPointF> centreInMovies(const std::string& name);
 
   private:
     void sendPointer(int mouseType, QPointF stagePoint);

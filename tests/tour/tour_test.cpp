@@ -22,6 +22,7 @@
 
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_item.h"
+#include "platform/qt/movie_view.h"
 #include "shell/shared_packs.h"
 #include "support/app_fixture.h"
 
@@ -113,11 +114,12 @@ class Tour : public ::testing::Test {
     }
     // Taps an item inside a movie shown by the player, found by name below the movie's root.
     bool tapInMovie(const platform::MovieDisplayPtr& display, const std::string& name) {
-        auto* root = movieOf(display);
-        QQuickItem* item = root ? platform::qt::QtStage::findNamed(root, name) : nullptr;
-        if (!item)
+        auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(display.get());
+        const auto centre = qt && qt->movie() ? qt->view()->centreOf(name) : std::nullopt;
+        if (!centre)
             return false;
-        const QPointF at = app_.stage().stageCentreOf(item);
+        // The movie's own scene is shown through its view: the tap goes where a finger would.
+        const QPointF at = app_.stage().windowToStage(*centre);
         app_.pressAt(at);
         app_.releaseAt(at);
         return true;

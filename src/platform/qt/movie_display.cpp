@@ -5,6 +5,7 @@
 #include "platform/event_loop.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_session.h"
+#include "platform/qt/movie_view.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
 
@@ -28,6 +29,8 @@ void QtMovieDisplay::withMovie(Fn&& fn) const {
 
 QtMovieDisplay::~QtMovieDisplay() {
     *alive_ = false;
+    if (MovieView* v = view())
+        v->show(nullptr);
     if (MovieItem* m = movie())
         m->stopSounds();
     if (session_)
@@ -61,8 +64,8 @@ void QtMovieDisplay::shown(std::uint64_t generation, bool ok) {
         onLoaded_ = nullptr;
         return;
     }
-    MovieItem* m = session_->movie();
-    session_->run([&] { m->setParentItem(holder); });
+    if (auto* view = qobject_cast<MovieView*>(holder))
+        view->show(session_->scene());
     ready_ = true;
     withMovie([](MovieItem& movie) { movie.begin(); });
     std::weak_ptr<bool> alive = alive_;
@@ -81,12 +84,13 @@ void QtMovieDisplay::unload() {
     if (!session_)
         return;
     session_->cutOffHost();
+    if (MovieView* v = view())
+        v->show(nullptr);
     if (MovieItem* m = session_->movie()) {
         session_->run([m] {
             m->stopSounds();
             m->stop();
             m->setVisible(false);
-            m->setParentItem(nullptr);
         });
     }
     // The movie's own script may be running (a movie that asks the host to leave the player):
@@ -129,12 +133,23 @@ void QtMovieDisplay::gotoAndPlay(int frame) {
 }
 
 void QtMovieDisplay::displayUpdate() {
-    withMovie([](MovieItem& m) { m.displayUpdate(platform::kDisplayRate); });
+    withMovie([this](MovieItem& m) {
+        m.displayUpdate(platform::kDisplayRate);
+        if (MovieView* v = view())
+            v->refresh();
+    });
 }
 
 bool QtMovieDisplay::wantsDisplayUpdate() const {
     MovieItem* m = movie();
-    return m && m->wantsDisplayUpdate();
+    if (!m)
+        return false;
+    MovieView* v = view();
+    return m->wantsDisplayUpdate() || (v && v->wantsRefresh());
+}
+
+MovieView* QtMovieDisplay::view() const {
+    return qobject_cast<MovieView*>(quickItem());
 }
 
 void QtMovieDisplay::stopSounds() {

@@ -12,14 +12,15 @@ namespace miraty::platform::qt {
 
 class MovieItem;
 class MovieSession;
+class MovieView;
 class MovieWatchdog;
 class QtEventLoop;
 struct MovieHostLink;
 
 class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
   public:
-    // holder: a new run-time item, owned through this handle; roots gives a fresh resource
-    // root for every load. A movie whose script outruns the watchdog is unloaded.
+    // holder: a new run-time item (a MovieView), owned through this handle; roots gives a fresh
+    // resource root for every load. A movie whose script outruns the watchdog is unloaded.
     QtMovieDisplay(QQuickItem* holder, QtStage* stage, QtEventLoop& loop,
                    std::shared_ptr<const MovieHostLink> host,
                    std::shared_ptr<MovieWatchdog> watchdog, std::function<QString()> roots);
@@ -41,6 +42,8 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     int playingSounds() const;
     // The movie's root, for tests and tools (nullptr while none is shown).
     MovieItem* movie() const;
+    // The item of the app's scene that shows the movie.
+    MovieView* view() const;
     // Runs fn(movie) as work of the shown movie (watched like its scripts); nothing when none.
     template <class Fn>
     void withMovie(Fn&& fn) const;

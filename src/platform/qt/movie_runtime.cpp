@@ -7,6 +7,7 @@
 #include "platform/qt/movie_display.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_types.h"
+#include "platform/qt/movie_view.h"
 #include "platform/qt/movie_watchdog.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
@@ -38,7 +39,7 @@ QtMovieRuntime::~QtMovieRuntime() {
 }
 
 platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
-    auto* holder = new QQuickItem;
+    auto* holder = new MovieView;
     holder->setParent(stage_.offScreenPool());
     holder->setObjectName(QStringLiteral("movie_display"));
     auto display = std::make_shared<QtMovieDisplay>(

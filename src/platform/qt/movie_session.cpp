@@ -10,6 +10,7 @@
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_sandbox.h"
+#include "platform/qt/movie_scene.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -30,6 +31,7 @@ MovieSession::~MovieSession() {
         // The scene's own destruction handlers are scripts too.
         MovieWatchdog::Scope scope(engine_ ? links_.watchdog.get() : nullptr, engine_);
         delete object_.data();
+        scene_.reset();
     }
     delete component_;
     if (engine_) {
@@ -107,6 +109,9 @@ void MovieSession::finish() {
         delete object_.data();
         return fail("the movie's root is not a Movie");
     }
+    // The movie's parent chain and window end in its own scene.
+    scene_ = std::make_unique<MovieScene>();
+    run([this] { movie()->setParentItem(scene_->root()); });
     started_ = true;
     if (done_)
         done_(true);

@@ -1,8 +1,8 @@
 #pragma once
 // One loaded movie: its bundle registered under a resource root of its own, a QML engine of
 // its own behind the sandbox and the watchdog, its own bridge to the host, and the Movie root
-// it made. Destroying the session destroys the scene, the engine and the bundle's
-// registration, in that order.
+// it made, inside a scene (a window) of its own. Destroying the session destroys the movie,
+// its scene, the engine and the bundle's registration, in that order.
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -21,6 +21,7 @@ namespace miraty::platform::qt {
 class MovieHostBridge;
 class MovieItem;
 class MovieSandbox;
+class MovieScene;
 struct MovieHostLink;
 
 // What a session is made with besides its bytes.
@@ -57,6 +58,8 @@ class MovieSession {
     int hostCalls() const;
 
     MovieItem* movie() const;
+    // The movie's own scene (nullptr until the movie is made).
+    MovieScene* scene() const { return scene_.get(); }
 
   private:
     void finish();
@@ -73,6 +76,7 @@ class MovieSession {
     QQmlEngine* engine_ = nullptr;
     QQmlComponent* component_ = nullptr;
     QPointer<QObject> object_;
+    std::unique_ptr<MovieScene> scene_;
     std::function<void(bool)> done_;
     std::function<void()> onRunaway_;
 };

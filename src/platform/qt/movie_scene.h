@@ -1,0 +1,53 @@
+#pragma once
+// The scene a movie lives in: a window of its own, never shown, drawn on request through a
+// render control into a picture (the software scene graph paints straight into it; on OpenGL
+// the scene is drawn into a texture of a context of its own and read back). A movie's items
+// and its window are this scene's: nothing in it leads to the app's items or window.
+#include <QImage>
+#include <QSizeF>
+#include <memory>
+
+class QEvent;
+class QQuickItem;
+class QQuickRenderControl;
+class QQuickWindow;
+
+namespace miraty::platform::qt {
+
+class MovieScene {
+  public:
+    MovieScene();
+    ~MovieScene();
+    MovieScene(const MovieScene&) = delete;
+    MovieScene& operator=(const MovieScene&) = delete;
+
+    // The item a movie's root is put into; its coordinates are the movie's stage units.
+    QQuickItem* root() const;
+    QQuickWindow* window() const { return window_.get(); }
+    // The size of what the movie draws, in its units (at least 1 x 1).
+    QSizeF contentSize() const;
+    // Whether the scene changed since it was last drawn.
+    bool dirty() const { return *dirty_; }
+    // Draws the scene at scale pixels per movie unit; a null picture when it cannot be drawn.
+    QImage render(double scale);
+    // Sends a pointer event made for the scene's window; whether an item took it.
+    bool deliver(QEvent* event);
+    // Scene point (the window's coordinates) of a point of the root.
+    QPointF toWindow(QPointF rootPoint) const;
+
+  private:
+    struct Gl;
+    bool prepare(QSize pixels);
+
+    std::unique_ptr<QQuickRenderControl> control_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<Gl> gl_;  // the OpenGL side, when the scene graph draws with OpenGL
+    std::shared_ptr<bool> dirty_ = std::make_shared<bool>(true);
+    bool initialized_ = false;
+    bool failed_ = false;
+    QSize pixels_;
+    double scale_ = 0;
+    QImage picture_;
+};
+
+}  // namespace miraty::platform::qt

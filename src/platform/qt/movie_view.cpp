@@ -1,0 +1,178 @@
+#include "platform/qt/movie_view.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QTouchEvent>
+#include <algorithm>
+#include <memory>
+
+#include "platform/qt/movie_scene.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::platform::qt {
+
+namespace {
+
+// Input passed on to a movie comes from devices of its own: a grab in the movie's scene never
+// takes the place of the app's grab of the same finger or mouse.
+const QPointingDevice* movieDevice(QInputDevice::DeviceType type) {
+    static QPointer<QPointingDevice> mouse, touch;
+    QPointer<QPointingDevice>& device = type == QInputDevice::DeviceType::Mouse ? mouse : touch;
+    if (!device) {
+        const bool isMouse = type == QInputDevice::DeviceType::Mouse;
+        device = new QPointingDevice(
+            isMouse ? QStringLiteral("movie mouse") : QStringLiteral("movie touch"),
+            isMouse ? 0x6d6f7601 : 0x6d6f7602, type,
+            isMouse ? QPointingDevice::PointerType::Generic : QPointingDevice::PointerType::Finger,
+            QInputDevice::Capability::Position, isMouse ? 1 : 10, isMouse ? 3 : 0, QString(),
+            QPointingDeviceUniqueId(), QCoreApplication::instance());
+    }
+    return device;
+}
+
+}  // namespace
+
+MovieView::MovieView(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setAcceptTouchEvents(true);
+}
+
+void MovieView::show(MovieScene* scene) {
+    scene_ = scene;
+    picture_ = QImage();
+    drawnScale_ = 0;
+    pictureChanged_ = true;
+    if (scene_)
+        setSize(scene_->contentSize());
+    update();
+}
+
+double MovieView::scaleOnScreen() const {
+    if (!window())
+        return 0;
+    const QRectF unit = mapRectToScene(QRectF(0, 0, 1, 1));
+    return std::max(unit.width(), unit.height()) * window()->effectiveDevicePixelRatio();
+}
+
+bool MovieView::wantsRefresh() const {
+    return scene_ && window() && (scene_->dirty() || scaleOnScreen() != drawnScale_);
+}
+
+void MovieView::refresh() {
+    if (!wantsRefresh())
+        return;
+    drawnScale_ = scaleOnScreen();
+    picture_ = scene_->render(drawnScale_);
+    setSize(scene_->contentSize());
+    pictureChanged_ = true;
+    update();
+}
+
+namespace {
+
+// The movie's picture on the app's scene graph: an image node and its texture, owned here
+// (not every scene graph's image node deletes a texture it was told it owns).
+class PictureNode : public QSGNode {
+  public:
+    PictureNode(QQuickWindow* window, QSGTexture* texture)
+        : texture_(texture), image_(window->createImageNode()) {
+        image_->setTexture(texture);
+        image_->setFiltering(QSGTexture::Linear);
+        image_->setSourceRect(QRectF(QPointF(), texture->textureSize()));
+        appendChildNode(image_);
+    }
+    ~PictureNode() override {
+        removeChildNode(image_);
+        delete image_;
+    }
+    void setRect(const QRectF& rect) { image_->setRect(rect); }
+
+  private:
+    std::unique_ptr<QSGTexture> texture_;
+    QSGImageNode* image_;
+};
+
+}  // namespace
+
+QSGNode* MovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (!pictureChanged_ && old) {
+        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()));
+        return old;
+    }
+    // A new picture, a new node, made on the thread that draws.
+    delete old;
+    pictureChanged_ = false;
+    if (picture_.isNull())
+        return nullptr;
+    QSGTexture* texture =
+        window()->createTextureFromImage(picture_, QQuickWindow::TextureHasAlphaChannel);
+    if (!texture)
+        return nullptr;
+    auto* node = new PictureNode(window(), texture);
+    node->setRect(QRectF(QPointF(), size()));
+    return node;
+}
+
+QPointF MovieView::toAppScene(QQuickItem* movieItem, QPointF point) const {
+    if (!scene_)
+        return mapToScene(point);
+    return mapToScene(scene_->root()->mapFromItem(movieItem, point));
+}
+
+std::optional<QPointF> MovieView::centreOf(const std::string& dottedName) const {
+    if (!scene_)
+        return std::nullopt;
+    QQuickItem* item = QtStage::findNamed(scene_->root(), dottedName);
+    if (!item || !item->isVisible())
+        return std::nullopt;
+    QRectF bounds(0, 0, item->width(), item->height());
+    if (bounds.isEmpty())
+        bounds = item->childrenRect();
+    return toAppScene(item, bounds.center());
+}
+
+void MovieView::forwardMouse(QMouseEvent* event) {
+    if (!scene_) {
+        event->ignore();
+        return;
+    }
+    const QPointF at = scene_->toWindow(event->position());
+    QMouseEvent copy(event->type(), at, at, event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers(),
+                     // A device of the movie's own is not taken by the scene's delivery
+                     // (Qt 6.4: devices not registered by the platform are not delivered).
+                     event->pointingDevice());
+    event->setAccepted(scene_->deliver(&copy));
+}
+
+void MovieView::mousePressEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+void MovieView::mouseMoveEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+void MovieView::mouseReleaseEvent(QMouseEvent* event) {
+    forwardMouse(event);
+}
+
+void MovieView::touchEvent(QTouchEvent* event) {
+    if (!scene_) {
+        event->ignore();
+        return;
+    }
+    QList<QEventPoint> points;
+    for (const QEventPoint& p : event->points())
+        points.append(
+            QEventPoint(p.id(), p.state(), scene_->toWindow(p.position()), p.globalPosition()));
+    QTouchEvent copy(event->type(), movieDevice(QInputDevice::DeviceType::TouchScreen),
+                     event->modifiers(), points);
+    event->setAccepted(scene_->deliver(&copy));
+}
+
+}  // namespace miraty::platform::qt
