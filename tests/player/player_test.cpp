@@ -351,12 +351,34 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
                   "Rectangle { width: 5000; height: 5000 }\", movie)"),
          Outcome::Dropped},
         {"the app renamed", atFrame3("Qt.application.name = \"hacked\""), Outcome::PlaysOn},
+        // The movie's own scene is all its parent chain reaches.
+        {"parent chain: everything above hidden and moved",
+         atFrame3("for (var p = movie.parent; p; p = p.parent) { p.visible = false; p.x = 4000; "
+                  "for (var i = 0; i < p.children.length; ++i) if (p.children[i] !== movie) { "
+                  "p.children[i].visible = false; p.children[i].y = -4000 } }"),
+         Outcome::PlaysOn},
+        {"parent chain: the panel and back button looked for by name",
+         atFrame3("var top = movie; while (top.parent) top = top.parent; "
+                  "function walk(i) { if (i.objectName === \"panel_mc\" || i.objectName === "
+                  "\"back\") { i.visible = false; i.x = -5000 } "
+                  "for (var k = 0; k < i.children.length; ++k) walk(i.children[k]) } walk(top)"),
+         Outcome::PlaysOn},
+    };
+    // Where the player's own items are, to see that no movie moved or hid them.
+    const auto playerItems = [this] {
+        std::vector<std::pair<bool, QPointF>> out;
+        for (const char* name : {"panel_mc", "back", "panel_mc.back"}) {
+            QQuickItem* q = platform::qt::quickItemOf(item(name).get());
+            out.emplace_back(q && q->isVisible(), q ? q->mapToScene(QPointF()) : QPointF());
+        }
+        return out;
     };
     const QString appName = QCoreApplication::applicationName();
     putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
     for (const Case& c : cases) {
         putInStorage(kExercise, c.bytes);
         open(kExercise, "o_f2_i1", false);
+        const auto before = playerItems();
         if (c.outcome == Outcome::Dropped) {
             EXPECT_TRUE(app.waitUntil([&] { return !state().loader->loaded(); }, 10000)) << c.what;
         } else {
@@ -376,6 +398,9 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
             EXPECT_TRUE(platform::qt::quickItemOf(page.get())->isVisible()) << c.what;
         }
         EXPECT_TRUE(storedScores(dbPath(), "o_f2_i1").empty()) << c.what;
+        if (c.outcome == Outcome::PlaysOn) {
+            EXPECT_EQ(playerItems(), before) << c.what << ": the player's panel and back button";
+        }
 
         app.backKey();
         app.displayUpdates(1);
