@@ -156,7 +156,8 @@ bool MovieScene::prepare(QSize pixels) {
         if (software) {
             picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             picture_.fill(Qt::transparent);
-            picture_.setDevicePixelRatio(window_->effectiveDevicePixelRatio());
+            // The renderer scales by the window's pixel ratio itself: a picture that says
+            // it has one would be scaled twice by its painter.
             window_->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&picture_));
         } else {
             if (!gl_->makeTarget(pixels)) {
