@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
-#include <QPointingDevice>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QTouchEvent>
@@ -13,27 +12,6 @@
 #include "platform/qt/qt_stage.h"
 
 namespace miraty::platform::qt {
-
-namespace {
-
-// Input passed on to a movie comes from devices of its own: a grab in the movie's scene never
-// takes the place of the app's grab of the same finger or mouse.
-const QPointingDevice* movieDevice(QInputDevice::DeviceType type) {
-    static QPointer<QPointingDevice> mouse, touch;
-    QPointer<QPointingDevice>& device = type == QInputDevice::DeviceType::Mouse ? mouse : touch;
-    if (!device) {
-        const bool isMouse = type == QInputDevice::DeviceType::Mouse;
-        device = new QPointingDevice(
-            isMouse ? QStringLiteral("movie mouse") : QStringLiteral("movie touch"),
-            isMouse ? 0x6d6f7601 : 0x6d6f7602, type,
-            isMouse ? QPointingDevice::PointerType::Generic : QPointingDevice::PointerType::Finger,
-            QInputDevice::Capability::Position, isMouse ? 1 : 10, isMouse ? 3 : 0, QString(),
-            QPointingDeviceUniqueId(), QCoreApplication::instance());
-    }
-    return device;
-}
-
-}  // namespace
 
 MovieView::MovieView(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemHasContents);
@@ -135,6 +113,8 @@ std::optional<QPointF> MovieView::centreOf(const std::string& dottedName) const 
     return toAppScene(item, bounds.center());
 }
 
+// Events are passed on with the device they came from: Qt 6.4 delivers no events of a device
+// the platform did not register.
 void MovieView::forwardMouse(QMouseEvent* event) {
     if (!scene_) {
         event->ignore();
@@ -142,10 +122,7 @@ void MovieView::forwardMouse(QMouseEvent* event) {
     }
     const QPointF at = scene_->toWindow(event->position());
     QMouseEvent copy(event->type(), at, at, event->globalPosition(), event->button(),
-                     event->buttons(), event->modifiers(),
-                     // A device of the movie's own is not taken by the scene's delivery
-                     // (Qt 6.4: devices not registered by the platform are not delivered).
-                     event->pointingDevice());
+                     event->buttons(), event->modifiers(), event->pointingDevice());
     event->setAccepted(scene_->deliver(&copy));
 }
 
@@ -170,8 +147,7 @@ void MovieView::touchEvent(QTouchEvent* event) {
     for (const QEventPoint& p : event->points())
         points.append(
             QEventPoint(p.id(), p.state(), scene_->toWindow(p.position()), p.globalPosition()));
-    QTouchEvent copy(event->type(), movieDevice(QInputDevice::DeviceType::TouchScreen),
-                     event->modifiers(), points);
+    QTouchEvent copy(event->type(), event->pointingDevice(), event->modifiers(), points);
     event->setAccepted(scene_->deliver(&copy));
 }
 
