@@ -109,7 +109,7 @@ TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
 
     std::string error;
     for (int opening = 0; opening < 2; ++opening) {
-        auto store = reportserver::openReportDatabase(db.spec(), &error);
+        auto store = reportserver::openReportDatabase(db.address(), &error);
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->schemaVersion(), reportserver::kSchemaVersion);
         const auto cards = store->cardsAfter(0, 10);
@@ -121,7 +121,7 @@ TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
     }
     // A database from a newer service is left alone.
     ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (99)"));
-    EXPECT_FALSE(reportserver::openReportDatabase(db.spec(), &error));
+    EXPECT_FALSE(reportserver::openReportDatabase(db.address(), &error));
     EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 

@@ -25,8 +25,8 @@ class ServiceProcess {
                               << reportserver::hashSecret(kTeacherSecret, 1000) << "\n";
         process_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{MIRATY_REPORT_SERVER, "--listen",
-                                     "127.0.0.1:" + std::to_string(port_), "--database", db.spec(),
-                                     "--config", config},
+                                     "127.0.0.1:" + std::to_string(port_), "--database",
+                                     db.address(), "--config", config},
             db.folder() + "/" + name + ".log");
     }
     // True once the service answers.
@@ -61,7 +61,7 @@ httplib::Params card(const std::string& id) {
 // Every stored learner id, and whether none is there twice.
 std::multiset<std::string> storedIds(const TestDatabase& db) {
     std::string error;
-    auto store = reportserver::openReportDatabase(db.spec(), &error);
+    auto store = reportserver::openReportDatabase(db.address(), &error);
     std::multiset<std::string> ids;
     std::int64_t after = 0;
     while (store) {

@@ -22,7 +22,7 @@ reportserver::ServiceConfig teacherConfig() {
 
 ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config) : database_(backend) {
     std::string error;
-    store_ = reportserver::openReportDatabase(database_.spec(), &error);
+    store_ = reportserver::openReportDatabase(database_.address(), &error);
     if (!store_)
         throw std::runtime_error(error);
     service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config));

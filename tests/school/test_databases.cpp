@@ -55,7 +55,7 @@ const char* backendName(Backend backend) {
 TestDatabase::TestDatabase(Backend backend)
     : backend_(backend), folder_(makeTemporaryDir("miraty-reports")) {
     if (backend == Backend::Sqlite) {
-        spec_ = folder_ + "/reports.sqlite";
+        address_ = folder_ + "/reports.sqlite";
         return;
     }
     static std::atomic<int> counter{0};
@@ -63,7 +63,7 @@ TestDatabase::TestDatabase(Backend backend)
     const std::string url = serverUrl();
     if (!runPostgres(url, "CREATE DATABASE " + name_))
         throw std::runtime_error("cannot create the test database " + name_);
-    spec_ = withDatabase(url, name_);
+    address_ = withDatabase(url, name_);
 }
 
 TestDatabase::~TestDatabase() {
@@ -75,9 +75,9 @@ TestDatabase::~TestDatabase() {
 
 bool TestDatabase::run(const std::string& sql) const {
     if (backend_ == Backend::Postgres)
-        return runPostgres(spec_, sql);
+        return runPostgres(address_, sql);
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open(spec_.c_str(), &db) == SQLITE_OK &&
+    bool ok = sqlite3_open(address_.c_str(), &db) == SQLITE_OK &&
               sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;

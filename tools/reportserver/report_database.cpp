@@ -6,13 +6,13 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
 std::unique_ptr<ReportDatabase> openPostgresDatabase(const std::string& address,
                                                      std::string* error);
 
-bool isPostgresAddress(const std::string& spec) {
-    return spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0;
+bool isPostgresAddress(const std::string& address) {
+    return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<ReportDatabase> openReportDatabase(const std::string& spec, std::string* error) {
-    return isPostgresAddress(spec) ? openPostgresDatabase(spec, error)
-                                   : openSqliteDatabase(spec, error);
+std::unique_ptr<ReportDatabase> openReportDatabase(const std::string& address, std::string* error) {
+    return isPostgresAddress(address) ? openPostgresDatabase(address, error)
+                                      : openSqliteDatabase(address, error);
 }
 
 }  // namespace miraty::reportserver

@@ -59,11 +59,11 @@ class ReportDatabase {
     virtual int schemaVersion() = 0;
 };
 
-// True when spec names a PostgreSQL database ("postgresql://" or "postgres://").
-bool isPostgresAddress(const std::string& spec);
+// True when address names a PostgreSQL database ("postgresql://" or "postgres://").
+bool isPostgresAddress(const std::string& address);
 
-// Opens the database named by spec (file path or PostgreSQL connection string); nullptr with
+// Opens the database named by address (file path or PostgreSQL connection string); nullptr with
 // a reason in *error (never containing a password) when it cannot be used.
-std::unique_ptr<ReportDatabase> openReportDatabase(const std::string& spec, std::string* error);
+std::unique_ptr<ReportDatabase> openReportDatabase(const std::string& address, std::string* error);
 
 }  // namespace miraty::reportserver
