@@ -82,24 +82,23 @@ bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
 }
 
 bool OutputFile::finishFlushingLater() {
-    if (fd_ < 0)
-        return false;
-    const bool started = !failed_ && ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    if (started && closed)
-        return true;
-    ::unlink(path_.c_str());
-    return false;
+    return closeAfter(
+        [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0; });
 }
 
 bool OutputFile::finish() {
+    return closeAfter([](int fd) { return ::fsync(fd) == 0; });
+}
+
+// Runs the flush, closes, and removes the file unless every write, the flush and the close
+// succeeded.
+bool OutputFile::closeAfter(bool (*flush)(int fd)) {
     if (fd_ < 0)
         return false;
-    const bool synced = !failed_ && ::fsync(fd_) == 0;
+    const bool flushed = !failed_ && flush(fd_);
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (synced && closed)
+    if (flushed && closed)
         return true;
     ::unlink(path_.c_str());
     return false;

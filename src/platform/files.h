@@ -52,6 +52,8 @@ class OutputFile {
     bool finishFlushingLater();
 
   private:
+    bool closeAfter(bool (*flush)(int fd));
+
     std::string path_;
     int fd_ = -1;
     bool failed_ = false;
