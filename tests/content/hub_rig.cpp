@@ -4,48 +4,33 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/trace.h"
-
 namespace miraty::test {
 namespace fs = std::filesystem;
 
-HubRig::HubRig(TestServers& servers) : HubRig(servers, Options{}) {}
+namespace {
 
-HubRig::HubRig(TestServers& servers, Options rigOptions)
-    : deployment_(servers.deployment()), traceLines_(std::make_shared<std::vector<std::string>>()) {
-    StageDriver::Options options;
-    options.caCertificate = servers.caCertificate();
-    options.storageDir = rigOptions.storageDir;
-    driver_ = std::make_unique<StageDriver>(options);
-    catalogue_ = std::make_unique<catalogue::Catalogue>(deployment_.movieExtension);
-    platform::Files& files = driver_->platform().files;
-    database_ = std::make_unique<progress::Database>(files.inInstall("db/brimo.idf"),
-                                                     files.inStorage("db/brimo.idf"));
-    ctx_ = std::make_unique<context::Context>(
-        context::Context{driver_->platform(), *catalogue_, deployment_, state_});
-    // The hubs with the modules they are wired to in the app: the player and navigation.
-    player_ = std::make_unique<lessons::Player>(*ctx_);
-    navigation_ = std::make_unique<shell::Navigation>(*ctx_, *player_);
-    hubs_ = std::make_unique<content::Hubs>(*ctx_, *navigation_, *player_, rigOptions.limits);
-    for (const catalogue::Subject& s : catalogue_->subjects()) {
-        if (auto position = stage().positionOf(s.hubLabel)) {
-            stage().setScript(*position, [this, label = s.hubLabel] {
-                navigation_->wireBackButtons();
-                hubs_->setUp(label);
-            });
-        }
-    }
-    setTraceSink([lines = traceLines_](std::string_view tag, std::string_view line) {
-        lines->push_back("[" + std::string(tag) + "] " + std::string(line));
-    });
+AppFixture::Options appOptions(TestServers& servers, HubRig::Options options) {
+    AppFixture::Options app;
+    app.servers = &servers;
+    app.storageDir = std::move(options.storageDir);
+    app.packLimits = options.limits;
+    app.deployment = std::move(options.deployment);
+    return app;
 }
 
-HubRig::~HubRig() {
-    setTraceSink(nullptr);
+}  // namespace
+
+HubRig::HubRig(TestServers& servers) : HubRig(servers, Options{}) {}
+
+HubRig::HubRig(TestServers& servers, Options options)
+    : app_(appOptions(servers, std::move(options))) {
+    app_.putSharedPacks();
+    EXPECT_TRUE(app_.runUntilLabel("maina")) << "the start-up ended on " << app_.label();
+    app_.clearTrace();
 }
 
 std::string HubRig::stored(const std::string& underRoot) const {
-    return driver_->platform().files.inStorage(catalogue::kStorageRoot + underRoot);
+    return app_.storagePath(catalogue::kStorageRoot + underRoot);
 }
 
 void HubRig::putFile(const std::string& underRoot, const std::string& bytes) const {
@@ -67,6 +52,10 @@ std::string HubRig::readFile(const std::string& underRoot) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void HubRig::show(const std::string& label) {
+    EXPECT_TRUE(app_.show(label)) << label << " is not shown, " << app_.label() << " is";
+}
+
 bool HubRig::visible(const std::string& item) {
     auto found = stage().item(item);
     return found && found->visible();
@@ -78,26 +67,15 @@ std::string HubRig::messageText() {
 }
 
 bool HubRig::waitForDownloads(int realTimeoutMs) {
-    return driver_->processUntil([this] { return downloads().running() == 0; }, realTimeoutMs);
+    return app_.processUntil([this] { return downloads().running() == 0; }, realTimeoutMs);
 }
 
 bool HubRig::waitVisible(const std::string& item, int realTimeoutMs) {
-    return driver_->processUntil([this, item] { return visible(item); }, realTimeoutMs);
-}
-
-std::vector<OpenedMovie> HubRig::openedMovies() const {
-    std::vector<OpenedMovie> movies;
-    const std::string prefix = "[player] opening ";
-    for (const std::string& line : *traceLines_) {
-        if (line.rfind(prefix, 0) == 0)
-            movies.push_back(
-                {line.substr(prefix.size()), state_.currentTestId, player_->seekBarFlag()});
-    }
-    return movies;
+    return app_.processUntil([this, item] { return visible(item); }, realTimeoutMs);
 }
 
 bool HubRig::traced(const std::string& needle) const {
-    for (const std::string& line : *traceLines_) {
+    for (const std::string& line : trace()) {
         if (line.find(needle) != std::string::npos)
             return true;
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "content/message_box.h"
@@ -111,38 +112,59 @@ TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
     EXPECT_EQ(rig_->openedMovies()[0].path, "orvane/miraty/olum/sher/" + movie);
 }
 
+// The rig's options for servers that serve these bytes at path, with their digest trusted.
+HubRig::Options servingTrusted(TestServers& servers, const std::string& path,
+                               const std::string& bytes) {
+    servers.servePath(path, bytes);
+    HubRig::Options options;
+    options.deployment = servers.deployment();
+    options.deployment->digests[path] = sha256Hex(bytes);
+    return options;
+}
+
 struct FailureCase {
     const char* name;
-    std::function<void(TestServers&, HubRig&)> arrange;
+    // Sets the servers up and answers the rig's options (the deployment the app is given).
+    std::function<HubRig::Options(TestServers&)> arrange;
+    const char* inTheWay = "";  // a file put under the storage root once the app runs
 };
 
 TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
-    const auto serveTrusted = [](TestServers& s, HubRig& rig, const std::string& zip) {
-        s.servePath(kF2, zip);
-        rig.deployment().digests[kF2] = sha256Hex(zip);
+    const std::string ext = catalogue::kDefaultMovieExtension;
+    const auto with = [](std::function<void(TestServers&)> serve) {
+        return [serve](TestServers& s) {
+            serve(s);
+            return HubRig::Options{};
+        };
     };
     const std::vector<FailureCase> cases = {
-        {"transfer cut half-way", [](TestServers& s, HubRig&) { s.cutPath(kF2); }},
-        {"server error", [](TestServers& s, HubRig&) { s.failPath(kF2, 500); }},
-        {"digest mismatch", [](TestServers& s, HubRig&) { s.corruptPath(kF2); }},
+        {"transfer cut half-way", with([](TestServers& s) { s.cutPath(kF2); })},
+        {"server error", with([](TestServers& s) { s.failPath(kF2, 500); })},
+        {"digest mismatch", with([](TestServers& s) { s.corruptPath(kF2); })},
         {"no expected digest",
-         [](TestServers&, HubRig& rig) { rig.deployment().digests.erase(kF2); }},
-        {"entry climbs out",
-         [&](TestServers& s, HubRig& rig) {
-             serveTrusted(s, rig,
-                          zipArchive({{"f2/", ""},
-                                      {"f2/o_f2_a1" + rig.ext(), "movie"},
-                                      {"f2/../../escaped" + rig.ext(), "out"}}));
+         [](TestServers& s) {
+             HubRig::Options options;
+             options.deployment = s.deployment();
+             options.deployment->digests.erase(kF2);
+             return options;
          }},
-        {"not an archive", [&](TestServers& s, HubRig& rig) { serveTrusted(s, rig, "PK junk"); }},
-        {"archive cannot be written",
-         [](TestServers&, HubRig& rig) { rig.putFile("olum/f2.zip:part/in_the_way"); }},
+        {"entry climbs out",
+         [&](TestServers& s) {
+             return servingTrusted(s, kF2,
+                                   zipArchive({{"f2/", ""},
+                                               {"f2/o_f2_a1" + ext, "movie"},
+                                               {"f2/../../escaped" + ext, "out"}}));
+         }},
+        {"not an archive", [](TestServers& s) { return servingTrusted(s, kF2, "PK junk"); }},
+        {"archive cannot be written", with([](TestServers&) {}), "olum/f2.zip:part/in_the_way"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestServers servers;
-        HubRig rig(servers);
-        c.arrange(servers, rig);
+        HubRig rig(servers, c.arrange(servers));
+        ASSERT_EQ(rig.ext(), ext);
+        if (*c.inTheWay)
+            rig.putFile(c.inTheWay);
         rig.show("PLANET5");
         ASSERT_TRUE(rig.driver().tap("dl_512"));
         ASSERT_TRUE(rig.waitForDownloads());
@@ -162,13 +184,14 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
 
 TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded) {
     // A folder where the pack's third movie goes keeps it from being put in place.
+    const std::string ext = rig_->ext();
     const std::string zip = zipArchive({{"f3/", ""},
-                                        {"f3/o_f3_a1" + rig_->ext(), "first"},
-                                        {"f3/deep/o_f3_i1" + rig_->ext(), "second"},
-                                        {"f3/o_f3_i2" + rig_->ext(), "third"}});
+                                        {"f3/o_f3_a1" + ext, "first"},
+                                        {"f3/deep/o_f3_i1" + ext, "second"},
+                                        {"f3/o_f3_i2" + ext, "third"}});
     const std::string path = "/kalvenor/miraty/olum/f3.zip";
-    servers_->servePath(path, zip);
-    rig_->deployment().digests[path] = sha256Hex(zip);
+    rig_.reset();
+    rig_ = std::make_unique<HubRig>(*servers_, servingTrusted(*servers_, path, zip));
     rig_->putFile("olum/f3/o_f3_i2" + rig_->ext() + "/in_the_way", "mine");
     rig_->putFile("olum/f3/kept.txt", "mine");
     rig_->show("PLANET5");
@@ -404,13 +427,20 @@ TEST(PackDownloadFullStorage, LeavesNothingOfThePackAndBringsTheMarkerBack) {
         if (!storage.ok())
             GTEST_SKIP() << "no small file system can be mounted here";
         TestServers servers;
-        HubRig::Options options;
+        const std::string ext = catalogue::kDefaultMovieExtension;
+        const std::string zip = zipArchive({{"g/../f2/", ""}, {"g/../f2/o_f2_a1" + ext, c.movie}});
+        HubRig::Options options = servingTrusted(servers, kF2, zip);
         options.storageDir = storage.path();
         HubRig rig(servers, options);
-        const std::string zip =
-            zipArchive({{"g/../f2/", ""}, {"g/../f2/o_f2_a1" + rig.ext(), c.movie}});
-        servers.servePath(kF2, zip);
-        rig.deployment().digests[kF2] = sha256Hex(zip);
+        ASSERT_EQ(rig.ext(), ext);
+        // What the app has put there itself (the shared packs).
+        const auto paths = [&] {
+            std::set<std::string> found;
+            for (const auto& e : fs::recursive_directory_iterator(rig.stored("")))
+                found.insert(e.path().string());
+            return found;
+        };
+        const std::set<std::string> before = paths();
         rig.show("PLANET5");
         ASSERT_TRUE(rig.driver().tap("dl_512"));
         ASSERT_TRUE(rig.waitForDownloads());
@@ -419,8 +449,10 @@ TEST(PackDownloadFullStorage, LeavesNothingOfThePackAndBringsTheMarkerBack) {
         EXPECT_EQ(rig.messageText(), content::kDownloadErrorMessage);
         EXPECT_TRUE(rig.traced("An error occured: "));
         std::vector<std::string> left;
-        for (const auto& e : fs::recursive_directory_iterator(rig.stored("")))
-            left.push_back(e.path().string());
+        for (const std::string& path : paths()) {
+            if (!before.count(path))
+                left.push_back(path);
+        }
         EXPECT_TRUE(left.empty() || (left.size() == 1 && fs::is_directory(left[0])))
             << left.size() << " paths left, first " << left[0];
     }

@@ -2,7 +2,6 @@
 // way back to the hub and the star displays after a score was stored.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,35 +11,16 @@
 namespace miraty::test {
 namespace {
 
-struct Opened {
-    std::string path;
-    std::string testId;
-    bool seekBar = false;
-};
-
 // The app on its main menu with both shared packs in place, recording every movie the pages
 // ask the player to open (the player itself still runs).
 class LessonPages : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"}) {
-            std::filesystem::create_directories(app_.storagePath(folder));
-        }
+        app_.putSharedPacks();
         ASSERT_TRUE(app_.runUntilLabel("maina"));
     }
 
-    void show(const std::string& label) {
-        if (app_.label() == "loader") {
-            app_.backKey();  // leaves the player the usual way
-        }
-        if (app_.label() == "maina") {
-            // Leaving the main menu the way a planet tap does: the carousel goes first.
-            app_.app().mainMenu().takeDownCarousel();
-        }
-        app_.app().navigation().tarnsationfxto(label);
-        app_.processEvents();
-        ASSERT_EQ(app_.label(), label);
-    }
+    void show(const std::string& label) { ASSERT_TRUE(app_.show(label)) << app_.label(); }
     int positionInPage() {
         auto first = app_.stage().positionOf(app_.label());
         return first ? app_.stage().currentPosition() - *first + 1 : 0;
@@ -55,18 +35,8 @@ class LessonPages : public ::testing::Test {
         app_.app().database().readScore();
     }
 
-    // Every movie the player was opened on since the last clearOpened(): its path from the
-    // player's "opening" line, the test id and seek-bar flag it was opened with.
-    std::vector<Opened> opened() {
-        std::vector<Opened> movies;
-        const std::string prefix = "opening ";
-        for (const std::string& line : app_.traceLines()) {
-            if (line.rfind(prefix, 0) == 0)
-                movies.push_back({line.substr(prefix.size()), app_.state().currentTestId,
-                                  app_.app().player().seekBarFlag()});
-        }
-        return movies;
-    }
+    // Every movie the player was opened on since the last clearOpened().
+    std::vector<OpenedMovie> opened() { return app_.openedMovies(); }
     void clearOpened() { app_.clearTrace(); }
 
     AppFixture app_;

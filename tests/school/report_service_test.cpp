@@ -11,6 +11,7 @@
 #include "devserver/report_card.h"
 #include "schema_steps.h"
 #include "service_rig.h"
+#include "support/report_posts.h"
 #include "support/test_servers.h"
 #include "teacher_access.h"
 #include "teachers_page.h"
@@ -61,10 +62,8 @@ TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
     std::vector<httplib::Params> accepted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto res = client->Post("/sendkarnameh.php", c.form);
-        ASSERT_TRUE(res) << httplib::to_string(res.error());
-        EXPECT_EQ(res->status, c.status);
-        EXPECT_EQ(res->get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+        auto res = postReportForm(*client, c.form, c.status);
+        ASSERT_TRUE(res);
         EXPECT_EQ(res->body.rfind(c.status == 200 ? "result=ok" : "result=error", 0), 0u);
         if (c.status == 200)
             accepted.push_back(c.form);

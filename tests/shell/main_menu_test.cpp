@@ -13,13 +13,6 @@ namespace {
 
 using Network = AppFixture::Network;
 
-// A main menu with both shared packs in place (the gate open), without network.
-void readyStorage(AppFixture& app) {
-    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"}) {
-        platform::Files::createDirectories(app.storagePath(folder));
-    }
-}
-
 TEST(MainMenu, EasingApproachesTheIndexWithoutOvershootOrJump) {
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
@@ -51,7 +44,7 @@ TEST(MainMenu, EasingApproachesTheIndexWithoutOvershootOrJump) {
 // back until the strip stands on the new planet.
 TEST(MainMenu, AStillMainMenuRunsNoDisplayUpdatesUntilASwipe) {
     AppFixture app(Network::None);
-    readyStorage(app);
+    app.putSharedPacks();
     ASSERT_TRUE(app.runUntilLabel("maina"));
     app.advance(1000);  // the splash comes off
     const std::int64_t still = app.loop().updatesRun();
@@ -140,7 +133,7 @@ TEST(MainMenu, ChevronsMoveTheCarouselOnePlanetWithItsSound) {
 
 TEST(MainMenu, ADoubleTapOnAHubsBackButtonGoesBackOneScreen) {
     AppFixture app(Network::None);
-    readyStorage(app);
+    app.putSharedPacks();
     ASSERT_TRUE(app.runUntilLabel("maina"));
     app.app().mainMenu().takeDownCarousel();
     app.app().navigation().tarnsationfxto("PLANET4");
@@ -168,7 +161,7 @@ TEST(MainMenu, AReleaseLessThanTenPixelsFromItsPressOpensTheHub) {
                          Case{-10, 0, "maina"}}) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
         AppFixture app(Network::None);
-        readyStorage(app);
+        app.putSharedPacks();
         ASSERT_TRUE(app.runUntilLabel("maina"));
         app.displayUpdates(2);
         // Planet 1's origin is in the middle of the screen while the strip is at its start.
@@ -200,7 +193,7 @@ TEST(MainMenu, WithTheGateClosedOnlyTheExitButtonActs) {
 
 TEST(MainMenu, LinksOpenTheContentServerPagesAndKeepTheCarousel) {
     AppFixture app(Network::Unreachable);
-    readyStorage(app);
+    app.putSharedPacks();
     ASSERT_TRUE(app.runUntilLabel("maina"));
     const std::string server = app.app().deployment().contentServer;
     ASSERT_FALSE(server.empty());
@@ -222,7 +215,7 @@ TEST(MainMenu, LinksOpenTheContentServerPagesAndKeepTheCarousel) {
 
 TEST(MainMenu, ReportCardButtonOpensTheReportWithTheGateOpen) {
     AppFixture app(Network::None);
-    readyStorage(app);
+    app.putSharedPacks();
     ASSERT_TRUE(app.runUntilLabel("maina"));
     ASSERT_TRUE(app.tap("karnameh"));
     EXPECT_EQ(app.label(), "karnameh");

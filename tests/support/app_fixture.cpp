@@ -1,9 +1,7 @@
 #include "app_fixture.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThreadPool>
-#include <QTimer>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -44,13 +42,17 @@ AppFixture::AppFixture(Options options) : options_(std::move(options)) {
         dirs_.appStorage = options_.storageDir;
     }
     dirs_.removableRoots = {tempRoot_ + "/sd1/", tempRoot_ + "/sd2/"};
-    if (options_.network != Network::None && !options_.deployment) {
+    servers_ = options_.servers;
+    if (!servers_ && options_.network != Network::None && !options_.deployment) {
         TestServers::Options o;
         o.contentDir = options_.contentDir;
-        servers_ = std::make_unique<TestServers>(o);
+        ownServers_ = std::make_unique<TestServers>(o);
+        servers_ = ownServers_.get();
     }
-    auto lines = trace_;
-    setTraceSink([lines](std::string_view, std::string_view line) { lines->emplace_back(line); });
+    setTraceSink([trace = trace_](std::string_view tag, std::string_view line) {
+        trace->lines.emplace_back(line);
+        trace->tags.emplace_back(tag);
+    });
     network_ = options_.network;
     makeApp();
 }
@@ -58,7 +60,7 @@ AppFixture::AppFixture(Options options) : options_(std::move(options)) {
 AppFixture::~AppFixture() {
     app_.reset();
     setTraceSink(nullptr);
-    servers_.reset();
+    ownServers_.reset();
     std::error_code ec;
     fs::remove_all(tempRoot_, ec);
 }
@@ -84,9 +86,10 @@ void AppFixture::makeApp() {
     app::AppOptions o;
     o.dirs = dirs_;
     o.deployment = deploymentFor(network_);
-    if (servers_)
-        servers_->setUnreachable(network_ == Network::Unreachable);
+    if (ownServers_)
+        ownServers_->setUnreachable(network_ == Network::Unreachable);
     o.manualClock = true;
+    o.packLimits = options_.packLimits;
     app_ = std::make_unique<app::App>(std::move(o));
     system().setExitAction([] {});
     if (options_.refusePermission)
@@ -151,23 +154,25 @@ bool AppFixture::runUntilLabel(const std::string& wanted, int realTimeoutMs) {
     return label() == wanted && !exited();
 }
 
-void AppFixture::advance(int ms) {
-    loop().advance(ms);
-}
-
-void AppFixture::displayUpdates(int n) {
-    for (int i = 0; i < n; ++i)
-        loop().displayUpdate();
-}
-
-void AppFixture::processEvents() {
-    loop().processEvents();
+bool AppFixture::show(const std::string& wanted) {
+    if (label() == "loader")
+        backKey();  // leaves the player the usual way
+    if (label() == "maina")
+        app_->mainMenu().takeDownCarousel();
+    app_->navigation().tarnsationfxto(wanted);
+    processEvents();
+    return label() == wanted;
 }
 
 // --- observations ---
 
 std::string AppFixture::storagePath(const std::string& relative) const {
     return dirs_.appStorage + "/" + relative;
+}
+
+void AppFixture::putSharedPacks() {
+    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"})
+        fs::create_directories(storagePath(folder));
 }
 
 bool AppFixture::storageHas(const std::string& relative) const {
@@ -186,8 +191,15 @@ std::string AppFixture::label() {
     return stage().currentLabel();
 }
 
+std::vector<std::string> AppFixture::taggedTraceLines() const {
+    std::vector<std::string> tagged;
+    for (std::size_t i = 0; i < trace_->lines.size(); ++i)
+        tagged.push_back("[" + trace_->tags[i] + "] " + trace_->lines[i]);
+    return tagged;
+}
+
 bool AppFixture::traced(std::string_view line) const {
-    for (const auto& l : *trace_) {
+    for (const auto& l : trace_->lines) {
         if (l == line)
             return true;
     }
@@ -195,11 +207,28 @@ bool AppFixture::traced(std::string_view line) const {
 }
 
 bool AppFixture::tracedPrefix(std::string_view prefix) const {
-    for (const auto& l : *trace_) {
+    for (const auto& l : trace_->lines) {
         if (l.rfind(prefix, 0) == 0)
             return true;
     }
     return false;
+}
+
+void AppFixture::clearTrace() {
+    trace_->lines.clear();
+    trace_->tags.clear();
+}
+
+std::vector<OpenedMovie> AppFixture::openedMovies() {
+    std::vector<OpenedMovie> movies;
+    const std::string prefix = "opening ";
+    for (std::size_t i = 0; i < trace_->lines.size(); ++i) {
+        const std::string& line = trace_->lines[i];
+        if (trace_->tags[i] == "player" && line.rfind(prefix, 0) == 0)
+            movies.push_back(
+                {line.substr(prefix.size()), state().currentTestId, app_->player().seekBarFlag()});
+    }
+    return movies;
 }
 
 }  // namespace miraty::test

@@ -11,7 +11,8 @@
 //
 // Time moves only through the fixture: advance(ms) and displayUpdates(n) on the manual clock;
 // waitUntil() and runUntilLabel() also let real network replies arrive (each turn waits for
-// them, briefly and only while requests are on their way, then runs one display update).
+// them, briefly and only while requests are on their way, then runs one display update);
+// processUntil() lets them arrive without moving the clock.
 #include <QPointF>
 #include <functional>
 #include <memory>
@@ -22,7 +23,9 @@
 
 #include "app/app.h"
 #include "content/hubs.h"
+#include "content/pack_download.h"
 #include "lessons/player.h"
+#include "manual_clock_driver.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_stage.h"
@@ -30,11 +33,16 @@
 #include "shell/main_menu.h"
 #include "shell/navigation.h"
 #include "test_servers.h"
-#include "window_input.h"
 
 namespace miraty::test {
 
-class AppFixture : public WindowInput {
+// A movie the player was opened on, with the test id and seek-bar flag it was last opened with.
+struct OpenedMovie {
+    std::string path, testId;
+    bool seekBar = false;
+};
+
+class AppFixture : public ManualClockDriver {
   public:
     enum class Network {
         Servers,      // TestServers on loopback, reachable
@@ -48,11 +56,17 @@ class AppFixture : public WindowInput {
         // App-private storage to use (kept by the fixture's caller); empty: a new temporary one.
         std::string storageDir;
         bool refusePermission = false;
-        // Servers running elsewhere (another process): their deployment; no TestServers are
-        // made and servers() is null.
+        // Servers the caller owns and keeps running past the fixture (one set for a whole
+        // suite, say): no TestServers are made, and their listeners are left as they are
+        // (a restart as Unreachable does not close them).
+        TestServers* servers = nullptr;
+        // The deployment the app is given: of servers running elsewhere (another process; no
+        // TestServers are made and servers() is null), or the servers' own as the test changed
+        // it; empty: the servers' own.
         std::optional<catalogue::Deployment> deployment;
         // Report server the app posts to ("http://127.0.0.1:PORT"); empty: the TestServers'.
         std::string reportServer;
+        content::PackLimits packLimits;  // the lesson downloads' bounds
     };
 
     AppFixture();
@@ -65,7 +79,7 @@ class AppFixture : public WindowInput {
     app::App& app() { return *app_; }
     context::Context& context() { return app_->context(); }
     context::ShellState& state() { return app_->state(); }
-    TestServers* servers() { return servers_.get(); }
+    TestServers* servers() { return servers_; }
     platform::qt::QtStage& stage() override;
     platform::qt::QtEventLoop& loop() override;
     platform::qt::QtNetwork& network();
@@ -84,27 +98,36 @@ class AppFixture : public WindowInput {
     bool runUntilLabel(const std::string& label, int realTimeoutMs = 20000);
     // Runs until pred() holds; answers pred().
     bool waitUntil(const std::function<bool()>& pred, int realTimeoutMs = 20000);
-    // Manual clock: timers, display updates and pending events of ms of virtual time.
-    void advance(int ms);
-    void displayUpdates(int n);
-    // Delivers pending events without moving the clock.
-    void processEvents();
+    // Manual clock: advance(ms), displayUpdates(n), processEvents(), processUntil()
+    // (ManualClockDriver). Input through the window: tap, press, release, backKey, swipe
+    // (WindowInput).
 
-    // Input through the window: tap, press, release, backKey, swipe (WindowInput).
+    // Shows a screen directly, the way the app leaves the one shown: the player by the back
+    // key, the main menu with its carousel taken down as a planet tap does. True when the
+    // screen is shown.
+    bool show(const std::string& label);
 
     // App-private storage.
     std::string storagePath(const std::string& relative) const;
+    // Puts both shared pack folders in storage, as a finished first run leaves them: the gate
+    // opens without a download.
+    void putSharedPacks();
     bool storageHas(const std::string& relative) const;
     // The readiness gate as the app computes it.
     bool gateOpen();
     bool exited();
     std::string label();
 
-    // Diagnostic lines seen since the fixture was made (or clearTrace()).
-    const std::vector<std::string>& traceLines() const { return *trace_; }
+    // Diagnostic lines seen since the fixture was made (or clearTrace()); with their tags,
+    // "[tag] line".
+    const std::vector<std::string>& traceLines() const { return trace_->lines; }
+    std::vector<std::string> taggedTraceLines() const;
     bool traced(std::string_view line) const;
     bool tracedPrefix(std::string_view prefix) const;
-    void clearTrace() { trace_->clear(); }
+    void clearTrace();
+    // The movies the player was opened on since then (from its "opening" lines), each with
+    // the test id and seek-bar flag of the player now.
+    std::vector<OpenedMovie> openedMovies();
 
   private:
     void makeApp();
@@ -116,8 +139,12 @@ class AppFixture : public WindowInput {
     std::string tempRoot_;
     bool ownStorage_ = false;
     platform::Directories dirs_;
-    std::unique_ptr<TestServers> servers_;
-    std::shared_ptr<std::vector<std::string>> trace_ = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<TestServers> ownServers_;
+    TestServers* servers_ = nullptr;  // own or the caller's
+    struct Trace {
+        std::vector<std::string> lines, tags;  // one tag a line
+    };
+    std::shared_ptr<Trace> trace_ = std::make_shared<Trace>();
     Network network_ = Network::Servers;
     std::unique_ptr<app::App> app_;
     bool started_ = false;

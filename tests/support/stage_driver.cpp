@@ -1,10 +1,6 @@
 #include "stage_driver.h"
 
-#include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -58,36 +54,6 @@ StageDriver::~StageDriver() {
     std::error_code ignored;
     if (!tempRoot_.empty())
         std::filesystem::remove_all(tempRoot_, ignored);
-}
-
-void StageDriver::advance(int ms) {
-    loop().advance(ms);
-}
-
-void StageDriver::displayUpdates(int n) {
-    for (int i = 0; i < n; ++i)
-        loop().displayUpdate();
-}
-
-bool StageDriver::processUntil(const std::function<bool()>& pred, int realTimeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        loop().processEvents();
-        if (pred())
-            return true;
-        if (clock.elapsed() > realTimeoutMs)
-            return false;
-        waitForRealEvents(5);
-    }
-}
-
-void waitForRealEvents(int maxRealMs) {
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.start(maxRealMs);
-    if (auto* dispatcher = QAbstractEventDispatcher::instance())
-        dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace miraty::test

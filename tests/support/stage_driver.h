@@ -1,7 +1,7 @@
 #pragma once
 // Drives the Qt platform offscreen in tests: one QGuiApplication per process, a QtRuntime on the
 // manual clock with temporary app-private storage and removable roots, and input sent through
-// the window's real event path.
+// the window's real event path (time and input as ManualClockDriver has them).
 //
 //   miraty::test::StageDriver d;                       // the built install directory
 //   d.stage().gotoAndStop("maina");
@@ -14,23 +14,20 @@
 #include <optional>
 #include <string>
 
+#include "manual_clock_driver.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
-#include "window_input.h"
 
 namespace miraty::test {
 
 // Makes the offscreen QGuiApplication of this process (once) and returns it.
 void ensureGuiApplication();
-// Blocks until the event thread has handled at least one event (a network reply, a decoded
-// picture) or maxRealMs passed, whichever comes first.
-void waitForRealEvents(int maxRealMs);
 
-class StageDriver : public WindowInput {
+class StageDriver : public ManualClockDriver {
   public:
     struct Options {
         std::string installDir;     // empty: the built install directory (MIRATY_SHARE_DIR)
@@ -52,14 +49,6 @@ class StageDriver : public WindowInput {
     platform::qt::QtNetwork& network() { return runtime_->network(); }
     platform::qt::QtSystem& system() { return runtime_->system(); }
     const platform::Directories& dirs() const { return dirs_; }
-
-    // Manual clock: ms of virtual time (timers, display updates, pending events).
-    void advance(int ms);
-    // n display updates now, without moving the clock.
-    void displayUpdates(int n);
-    // Delivers pending events until pred() holds or realTimeoutMs of wall time have passed;
-    // answers pred().
-    bool processUntil(const std::function<bool()>& pred, int realTimeoutMs);
 
   private:
     Options options_;

@@ -3,6 +3,7 @@
 
 #include "clients.h"
 #include "devserver/report_card.h"
+#include "support/report_posts.h"
 
 namespace miraty::test {
 namespace {
@@ -37,10 +38,8 @@ TEST(ReportServer, StoresWellFormedPostsAndRefusesIncompleteOnes) {
     std::vector<ReceivedReport> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto res = client->Post("/sendkarnameh.php", c.form);
-        ASSERT_TRUE(res) << httplib::to_string(res.error());
-        EXPECT_EQ(res->status, c.status);
-        EXPECT_EQ(res->get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+        auto res = postReportForm(*client, c.form, c.status);
+        ASSERT_TRUE(res);
         if (c.stored) {
             EXPECT_EQ(res->body, "result=ok");
             auto field = [&](const char* key) { return c.form.find(key)->second; };
