@@ -112,56 +112,51 @@ TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
     EXPECT_EQ(rig_->openedMovies()[0].path, "orvane/miraty/olum/sher/" + movie);
 }
 
-// The rig's options for servers that serve these bytes at path, with their digest trusted.
-HubRig::Options servingTrusted(TestServers& servers, const std::string& path,
-                               const std::string& bytes) {
+// Serves these bytes at path, with their digest in the deployment the rig gives the app.
+void serveTrusted(TestServers& servers, HubRig::Options& options, const std::string& path,
+                  const std::string& bytes) {
     servers.servePath(path, bytes);
-    HubRig::Options options;
-    options.deployment = servers.deployment();
+    if (!options.deployment)
+        options.deployment = servers.deployment();
     options.deployment->digests[path] = sha256Hex(bytes);
-    return options;
 }
 
 struct FailureCase {
     const char* name;
-    // Sets the servers up and answers the rig's options (the deployment the app is given).
-    std::function<HubRig::Options(TestServers&)> arrange;
+    // The servers and the rig's options (the deployment the app is given), before the app.
+    std::function<void(TestServers&, HubRig::Options&)> arrange;
     const char* inTheWay = "";  // a file put under the storage root once the app runs
 };
 
 TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
     const std::string ext = catalogue::kDefaultMovieExtension;
-    const auto with = [](std::function<void(TestServers&)> serve) {
-        return [serve](TestServers& s) {
-            serve(s);
-            return HubRig::Options{};
-        };
-    };
     const std::vector<FailureCase> cases = {
-        {"transfer cut half-way", with([](TestServers& s) { s.cutPath(kF2); })},
-        {"server error", with([](TestServers& s) { s.failPath(kF2, 500); })},
-        {"digest mismatch", with([](TestServers& s) { s.corruptPath(kF2); })},
+        {"transfer cut half-way", [](TestServers& s, HubRig::Options&) { s.cutPath(kF2); }},
+        {"server error", [](TestServers& s, HubRig::Options&) { s.failPath(kF2, 500); }},
+        {"digest mismatch", [](TestServers& s, HubRig::Options&) { s.corruptPath(kF2); }},
         {"no expected digest",
-         [](TestServers& s) {
-             HubRig::Options options;
-             options.deployment = s.deployment();
-             options.deployment->digests.erase(kF2);
-             return options;
+         [](TestServers& s, HubRig::Options& o) {
+             o.deployment = s.deployment();
+             o.deployment->digests.erase(kF2);
          }},
         {"entry climbs out",
-         [&](TestServers& s) {
-             return servingTrusted(s, kF2,
-                                   zipArchive({{"f2/", ""},
-                                               {"f2/o_f2_a1" + ext, "movie"},
-                                               {"f2/../../escaped" + ext, "out"}}));
+         [&](TestServers& s, HubRig::Options& o) {
+             serveTrusted(s, o, kF2,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + ext, "movie"},
+                                      {"f2/../../escaped" + ext, "out"}}));
          }},
-        {"not an archive", [](TestServers& s) { return servingTrusted(s, kF2, "PK junk"); }},
-        {"archive cannot be written", with([](TestServers&) {}), "olum/f2.zip:part/in_the_way"},
+        {"not an archive",
+         [](TestServers& s, HubRig::Options& o) { serveTrusted(s, o, kF2, "PK junk"); }},
+        {"archive cannot be written", [](TestServers&, HubRig::Options&) {},
+         "olum/f2.zip:part/in_the_way"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestServers servers;
-        HubRig rig(servers, c.arrange(servers));
+        HubRig::Options options;
+        c.arrange(servers, options);
+        HubRig rig(servers, options);
         ASSERT_EQ(rig.ext(), ext);
         if (*c.inTheWay)
             rig.putFile(c.inTheWay);
@@ -190,8 +185,10 @@ TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded
                                         {"f3/deep/o_f3_i1" + ext, "second"},
                                         {"f3/o_f3_i2" + ext, "third"}});
     const std::string path = "/kalvenor/miraty/olum/f3.zip";
+    HubRig::Options options;
+    serveTrusted(*servers_, options, path, zip);
     rig_.reset();
-    rig_ = std::make_unique<HubRig>(*servers_, servingTrusted(*servers_, path, zip));
+    rig_ = std::make_unique<HubRig>(*servers_, options);
     rig_->putFile("olum/f3/o_f3_i2" + rig_->ext() + "/in_the_way", "mine");
     rig_->putFile("olum/f3/kept.txt", "mine");
     rig_->show("PLANET5");
@@ -429,18 +426,18 @@ TEST(PackDownloadFullStorage, LeavesNothingOfThePackAndBringsTheMarkerBack) {
         TestServers servers;
         const std::string ext = catalogue::kDefaultMovieExtension;
         const std::string zip = zipArchive({{"g/../f2/", ""}, {"g/../f2/o_f2_a1" + ext, c.movie}});
-        HubRig::Options options = servingTrusted(servers, kF2, zip);
+        HubRig::Options options;
         options.storageDir = storage.path();
+        serveTrusted(servers, options, kF2, zip);
         HubRig rig(servers, options);
         ASSERT_EQ(rig.ext(), ext);
-        // What the app has put there itself (the shared packs).
         const auto paths = [&] {
             std::set<std::string> found;
             for (const auto& e : fs::recursive_directory_iterator(rig.stored("")))
                 found.insert(e.path().string());
             return found;
         };
-        const std::set<std::string> before = paths();
+        const std::set<std::string> before = paths();  // what the app put there (shared packs)
         rig.show("PLANET5");
         ASSERT_TRUE(rig.driver().tap("dl_512"));
         ASSERT_TRUE(rig.waitForDownloads());
