@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "platform/trace.h"
+#include "support/test_servers.h"
 
 namespace miraty::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "miraty-core-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
+    TempFolder() : path_(makeTemporaryDir("miraty-core")) {}
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -5,17 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "test_servers.h"
+
 namespace miraty::test {
-namespace {
-
-std::string makeTempRoot() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "miraty-stage-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
-
-}  // namespace
 
 void ensureGuiApplication() {
     if (QCoreApplication::instance())
@@ -32,7 +24,7 @@ StageDriver::StageDriver() : StageDriver(Options{}) {}
 
 StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     ensureGuiApplication();
-    tempRoot_ = makeTempRoot();
+    tempRoot_ = makeTemporaryDir("miraty-stage");
     dirs_.install =
         options_.installDir.empty() ? std::string(MIRATY_SHARE_DIR) : options_.installDir;
     dirs_.appStorage =
