@@ -5,7 +5,7 @@
 #   platform      -> (nothing else)
 #   platform/qt   -> platform
 #   catalogue     -> platform
-#   context       -> catalogue platform
+#   context       -> (nothing else)
 #   progress      -> context catalogue platform
 #   lessons       -> progress context catalogue platform
 #   content       -> context catalogue platform
@@ -21,7 +21,7 @@ declare -A allowed=(
   [platform]=""
   [platform/qt]="platform"
   [catalogue]="platform"
-  [context]="catalogue platform"
+  [context]=""
   [progress]="context catalogue platform"
   [lessons]="progress context catalogue platform"
   [content]="context catalogue platform"

@@ -26,10 +26,12 @@
 #include "app/app.h"
 #include "common/arguments.h"
 #include "lessons/player.h"
+#include "lessons/player_session.h"
 #include "platform/files.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
+#include "shell/carousel_position.h"
 #include "shell/main_menu.h"
 #include "shell/navigation.h"
 
@@ -189,7 +191,7 @@ int main(int argc, char** argv) {
     int direction = -1;
     QTimer swipes;
     QObject::connect(&swipes, &QTimer::timeout, [&] {
-        const int index = app.state().index;
+        const int index = app.carousel().index;
         if (index == miraty::shell::kPlanetCount - 1)
             direction = 1;
         if (index == 0)
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
         app.mainMenu().takeDownCarousel();
         app.navigation().tarnsationfxto("p5_2");
         app.player().openLessonMovie(movie, "", true);
-        auto& display = *app.state().loader;
+        auto& display = *app.session().loader;
         runUntil([&] { return display.loaded(); }, 10000);
         UpdateLog playing;
         loop.setUpdateObserver([&](std::int64_t s, std::int64_t e) {

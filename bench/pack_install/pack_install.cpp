@@ -38,7 +38,6 @@
 #include "common/arguments.h"
 #include "content/lesson_markers.h"
 #include "content/pack_download.h"
-#include "context/context.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/trace.h"
 
@@ -168,13 +167,14 @@ struct NoMarkers : miraty::content::LessonMarkers {
 };
 
 // One install through the app's code path; returns seconds, or a negative value on failure.
-double appInstall(miraty::platform::qt::QtRuntime& runtime, miraty::context::Context& ctx,
+double appInstall(miraty::platform::qt::QtRuntime& runtime,
+                  const miraty::catalogue::Deployment& deployment,
                   miraty::content::PackDownloads& downloads, const fs::path& storage,
                   bool& failed) {
     fs::remove_all(storage / "orvane");
     failed = false;
     const auto start = Clock::now();
-    downloads.startDownload(ctx.deployment.downloadServer + kPackPath, 512, "olum", "f2.zip");
+    downloads.startDownload(deployment.downloadServer + kPackPath, 512, "olum", "f2.zip");
     while (downloads.running() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const auto end = Clock::now();
@@ -274,10 +274,10 @@ int main(int argc, char** argv) {
     options.caCertificate = deployment.caCertificate;
     miraty::platform::qt::QtRuntime runtime(dirs, options);
     miraty::catalogue::Catalogue catalogue(deployment.movieExtension);
-    miraty::context::ShellState state;
-    miraty::context::Context ctx{runtime.platform(), catalogue, deployment, state};
+    miraty::platform::Platform& p = runtime.platform();
     NoMarkers markers;
-    miraty::content::PackDownloads downloads(ctx, markers);
+    miraty::content::PackDownloads downloads(p.stage, p.loop, p.network, p.files, catalogue,
+                                             deployment, markers);
     const Tools tools{
         work / "tools",
         "curl -s -f --cacert '" + (work / "install/deploy/devserver-ca.pem").string() + "'",
@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (int r = 0; r < runs; ++r) {
         bool appFailed = false;
-        const double a = appInstall(runtime, ctx, downloads, storage, appFailed);
+        const double a = appInstall(runtime, deployment, downloads, storage, appFailed);
         const double seq = tools.sequential();
         const double pipe = tools.pipeline();
         const double curl = tools.curlAlone();

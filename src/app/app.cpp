@@ -4,10 +4,13 @@
 #include "content/lesson_leftovers.h"
 #include "lessons/pages.h"
 #include "lessons/player.h"
+#include "lessons/player_session.h"
 #include "lessons/scoring.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/trace.h"
 #include "progress/report_card.h"
+#include "progress/report_upload.h"
+#include "shell/carousel_position.h"
 #include "shell/main_menu.h"
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
@@ -36,24 +39,36 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
 
 }  // namespace
 
-// Every logic module, each given what it uses; a module is made after everything it is given,
-// so no operation can be missing.
+// Every logic module and the state they share, each given what it uses: the platform services,
+// the read-only catalogue and deployment data, the database, the shared state and the modules
+// it calls. A module is made after everything it is given, so nothing can be missing.
 struct App::Modules {
-    Modules(context::Context& ctx, progress::Database& database, const AppOptions& options)
-        : player(ctx),
-          navigation(ctx, player),
-          startup(ctx, database, navigation),
-          sharedPacks(ctx),
-          reportCard(ctx, database, navigation),
-          mainMenu(ctx, database, startup, sharedPacks, reportCard, navigation),
-          hubs(ctx, navigation, player, options.packLimits),
-          pages(ctx, database, player),
-          scoring(ctx, database, navigation) {}
+    Modules(platform::Platform& p, const catalogue::Catalogue& catalogue,
+            const catalogue::Deployment& deployment, progress::Database& database,
+            const content::PackLimits& packLimits)
+        : session(p.loop, p.movies),
+          player(p.stage, p.loop, p.files, p.movies, deployment, session),
+          navigation(p.stage, p.system, catalogue, carousel, player),
+          startup(p.stage, p.system, p.network, p.files, p.pictures, p.loop, deployment, database,
+                  navigation),
+          sharedPacks(p.stage, p.loop, p.network, p.files, deployment),
+          reportUpload(p.stage, p.loop, p.network, deployment, database),
+          reportCard(p.stage, catalogue, database, navigation, reportUpload),
+          mainMenu(p.stage, p.loop, p.network, catalogue, deployment, carousel, database, startup,
+                   sharedPacks, reportCard, navigation),
+          hubs(p.stage, p.loop, p.network, p.files, catalogue, deployment, navigation, player,
+               packLimits),
+          pages(p.stage, catalogue, database, player),
+          scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {}
 
+    // Shared state first: it outlives every module that holds it.
+    shell::CarouselPosition carousel;
+    lessons::PlayerSession session;
     lessons::Player player;
     shell::Navigation navigation;
     shell::Startup startup;
     shell::SharedPacks sharedPacks;
+    progress::ReportUpload reportUpload;
     progress::ReportCard reportCard;
     shell::MainMenu mainMenu;
     content::Hubs hubs;
@@ -69,19 +84,16 @@ App::App(AppOptions options)
       catalogue_(deployment_.movieExtension),
       database_(runtime_->platform().files.inInstall(kDatabase),
                 runtime_->platform().files.inStorage(kDatabase)),
-      ctx_(new context::Context{runtime_->platform(), catalogue_, deployment_, state_}),
-      modules_(std::make_unique<Modules>(*ctx_, database_, options_)) {
+      modules_(std::make_unique<Modules>(runtime_->platform(), catalogue_, deployment_, database_,
+                                         options_.packLimits)) {
     runtime_->movies().setHost(&modules_->scoring);
     registerScripts();
 }
 
 App::~App() {
-    // The logic and the shell's objects go before the runtime they use.
+    // The logic and the state it shares go before the runtime they use.
     runtime_->movies().setHost(nullptr);
     modules_.reset();
-    state_.myTimer.reset();
-    state_.loader.reset();
-    state_.loadert.reset();
 }
 
 shell::Navigation& App::navigation() {
@@ -101,6 +113,12 @@ content::Hubs& App::hubs() {
 }
 lessons::Player& App::player() {
     return modules_->player;
+}
+shell::CarouselPosition& App::carousel() {
+    return modules_->carousel;
+}
+lessons::PlayerSession& App::session() {
+    return modules_->session;
 }
 
 void App::registerScripts() {
@@ -146,7 +164,7 @@ void App::registerScripts() {
 
 void App::start() {
     // Lesson packs whose extraction the last run did not live to finish.
-    content::finishAllLeftoverLessons(*ctx_);
+    content::finishAllLeftoverLessons(runtime_->platform().files, catalogue_, deployment_);
     runtime_->platform().stage.gotoPositionAndStop(1);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The whole app for one run: the Qt runtime, the deployment data, the catalogue, the database,
-// the shell's state and every logic module. The one place where the modules are wired: each
-// gets the services and the other modules it uses in its constructor. The App gives every
-// timeline position its set-up script and starts the timeline at its first position.
+// The whole app for one run: the Qt runtime, the deployment data, the catalogue, the database
+// and every logic module with the state they share. The one place where the modules are wired:
+// each gets the platform services, the shared state and the other modules it uses in its
+// constructor. The App gives every timeline position its set-up script and starts the timeline
+// at its first position.
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,12 +11,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
 #include "content/pack_download.h"
-#include "context/context.h"
 #include "platform/files.h"
 #include "platform/qt/qt_runtime.h"
 #include "progress/database.h"
 
 namespace miraty::shell {
+struct CarouselPosition;
 class Navigation;
 class Startup;
 class MainMenu;
@@ -25,6 +26,7 @@ namespace miraty::content {
 class Hubs;
 }  // namespace miraty::content
 namespace miraty::lessons {
+struct PlayerSession;
 class Player;
 }  // namespace miraty::lessons
 
@@ -51,9 +53,8 @@ class App {
     void start();
 
     platform::qt::QtRuntime& runtime() { return *runtime_; }
-    context::Context& context() { return *ctx_; }
-    context::ShellState& state() { return state_; }
     const catalogue::Deployment& deployment() const { return deployment_; }
+    const catalogue::Catalogue& catalogue() const { return catalogue_; }
     progress::Database& database() { return database_; }
     shell::Navigation& navigation();
     shell::Startup& startup();
@@ -61,6 +62,9 @@ class App {
     shell::SharedPacks& sharedPacks();
     content::Hubs& hubs();
     lessons::Player& player();
+    // The state the modules share: the carousel's position, the player's session.
+    shell::CarouselPosition& carousel();
+    lessons::PlayerSession& session();
 
   private:
     struct Modules;  // every logic module, wired
@@ -72,8 +76,6 @@ class App {
     std::unique_ptr<platform::qt::QtRuntime> runtime_;
     catalogue::Catalogue catalogue_;
     progress::Database database_;
-    context::ShellState state_;
-    std::unique_ptr<context::Context> ctx_;
     std::unique_ptr<Modules> modules_;
 };
 

@@ -20,12 +20,20 @@ std::string lastName(const std::string& path) {
 
 }  // namespace
 
-Hubs::Hubs(context::Context& ctx, context::Screens& screens, context::LessonPlayer& player,
-           PackLimits limits)
-    : ctx_(ctx), screens_(screens), player_(player), downloads_(ctx, *this, limits) {}
+Hubs::Hubs(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+           const platform::Files& files, const catalogue::Catalogue& catalogue,
+           const catalogue::Deployment& deployment, context::Screens& screens,
+           context::LessonPlayer& player, PackLimits limits)
+    : stage_(stage),
+      files_(files),
+      catalogue_(catalogue),
+      deployment_(deployment),
+      screens_(screens),
+      player_(player),
+      downloads_(stage, loop, network, files, catalogue, deployment, *this, limits) {}
 
 const catalogue::Subject* Hubs::subject(const std::string& prefix) const {
-    return ctx_.catalogue.subjectByStatePrefix(prefix);
+    return catalogue_.subjectByStatePrefix(prefix);
 }
 
 const std::vector<int>& Hubs::lessonList(const std::string& prefix) const {
@@ -43,14 +51,13 @@ bool Hubs::ownsMarker(const catalogue::Subject& s, int lessonId) const {
 }
 
 bool Hubs::present(const catalogue::Lesson& lesson) const {
-    return platform::Files::exists(
-        ctx_.platform.files.inStorage(catalogue::kStorageRoot + lesson.checkPath));
+    return platform::Files::exists(files_.inStorage(catalogue::kStorageRoot + lesson.checkPath));
 }
 
 // --- showing a hub ---
 
 void Hubs::setUp(const std::string& hubLabel) {
-    const catalogue::Subject* s = ctx_.catalogue.subjectByHubLabel(hubLabel);
+    const catalogue::Subject* s = catalogue_.subjectByHubLabel(hubLabel);
     if (s == nullptr)
         return;
 
@@ -60,7 +67,7 @@ void Hubs::setUp(const std::string& hubLabel) {
         list.push_back(l.id);
 
     // An extraction the app did not live to finish is settled before the markers are.
-    finishLeftoverLessons(ctx_, *s);
+    finishLeftoverLessons(files_, catalogue_, deployment_, *s);
     load(s->statePrefix);
 
     for (const catalogue::Lesson& l : s->lessons) {
@@ -77,17 +84,16 @@ void Hubs::load(const std::string& prefix) {
     const catalogue::Subject* s = subject(prefix);
     if (s == nullptr || s->lessons.empty())
         return;
-    platform::Stage& stage = ctx_.platform.stage;
 
     const catalogue::Lesson& first = s->lessons.front();
     if (!present(first)) {
-        if (auto marker = stage.item(first.downloadMarker()))
+        if (auto marker = stage_.item(first.downloadMarker()))
             marker->setVisible(true);
     }
     for (const catalogue::Lesson& poem : s->extras) {
         if (present(poem))
             continue;
-        if (auto marker = stage.item(poem.downloadMarker()))
+        if (auto marker = stage_.item(poem.downloadMarker()))
             marker->setVisible(true);
     }
     for (int id : lessonList(prefix))
@@ -111,7 +117,7 @@ void Hubs::file_switch(const std::string& prefix, int lessonId) {
 void Hubs::checkFile(const std::string& prefix, const std::string& path, int lessonId) {
     if (subject(prefix) == nullptr)
         return;
-    if (platform::Files::exists(ctx_.platform.files.inStorage(path))) {
+    if (platform::Files::exists(files_.inStorage(path))) {
         dl_switch(prefix, lessonId, false);
         trace(kTag, "fi: YES " + lastName(path));
     } else {
@@ -126,7 +132,7 @@ void Hubs::dl_switch(const std::string& prefix, int lessonId, bool visible) {
     const catalogue::Subject* s = subject(prefix);
     if (s == nullptr || !ownsMarker(*s, lessonId))
         return;
-    if (auto marker = ctx_.platform.stage.item("dl_" + std::to_string(lessonId))) {
+    if (auto marker = stage_.item("dl_" + std::to_string(lessonId))) {
         marker->setVisible(visible);
     }
 }
@@ -136,7 +142,7 @@ void Hubs::prog_switch(const std::string& prefix, int lessonId, bool visible,
     const catalogue::Subject* s = subject(prefix);
     if (s == nullptr || !ownsMarker(*s, lessonId))
         return;
-    auto marker = ctx_.platform.stage.item("prog_" + std::to_string(lessonId));
+    auto marker = stage_.item("prog_" + std::to_string(lessonId));
     if (!marker)
         return;
     marker->setVisible(visible);
@@ -167,7 +173,7 @@ void Hubs::checkStatus(const platform::ItemPtr& downloadMarker,
 }
 
 void Hubs::wireLessonButton(const catalogue::Lesson& lesson) {
-    auto button = ctx_.platform.stage.item(lesson.hubButton);
+    auto button = stage_.item(lesson.hubButton);
     if (!button)
         return;
     button->onClick(lesson.hubButton + "_Clicked",
@@ -175,7 +181,7 @@ void Hubs::wireLessonButton(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::wireDownloadMarker(const catalogue::Lesson& lesson) {
-    auto marker = ctx_.platform.stage.item(lesson.downloadMarker());
+    auto marker = stage_.item(lesson.downloadMarker());
     if (!marker)
         return;
     marker->onClick(lesson.downloadHandler,
@@ -183,7 +189,7 @@ void Hubs::wireDownloadMarker(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::wirePoemButton(const catalogue::Lesson& poem) {
-    auto button = ctx_.platform.stage.item(poem.hubButton);
+    auto button = stage_.item(poem.hubButton);
     if (!button)
         return;
     button->onClick(poem.hubButton + "_Clicked",
@@ -191,20 +197,19 @@ void Hubs::wirePoemButton(const catalogue::Lesson& poem) {
 }
 
 void Hubs::lessonClicked(const catalogue::Lesson& lesson) {
-    platform::Stage& stage = ctx_.platform.stage;
-    checkStatus(stage.item(lesson.downloadMarker()), stage.item(lesson.progressMarker()),
+    checkStatus(stage_.item(lesson.downloadMarker()), stage_.item(lesson.progressMarker()),
                 lesson.pageLabel);
 }
 
 void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
-    downloads_.startDownload(ctx_.deployment.downloadServer + lesson.packPath, lesson.id,
+    downloads_.startDownload(deployment_.downloadServer + lesson.packPath, lesson.id,
                              lesson.subjectFolder, lesson.packName);
 }
 
 void Hubs::poemClicked(const catalogue::Lesson& poem) {
     if (!present(poem))
         return;
-    player_.openLessonMovie(ctx_.catalogue.fullMoviePath(poem.moviePath), "", false);
+    player_.openLessonMovie(catalogue_.fullMoviePath(poem.moviePath), "", false);
 }
 
 }  // namespace miraty::content

@@ -12,7 +12,6 @@
 
 #include "content/lesson_markers.h"
 #include "content/pack_download.h"
-#include "context/context.h"
 #include "context/lesson_player.h"
 #include "context/screens.h"
 
@@ -26,9 +25,12 @@ inline const std::vector<std::string> kMarkerOrder = {"qu_", "o_",  "mo_", "ri_"
 class Hubs : public LessonMarkers {
   public:
     // Lesson buttons open pages through screens, the science poems play in player, and the
-    // download markers start the hubs' own lesson downloads.
-    Hubs(context::Context& ctx, context::Screens& screens, context::LessonPlayer& player,
-         PackLimits limits = {});
+    // download markers start the hubs' own lesson downloads (which take loop, network and
+    // limits besides). Availability is read from files.
+    Hubs(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+         const platform::Files& files, const catalogue::Catalogue& catalogue,
+         const catalogue::Deployment& deployment, context::Screens& screens,
+         context::LessonPlayer& player, PackLimits limits = {});
 
     // Set-up script of a hub screen: sets the hub's lesson list, wires `back`, runs P + load,
     // then wires the download markers, the lesson buttons and (science) the poem buttons.
@@ -78,7 +80,10 @@ class Hubs : public LessonMarkers {
     void downloadClicked(const catalogue::Lesson& lesson);
     void poemClicked(const catalogue::Lesson& poem);
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    const platform::Files& files_;
+    const catalogue::Catalogue& catalogue_;
+    const catalogue::Deployment& deployment_;
     context::Screens& screens_;
     context::LessonPlayer& player_;
     std::map<std::string, std::vector<int>> lists_;  // state prefix -> lesson list

@@ -9,13 +9,13 @@ using platform::Files;
 
 constexpr const char* kTag = "content";
 
-std::string archiveOf(context::Context& ctx, const catalogue::Lesson& lesson) {
-    return ctx.platform.files.inStorage(catalogue::kStorageRoot + lesson.subjectFolder + "/" +
-                                        lesson.packName);
+std::string archiveOf(const platform::Files& files, const catalogue::Lesson& lesson) {
+    return files.inStorage(catalogue::kStorageRoot + lesson.subjectFolder + "/" + lesson.packName);
 }
 
-void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
-    const std::string archive = archiveOf(ctx, lesson);
+void finishLeftover(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                    const catalogue::Deployment& deployment, const catalogue::Lesson& lesson) {
+    const std::string archive = archiveOf(files, lesson);
     const std::string staging = Files::temporaryPath(archive, "staging");
     // An archive whose writing was cut short never counted for anything.
     Files::remove(Files::temporaryPath(archive, "part"));
@@ -27,9 +27,8 @@ void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
         return;
     }
     trace(kTag, "finishing the leftover archive " + archive);
-    const std::string place =
-        ctx.platform.files.inStorage(catalogue::kStorageRoot + lesson.checkPath);
-    if (std::string error = verifyFileDigest(ctx.deployment, lesson.packPath, archive);
+    const std::string place = files.inStorage(catalogue::kStorageRoot + lesson.checkPath);
+    if (std::string error = verifyFileDigest(deployment, lesson.packPath, archive);
         !error.empty()) {
         trace(kTag, "An error occured: " + error);
         Files::remove(archive);
@@ -38,7 +37,7 @@ void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
         return;
     }
     const ExtractionResult result =
-        extractLessonArchive(ctx, archive, lesson.subjectFolder, lesson.id);
+        extractLessonArchive(files, catalogue, archive, lesson.subjectFolder, lesson.id);
     if (result.outcome == ExtractionOutcome::Refused)
         Files::removeTree(place);
     if (!result.ok)
@@ -47,16 +46,17 @@ void finishLeftover(context::Context& ctx, const catalogue::Lesson& lesson) {
 
 }  // namespace
 
-std::string lessonFolder(context::Context& ctx, const std::string& subjectFolder) {
-    return ctx.platform.files.inStorage(catalogue::kStorageRoot + subjectFolder);
+std::string lessonFolder(const platform::Files& files, const std::string& subjectFolder) {
+    return files.inStorage(catalogue::kStorageRoot + subjectFolder);
 }
 
-ExtractionOptions lessonExtractionOptions(context::Context& ctx, const std::string& subjectFolder,
-                                          int lessonId, const ExtractionLimits& limits) {
+ExtractionOptions lessonExtractionOptions(const catalogue::Catalogue& catalogue,
+                                          const std::string& subjectFolder, int lessonId,
+                                          const ExtractionLimits& limits) {
     ExtractionOptions options;
     options.limits = limits;
     options.onWriteFailure = OnWriteFailure::TakeBack;
-    if (const catalogue::Lesson* lesson = ctx.catalogue.lessonById(lessonId)) {
+    if (const catalogue::Lesson* lesson = catalogue.lessonById(lessonId)) {
         const std::string prefix = subjectFolder + "/";
         if (lesson->checkPath.rfind(prefix, 0) == 0)
             options.placedLast = lesson->checkPath.substr(prefix.size());
@@ -64,23 +64,27 @@ ExtractionOptions lessonExtractionOptions(context::Context& ctx, const std::stri
     return options;
 }
 
-ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
-                                      const std::string& subjectFolder, int lessonId,
-                                      const ExtractionLimits& limits) {
-    return extractArchive(archive, lessonFolder(ctx, subjectFolder),
-                          lessonExtractionOptions(ctx, subjectFolder, lessonId, limits));
+ExtractionResult extractLessonArchive(const platform::Files& files,
+                                      const catalogue::Catalogue& catalogue,
+                                      const std::string& archive, const std::string& subjectFolder,
+                                      int lessonId, const ExtractionLimits& limits) {
+    return extractArchive(archive, lessonFolder(files, subjectFolder),
+                          lessonExtractionOptions(catalogue, subjectFolder, lessonId, limits));
 }
 
-void finishLeftoverLessons(context::Context& ctx, const catalogue::Subject& subject) {
+void finishLeftoverLessons(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                           const catalogue::Deployment& deployment,
+                           const catalogue::Subject& subject) {
     for (const catalogue::Lesson& lesson : subject.lessons)
-        finishLeftover(ctx, lesson);
+        finishLeftover(files, catalogue, deployment, lesson);
     for (const catalogue::Lesson& extra : subject.extras)
-        finishLeftover(ctx, extra);
+        finishLeftover(files, catalogue, deployment, extra);
 }
 
-void finishAllLeftoverLessons(context::Context& ctx) {
-    for (const catalogue::Subject& subject : ctx.catalogue.subjects())
-        finishLeftoverLessons(ctx, subject);
+void finishAllLeftoverLessons(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                              const catalogue::Deployment& deployment) {
+    for (const catalogue::Subject& subject : catalogue.subjects())
+        finishLeftoverLessons(files, catalogue, deployment, subject);
 }
 
 }  // namespace miraty::content

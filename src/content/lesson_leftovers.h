@@ -8,25 +8,33 @@
 // short (its temporary ":part" file).
 #include <string>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/deployment.h"
 #include "content/extraction.h"
-#include "context/context.h"
+#include "platform/files.h"
 
 namespace miraty::content {
 
 // Where a lesson's archive is unpacked: storage root + subjectFolder (absolute).
-std::string lessonFolder(context::Context& ctx, const std::string& subjectFolder);
-// How: the lesson's check path put in place last; a write failure takes back everything this
-// pack put in place and deletes the archive.
-ExtractionOptions lessonExtractionOptions(context::Context& ctx, const std::string& subjectFolder,
-                                          int lessonId, const ExtractionLimits& limits = {});
+std::string lessonFolder(const platform::Files& files, const std::string& subjectFolder);
+// How: the lesson's check path (from the catalogue) put in place last; a write failure takes
+// back everything this pack put in place and deletes the archive.
+ExtractionOptions lessonExtractionOptions(const catalogue::Catalogue& catalogue,
+                                          const std::string& subjectFolder, int lessonId,
+                                          const ExtractionLimits& limits = {});
 // Unpacks a lesson's archive (absolute path) into that folder in that way.
-ExtractionResult extractLessonArchive(context::Context& ctx, const std::string& archive,
-                                      const std::string& subjectFolder, int lessonId,
-                                      const ExtractionLimits& limits = {});
+ExtractionResult extractLessonArchive(const platform::Files& files,
+                                      const catalogue::Catalogue& catalogue,
+                                      const std::string& archive, const std::string& subjectFolder,
+                                      int lessonId, const ExtractionLimits& limits = {});
 
-// The leftovers of the subject's lessons (and its extra movies).
-void finishLeftoverLessons(context::Context& ctx, const catalogue::Subject& subject);
+// The leftovers of the subject's lessons (and its extra movies), each archive tested against
+// the deployment's digests.
+void finishLeftoverLessons(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                           const catalogue::Deployment& deployment,
+                           const catalogue::Subject& subject);
 // The leftovers of every subject's lessons.
-void finishAllLeftoverLessons(context::Context& ctx);
+void finishAllLeftoverLessons(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                              const catalogue::Deployment& deployment);
 
 }  // namespace miraty::content

@@ -21,10 +21,9 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible) {
         box->setVisible(visible);
 }
 
-void flashMsg(context::Context& ctx, const std::string& text) {
-    platform::Stage& stage = ctx.platform.stage;
+void flashMsg(platform::Stage& stage, platform::EventLoop& loop, const std::string& text) {
     showMsg(stage, text, true);
-    ctx.platform.loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });
+    loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });
 }
 
 }  // namespace miraty::content

@@ -3,7 +3,8 @@
 // byte strings for the Persian display font, shown exactly as they stand.
 #include <string>
 
-#include "context/context.h"
+#include "platform/event_loop.h"
+#include "platform/stage.h"
 
 namespace miraty::content {
 
@@ -20,6 +21,6 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible);
 
 // Shows text in the box and schedules its own hide kMessageMs later. A message shown while an
 // earlier one is up is hidden by the earlier one's timer.
-void flashMsg(context::Context& ctx, const std::string& text);
+void flashMsg(platform::Stage& stage, platform::EventLoop& loop, const std::string& text);
 
 }  // namespace miraty::content

@@ -39,8 +39,19 @@ struct PackDownloads::Job {
     bool finished = false;  // its last handler has run
 };
 
-PackDownloads::PackDownloads(context::Context& ctx, LessonMarkers& markers, PackLimits limits)
-    : ctx_(ctx), markers_(markers), limits_(limits) {}
+PackDownloads::PackDownloads(platform::Stage& stage, platform::EventLoop& loop,
+                             platform::Network& network, const platform::Files& files,
+                             const catalogue::Catalogue& catalogue,
+                             const catalogue::Deployment& deployment, LessonMarkers& markers,
+                             PackLimits limits)
+    : stage_(stage),
+      loop_(loop),
+      network_(network),
+      files_(files),
+      catalogue_(catalogue),
+      deployment_(deployment),
+      markers_(markers),
+      limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
     *alive_ = false;
@@ -53,7 +64,7 @@ PackDownloads::~PackDownloads() {
 void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
                                   const std::string& subjectFolder, const std::string& packName) {
     auto job = std::make_unique<Job>();
-    auto [origin, path] = splitAddress(packAddress, ctx_.deployment.downloadServer);
+    auto [origin, path] = splitAddress(packAddress, deployment_.downloadServer);
     job->address = origin + path;
     job->digestKey = path;
     job->lessonId = lessonId;
@@ -66,18 +77,18 @@ void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
 
     if (origin.empty()) {
         // No download server configured: the same as one that does not answer.
-        ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
+        loop_.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
             if (auto a = alive.lock(); a && *a)
                 probeAnswered(key, false);
         });
         return;
     }
-    ctx_.platform.network.probe(probeUrl, kProbeTimeoutMs,
-                                [this, key, alive = std::weak_ptr<bool>(alive_)](bool reachable) {
-                                    if (auto a = alive.lock(); a && *a) {
-                                        probeAnswered(key, reachable);
-                                    }
-                                });
+    network_.probe(probeUrl, kProbeTimeoutMs,
+                   [this, key, alive = std::weak_ptr<bool>(alive_)](bool reachable) {
+                       if (auto a = alive.lock(); a && *a) {
+                           probeAnswered(key, reachable);
+                       }
+                   });
 }
 
 void PackDownloads::probeAnswered(JobKey key, bool reachable) {
@@ -86,7 +97,7 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
         return;
     Job& job = *it->second;
     if (!reachable) {
-        flashMsg(ctx_, kNoConnectionMessage);
+        flashMsg(stage_, loop_, kNoConnectionMessage);
         release(key);
         return;
     }
@@ -95,8 +106,7 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
         transferCompleted(key, std::move(bytes));
     };
     handlers.failed = [this, key](const std::string& error) { transferFailed(key, error); };
-    job.stream = ctx_.platform.network.download(job.address, std::move(handlers), 0,
-                                                limits_.maxDownloadBytes);
+    job.stream = network_.download(job.address, std::move(handlers), 0, limits_.maxDownloadBytes);
     markers_.dlSwitchAll(job.lessonId, false);
     markers_.progSwitchAll(job.lessonId, true, job.stream);
 }
@@ -129,20 +139,20 @@ std::string PackDownloads::install(const Job& job, platform::Bytes bytes,
     ArrivedPack pack;
     pack.digestKey = job.digestKey;
     pack.sha256Hex = sha256Hex;
-    pack.archive = ctx_.platform.files.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" +
-                                                 job.packName);
-    pack.targetFolder = lessonFolder(ctx_, job.subjectFolder);
+    pack.archive =
+        files_.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" + job.packName);
+    pack.targetFolder = lessonFolder(files_, job.subjectFolder);
     // Storage giving out part-way takes back what this pack put in place, so the lesson does
     // not count as ready with files missing.
     pack.options =
-        lessonExtractionOptions(ctx_, job.subjectFolder, job.lessonId, limits_.extraction);
-    return installArrivedPack(ctx_.deployment, pack, std::move(bytes));
+        lessonExtractionOptions(catalogue_, job.subjectFolder, job.lessonId, limits_.extraction);
+    return installArrivedPack(deployment_, pack, std::move(bytes));
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {
     markers_.dlSwitchAll(job.lessonId, true);
     markers_.progSwitchAll(job.lessonId, false, nullptr);
-    flashMsg(ctx_, kDownloadErrorMessage);
+    flashMsg(stage_, loop_, kDownloadErrorMessage);
     trace(kTag, "An error occured: " + error);
 }
 
@@ -157,7 +167,7 @@ void PackDownloads::release(JobKey key) {
     if (const auto it = jobs_.find(key); it != jobs_.end())
         it->second->finished = true;
     // The stream's own handler may be the caller: drop it on the next turn of the loop.
-    ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
+    loop_.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
         if (auto a = alive.lock(); a && *a)
             jobs_.erase(key);
     });

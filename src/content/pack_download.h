@@ -10,9 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/deployment.h"
 #include "content/extraction.h"
 #include "content/lesson_markers.h"
-#include "context/context.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/network.h"
+#include "platform/stage.h"
 
 namespace miraty::content {
 
@@ -26,8 +31,12 @@ inline constexpr int kProbeTimeoutMs = 10000;
 
 class PackDownloads {
   public:
-    // markers follow every download.
-    PackDownloads(context::Context& ctx, LessonMarkers& markers, PackLimits limits = {});
+    // The messages show on stage; the packs are checked against the deployment's digests and
+    // unpacked where the catalogue places their lessons; markers follow every download.
+    PackDownloads(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+                  const platform::Files& files, const catalogue::Catalogue& catalogue,
+                  const catalogue::Deployment& deployment, LessonMarkers& markers,
+                  PackLimits limits = {});
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
     PackDownloads(const PackDownloads&) = delete;
@@ -56,7 +65,12 @@ class PackDownloads {
     // Releases the job once its last handler has returned.
     void release(JobKey key);
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    platform::Network& network_;
+    const platform::Files& files_;
+    const catalogue::Catalogue& catalogue_;
+    const catalogue::Deployment& deployment_;
     LessonMarkers& markers_;
     PackLimits limits_;
     JobKey nextKey_ = 1;

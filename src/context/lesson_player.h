@@ -13,6 +13,8 @@ class LessonPlayer {
                                  bool seekBar) = 0;
     // The back step's teardown; the back step then shows the back target.
     virtual void leavePlayerForBack() = 0;
+    // The label the player was last opened from (empty before the first opening).
+    virtual const std::string& backTarget() const = 0;
     // The home operation's shorter teardown.
     virtual void leavePlayerForHome() = 0;
 };

@@ -9,20 +9,19 @@ namespace {
 constexpr const char* kTag = "pages";
 }
 
-Pages::Pages(context::Context& ctx, progress::Database& database, context::LessonPlayer& player)
-    : ctx_(ctx), database_(database), player_(player) {}
+Pages::Pages(platform::Stage& stage, const catalogue::Catalogue& catalogue,
+             progress::Database& database, context::LessonPlayer& player)
+    : stage_(stage), catalogue_(catalogue), database_(database), player_(player) {}
 
 void Pages::setUp(const std::string& label, int position) {
-    const catalogue::Page* page = ctx_.catalogue.page(label);
+    const catalogue::Page* page = catalogue_.page(label);
     if (page == nullptr || position < 1 || position > page->positions) {
         trace(kTag, "no lesson page " + label + " position " + std::to_string(position));
         return;
     }
-    platform::Stage& stage = ctx_.platform.stage;
-
     // 1. Item buttons. The catalogue outlives every screen, so the handlers hold its rows.
     for (const catalogue::PageItem* item : page->itemsAt(position)) {
-        if (platform::ItemPtr button = stage.item(item->button)) {
+        if (platform::ItemPtr button = stage_.item(item->button)) {
             button->onClick(item->button + "_Clicked",
                             [this, item](const platform::PointerEvent&) { itemClicked(*item); });
         }
@@ -31,13 +30,13 @@ void Pages::setUp(const std::string& label, int position) {
     for (const catalogue::PageItem* item : page->itemsAt(position)) {
         if (item->starDisplay.empty())
             continue;
-        if (platform::ItemPtr stars = stage.item(item->starDisplay)) {
+        if (platform::ItemPtr stars = stage_.item(item->starDisplay)) {
             stars->setState(starframe(database_.score(item->testId)));
         }
     }
     // 3. Next and previous: one operation each, keyed by the button's operation name.
     for (const catalogue::NavButton* nav : page->navButtonsAt(position)) {
-        platform::ItemPtr button = stage.item(nav->name);
+        platform::ItemPtr button = stage_.item(nav->name);
         if (!button)
             continue;
         if (nav->next) {
@@ -51,38 +50,36 @@ void Pages::setUp(const std::string& label, int position) {
 }
 
 void Pages::itemClicked(const catalogue::PageItem& item) {
-    player_.openLessonMovie(ctx_.catalogue.fullMoviePath(item.moviePath), item.testId,
-                            item.seekBar);
+    player_.openLessonMovie(catalogue_.fullMoviePath(item.moviePath), item.testId, item.seekBar);
 }
 
 int Pages::positionInPage(const catalogue::Page& page) const {
-    const platform::Stage& stage = ctx_.platform.stage;
-    if (stage.currentLabel() != page.label)
+    if (stage_.currentLabel() != page.label)
         return 0;
-    std::optional<int> first = stage.positionOf(page.label);
+    std::optional<int> first = stage_.positionOf(page.label);
     if (!first)
         return 0;
-    return stage.currentPosition() - *first + 1;
+    return stage_.currentPosition() - *first + 1;
 }
 
 void Pages::showNextPosition() {
-    const catalogue::Page* page = ctx_.catalogue.page(ctx_.platform.stage.currentLabel());
+    const catalogue::Page* page = catalogue_.page(stage_.currentLabel());
     if (page == nullptr)
         return;
     int at = positionInPage(*page);
     if (at < 1 || at >= page->positions)
         return;
-    ctx_.platform.stage.nextPosition();
+    stage_.nextPosition();
 }
 
 void Pages::showPreviousPosition() {
-    const catalogue::Page* page = ctx_.catalogue.page(ctx_.platform.stage.currentLabel());
+    const catalogue::Page* page = catalogue_.page(stage_.currentLabel());
     if (page == nullptr)
         return;
     int at = positionInPage(*page);
     if (at <= 1 || at > page->positions)
         return;
-    ctx_.platform.stage.previousPosition();
+    stage_.previousPosition();
 }
 
 }  // namespace miraty::lessons

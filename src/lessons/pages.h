@@ -7,15 +7,17 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "context/context.h"
 #include "context/lesson_player.h"
+#include "platform/stage.h"
 #include "progress/database.h"
 
 namespace miraty::lessons {
 
 class Pages {
   public:
-    Pages(context::Context& ctx, progress::Database& database, context::LessonPlayer& player);
+    // The star displays read the database's score variables; the items open in player.
+    Pages(platform::Stage& stage, const catalogue::Catalogue& catalogue,
+          progress::Database& database, context::LessonPlayer& player);
 
     // Set-up script of one position (from 1) of the page with this label: wires the position's
     // item buttons (`r_f1_i1` to `r_f1_i1_Clicked`), sets its star displays from the score
@@ -37,7 +39,8 @@ class Pages {
     // Position of the shown screen within its page (from 1), 0 when not on a page.
     int positionInPage(const catalogue::Page& page) const;
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    const catalogue::Catalogue& catalogue_;
     progress::Database& database_;
     context::LessonPlayer& player_;
 };

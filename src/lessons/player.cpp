@@ -22,47 +22,42 @@ void removeIfOnScreen(const platform::ItemPtr& item) {
 
 }  // namespace
 
-Player::Player(context::Context& ctx) : ctx_(ctx) {}
+Player::Player(platform::Stage& stage, platform::EventLoop& loop, const platform::Files& files,
+               platform::MovieRuntime& movies, const catalogue::Deployment& deployment,
+               PlayerSession& session)
+    : stage_(stage),
+      loop_(loop),
+      files_(files),
+      movies_(movies),
+      deployment_(deployment),
+      session_(session) {}
 
 Player::~Player() {
-    ctx_.platform.loop.detachDisplayUpdate(kTrackKey);
-}
-
-platform::MovieDisplay* Player::movie() const {
-    return ctx_.state.loader.get();
-}
-
-bool Player::movieLoaded() const {
-    return movie() && movie()->loaded();
+    loop_.detachDisplayUpdate(kTrackKey);
 }
 
 void Player::setUpLoader() {
-    auto& stage = ctx_.platform.stage;
-    stage.stop();
-    if (auto updnbt = stage.item("panel_mc.updnbt"))
+    stage_.stop();
+    if (auto updnbt = stage_.item("panel_mc.updnbt"))
         updnbt->onClick("updnbt_Clicked",
                         [this](const platform::PointerEvent&) { updnbt_Clicked(); });
 }
 
 void Player::openLessonMovie(const std::string& moviePath, const std::string& testId,
                              bool seekBar) {
-    auto& p = ctx_.platform;
-    auto& state = ctx_.state;
     trace(kTag, "opening " + moviePath);
-    state.backmenu = p.stage.currentLabel();
-    p.stage.gotoAndStop("loader");
+    session_.backmenu = stage_.currentLabel();
+    stage_.gotoAndStop("loader");
 
     seekbarflag_ = seekBar;
-    state.currentTestId = testId;
+    session_.currentTestId = testId;
     // The panel's heights below assume the toggle in state 1.
-    if (auto updnbt = p.stage.item("panel_mc.updnbt"))
+    if (auto updnbt = stage_.item("panel_mc.updnbt"))
         updnbt->setState(1);
 
-    state.elapsedSeconds = 0;
-    if (state.myTimer) {
-        state.myTimer->stop();
-        state.myTimer->start();
-    }
+    session_.elapsedSeconds = 0;
+    session_.myTimer.stop();
+    session_.myTimer.start();
 
     auto bytes = findMovie(moviePath);
     if (!bytes) {
@@ -71,10 +66,9 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     }
     buffer_ = std::move(*bytes);
 
-    auto panel = p.stage.item("panel_mc");
-    auto back = p.stage.item("back");
-    if (movie())
-        movie()->bringToFront();
+    auto panel = stage_.item("panel_mc");
+    auto back = stage_.item("back");
+    movie().bringToFront();
     if (panel)
         panel->bringToFront();
     if (back)
@@ -84,8 +78,7 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     if (back)
         back->setY(seekBar ? kBackWithSeekBar : kBackWithoutSeekBar);
 
-    if (movie())
-        movie()->load(std::move(buffer_), [this] { startTracking(); });
+    movie().load(std::move(buffer_), [this] { startTracking(); });
     placeMovie(testId);
     buffer_.clear();
     buffer_.shrink_to_fit();
@@ -93,16 +86,15 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
 }
 
 std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) const {
-    const auto& files = ctx_.platform.files;
-    const std::string own = files.inStorage(moviePath);
+    const std::string own = files_.inStorage(moviePath);
     if (platform::Files::exists(own))
         return usableMovie(platform::Files::read(own), own);
-    for (const std::string& root : files.dirs().removableRoots) {
+    for (const std::string& root : files_.dirs().removableRoots) {
         const std::string path = root + moviePath;
         if (!platform::Files::exists(path))
             continue;
         auto bytes = platform::Files::read(path);
-        const auto expected = ctx_.deployment.digest(moviePath);
+        const auto expected = deployment_.digest(moviePath);
         if (bytes && expected && platform::sha256Hex(*bytes) == *expected)
             return usableMovie(std::move(bytes), path);
         trace(kTag, "movie refused, digest does not match: " + path);
@@ -116,7 +108,7 @@ std::optional<platform::Bytes> Player::usableMovie(std::optional<platform::Bytes
     if (!bytes)
         return std::nullopt;
     // A damaged file is handled like a movie found nowhere.
-    const std::string why = ctx_.platform.movies.movieFileProblem(*bytes);
+    const std::string why = movies_.movieFileProblem(*bytes);
     if (why.empty())
         return bytes;
     trace(kTag, "movie refused, not a movie file (" + why + "): " + path);
@@ -124,47 +116,43 @@ std::optional<platform::Bytes> Player::usableMovie(std::optional<platform::Bytes
 }
 
 void Player::placeMovie(const std::string& testId) {
-    auto* m = movie();
-    if (!m)
-        return;
-    place(*m, !testId.empty() && testId[0] == 'h' ? kPrayerMovie : kLessonMovie);
+    place(movie(), !testId.empty() && testId[0] == 'h' ? kPrayerMovie : kLessonMovie);
 }
 
 void Player::wireControls() {
-    auto& stage = ctx_.platform.stage;
-    knob_ = stage.item("panel_mc.prog_mc.drag");
+    knob_ = stage_.item("panel_mc.prog_mc.drag");
     if (knob_) {
         knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(); });
         // The release that ends the drag reaches the knob wherever it happens.
         knob_->onRelease("seek", [this](const platform::PointerEvent&) { knobReleased(); });
     }
-    if (auto ps = stage.item("panel_mc.ps_bt"))
+    if (auto ps = stage_.item("panel_mc.ps_bt"))
         ps->onClick("pause", [this](const platform::PointerEvent&) { pause(); });
-    if (auto ply = stage.item("panel_mc.ply_bt"))
+    if (auto ply = stage_.item("panel_mc.ply_bt"))
         ply->onClick("play", [this](const platform::PointerEvent&) { resume(); });
 }
 
 void Player::startTracking() {
-    ctx_.platform.loop.attachDisplayUpdate(
+    loop_.attachDisplayUpdate(
         kTrackKey, [this] { trackPlayback(); }, [this] { return trackingHasWork(); });
 }
 
 void Player::stopTracking() {
-    ctx_.platform.loop.detachDisplayUpdate(kTrackKey);
+    loop_.detachDisplayUpdate(kTrackKey);
 }
 
 void Player::trackPlayback() {
-    auto* m = movie();
-    if (dragging_ || !m || !m->loaded())
+    platform::MovieDisplay& m = movie();
+    if (dragging_ || !m.loaded())
         return;
-    const int total = m->totalFrames();
-    const int current = m->currentFrame();
+    const int total = m.totalFrames();
+    const int current = m.currentFrame();
     if (total <= 0)
         return;
     if (current >= total)
-        m->stop();
+        m.stop();
     if (!knob_ || !knob_->alive())
-        knob_ = ctx_.platform.stage.item("panel_mc.prog_mc.drag");
+        knob_ = stage_.item("panel_mc.prog_mc.drag");
     if (knob_)
         knob_->setX(kTrackLength * current / total);
 }
@@ -172,12 +160,12 @@ void Player::trackPlayback() {
 // A playing movie keeps the display updates going by itself; tracking has work of its own
 // only while the knob is not where the current frame puts it.
 bool Player::trackingHasWork() const {
-    auto* m = movie();
-    if (dragging_ || !m || !m->loaded() || m->totalFrames() <= 0)
+    const platform::MovieDisplay& m = movie();
+    if (dragging_ || !m.loaded() || m.totalFrames() <= 0)
         return false;
     const platform::ItemPtr knob =
-        knob_ && knob_->alive() ? knob_ : ctx_.platform.stage.item("panel_mc.prog_mc.drag");
-    return knob && knob->x() != kTrackLength * m->currentFrame() / m->totalFrames();
+        knob_ && knob_->alive() ? knob_ : stage_.item("panel_mc.prog_mc.drag");
+    return knob && knob->x() != kTrackLength * m.currentFrame() / m.totalFrames();
 }
 
 void Player::knobPressed() {
@@ -194,29 +182,28 @@ void Player::knobReleased() {
     dragging_ = false;
     if (knob_)
         knob_->stopDrag();
-    auto* m = movie();
-    if (!m || !m->loaded() || !knob_)
+    platform::MovieDisplay& m = movie();
+    if (!m.loaded() || !knob_)
         return;
     const double fraction = knob_->x() / kTrackLength;
-    const int frame = static_cast<int>(std::floor(m->totalFrames() * fraction));
-    m->gotoAndPlay(frame < 1 ? 1 : frame);
+    const int frame = static_cast<int>(std::floor(m.totalFrames() * fraction));
+    m.gotoAndPlay(frame < 1 ? 1 : frame);
     startTracking();
 }
 
 void Player::pause() {
     if (movieLoaded())
-        movie()->stop();
+        movie().stop();
 }
 
 void Player::resume() {
     if (movieLoaded())
-        movie()->play();
+        movie().play();
 }
 
 void Player::updnbt_Clicked() {
-    auto& stage = ctx_.platform.stage;
-    auto panel = stage.item("panel_mc");
-    auto updnbt = stage.item("panel_mc.updnbt");
+    auto panel = stage_.item("panel_mc");
+    auto updnbt = stage_.item("panel_mc.updnbt");
     if (!panel || !updnbt)
         return;
     if (updnbt->state() == 1) {
@@ -229,50 +216,44 @@ void Player::updnbt_Clicked() {
 }
 
 void Player::cancelPendingReturn() {
-    if (ctx_.state.pendingReturn == 0)
+    if (session_.pendingReturn == 0)
         return;
-    ctx_.platform.loop.cancel(ctx_.state.pendingReturn);
-    ctx_.state.pendingReturn = 0;
+    loop_.cancel(session_.pendingReturn);
+    session_.pendingReturn = 0;
 }
 
 void Player::leavePlayerForBack() {
-    auto& p = ctx_.platform;
-    auto& state = ctx_.state;
-    if (state.myTimer)
-        state.myTimer->stop();
+    session_.myTimer.stop();
     cancelPendingReturn();
-    if (state.loadert && state.loadert->onScreen()) {
-        state.loadert->unload();
-        state.loadert->remove();
+    if (session_.loadert->onScreen()) {
+        session_.loadert->unload();
+        session_.loadert->remove();
     }
-    if (state.loader && state.loader->onScreen()) {
-        p.movies.stopAllSounds();
-        state.loader->unload();
+    if (movie().onScreen()) {
+        movies_.stopAllSounds();
+        movie().unload();
         stopTracking();
-        state.loader->remove();
+        movie().remove();
     }
     dragging_ = false;
-    removeIfOnScreen(p.stage.item("panel_mc"));
-    removeIfOnScreen(p.stage.item("back"));
+    removeIfOnScreen(stage_.item("panel_mc"));
+    removeIfOnScreen(stage_.item("back"));
     knob_.reset();
 }
 
 void Player::leavePlayerForHome() {
-    auto& p = ctx_.platform;
-    auto& state = ctx_.state;
-    if (state.myTimer)
-        state.myTimer->stop();
+    session_.myTimer.stop();
     cancelPendingReturn();
-    removeIfOnScreen(p.stage.item("panel_mc"));
-    if (state.loader && state.loader->onScreen()) {
-        state.loader->remove();
-        state.loader->unload();
+    removeIfOnScreen(stage_.item("panel_mc"));
+    if (movie().onScreen()) {
+        movie().remove();
+        movie().unload();
         stopTracking();
     }
-    if (state.loadert && state.loadert->onScreen())
-        state.loadert->remove();
+    if (session_.loadert->onScreen())
+        session_.loadert->remove();
     // The standalone back button was put on top; left there it would stay over the main menu.
-    removeIfOnScreen(p.stage.item("back"));
+    removeIfOnScreen(stage_.item("back"));
     dragging_ = false;
     knob_.reset();
 }

@@ -5,16 +5,23 @@
 // takes the player down again when the learner leaves.
 #include <string>
 
-#include "context/context.h"
+#include "catalogue/deployment.h"
 #include "context/lesson_player.h"
+#include "lessons/player_session.h"
+#include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/movie.h"
+#include "platform/stage.h"
 
 namespace miraty::lessons {
 
 class Player : public context::LessonPlayer {
   public:
-    explicit Player(context::Context& ctx);
+    // Copies on removable storage must match the deployment's digests; the movie runtime tells
+    // which files it can load and stops the sounds of a movie left.
+    Player(platform::Stage& stage, platform::EventLoop& loop, const platform::Files& files,
+           platform::MovieRuntime& movies, const catalogue::Deployment& deployment,
+           PlayerSession& session);
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -30,6 +37,7 @@ class Player : public context::LessonPlayer {
     void leavePlayerForBack() override;
     // The home operation's shorter teardown.
     void leavePlayerForHome() override;
+    const std::string& backTarget() const override { return session_.backmenu; }
 
     void updnbt_Clicked();
     // Once per display update while the movie is loaded and no knob drag is under way.
@@ -54,10 +62,15 @@ class Player : public context::LessonPlayer {
     void pause();
     void resume();
     void cancelPendingReturn();
-    platform::MovieDisplay* movie() const;
-    bool movieLoaded() const;
+    platform::MovieDisplay& movie() const { return *session_.loader; }
+    bool movieLoaded() const { return movie().loaded(); }
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    const platform::Files& files_;
+    platform::MovieRuntime& movies_;
+    const catalogue::Deployment& deployment_;
+    PlayerSession& session_;
     bool seekbarflag_ = false;
     bool dragging_ = false;
     platform::Bytes buffer_;  // the movie's bytes until they are handed to the display

@@ -5,9 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "context/context.h"
+#include "catalogue/catalogue.h"
 #include "context/screens.h"
+#include "lessons/player_session.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
 #include "platform/movie.h"
+#include "platform/stage.h"
+#include "platform/system.h"
 #include "progress/database.h"
 
 namespace miraty::lessons {
@@ -24,8 +29,11 @@ class Scoring : public platform::MovieHost {
   public:
     static constexpr int kReturnDelayMs = 5000;
 
-    // The return after an answered exercise and home_Clicked go through screens.
-    Scoring(context::Context& ctx, progress::Database& database, context::Screens& screens);
+    // The encouragement movie is drawn at random (system) from the encouragement pack in
+    // storage; the return after an answered exercise and home_Clicked go through screens.
+    Scoring(platform::Stage& stage, platform::EventLoop& loop, platform::System& system,
+            const platform::Files& files, const catalogue::Catalogue& catalogue,
+            PlayerSession& session, progress::Database& database, context::Screens& screens);
     ~Scoring() override;
     Scoring(const Scoring&) = delete;
     Scoring& operator=(const Scoring&) = delete;
@@ -40,7 +48,12 @@ class Scoring : public platform::MovieHost {
     void welldone();
 
   private:
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    platform::System& system_;
+    const platform::Files& files_;
+    const catalogue::Catalogue& catalogue_;
+    PlayerSession& session_;
     progress::Database& database_;
     context::Screens& screens_;
     platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display

@@ -15,11 +15,16 @@ int scoreNumber(const std::optional<std::string>& score) {
 }
 }  // namespace
 
-ReportCard::ReportCard(context::Context& ctx, progress::Database& database,
-                       context::Screens& screens)
-    : ctx_(ctx), database_(database), screens_(screens), upload_(ctx, database) {
+ReportCard::ReportCard(platform::Stage& stage, const catalogue::Catalogue& catalogue,
+                       progress::Database& database, context::Screens& screens,
+                       ReportUpload& upload)
+    : stage_(stage),
+      catalogue_(catalogue),
+      database_(database),
+      screens_(screens),
+      upload_(upload) {
     std::size_t count = 0;
-    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+    for (const catalogue::ReportSubject& subject : catalogue_.reportSubjects()) {
         count += subject.rows.size();
     }
     values_.assign(count, 0);
@@ -28,7 +33,7 @@ ReportCard::ReportCard(context::Context& ctx, progress::Database& database,
 void ReportCard::calkarnameh() {
     database_.readScore();
     values_.clear();
-    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+    for (const catalogue::ReportSubject& subject : catalogue_.reportSubjects()) {
         for (const catalogue::ReportRow& row : subject.rows) {
             std::vector<std::optional<std::string>> scores;
             scores.reserve(row.testIds.size());
@@ -73,7 +78,7 @@ void ReportCard::setvalue(platform::Item& row, int reportValue) {
 
 std::optional<int> ReportCard::value(const std::string& name) const {
     std::size_t i = 0;
-    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+    for (const catalogue::ReportSubject& subject : catalogue_.reportSubjects()) {
         for (const catalogue::ReportRow& row : subject.rows) {
             if (row.value == name)
                 return i < values_.size() ? values_[i] : 0;
@@ -84,21 +89,20 @@ std::optional<int> ReportCard::value(const std::string& name) const {
 }
 
 void ReportCard::setUpKarnameh() {
-    platform::Stage& stage = ctx_.platform.stage;
     for (const char* marker : {"sendcomp", "errorsend"}) {
-        if (platform::ItemPtr item = stage.item(marker))
+        if (platform::ItemPtr item = stage_.item(marker))
             item->setVisible(false);
     }
-    for (const catalogue::ReportSubject& subject : ctx_.catalogue.reportSubjects()) {
+    for (const catalogue::ReportSubject& subject : catalogue_.reportSubjects()) {
         const std::string button = subject.page + "_bt";
-        if (platform::ItemPtr item = stage.item(button)) {
+        if (platform::ItemPtr item = stage_.item(button)) {
             item->onClick(button + "_Clicked",
                           [this, page = subject.page](const platform::PointerEvent&) {
                               screens_.tarnsationfxto(page);
                           });
         }
     }
-    if (platform::ItemPtr send = stage.item("sendscore_bt")) {
+    if (platform::ItemPtr send = stage_.item("sendscore_bt")) {
         send->onClick("sendscore_bt_Clicked", [this](const platform::PointerEvent&) {
             upload_.sendscore_bt_Clicked(values_);
         });
@@ -106,18 +110,17 @@ void ReportCard::setUpKarnameh() {
 }
 
 void ReportCard::setUpReportPage(const std::string& label) {
-    const catalogue::ReportSubject* subject = ctx_.catalogue.reportSubject(label);
+    const catalogue::ReportSubject* subject = catalogue_.reportSubject(label);
     if (subject == nullptr) {
         trace(kTag, "no report page " + label);
         return;
     }
     if (subject->scrollRange > 0)
         makeScrollable(*subject);
-    platform::Stage& stage = ctx_.platform.stage;
     for (const catalogue::ReportRow& row : subject->rows) {
-        platform::ItemPtr clip = stage.item("kar." + row.rowClip);
+        platform::ItemPtr clip = stage_.item("kar." + row.rowClip);
         if (!clip)
-            clip = stage.item(row.rowClip);
+            clip = stage_.item(row.rowClip);
         if (clip)
             setvalue(*clip, value(row.value).value_or(0));
     }
@@ -126,17 +129,17 @@ void ReportCard::setUpReportPage(const std::string& label) {
 // The list can be pulled up by at most the page's range and never below where it was placed.
 // The item is looked up at each press: handles are not kept beyond the screen they belong to.
 void ReportCard::makeScrollable(const catalogue::ReportSubject& subject) {
-    platform::ItemPtr kar = ctx_.platform.stage.item("kar");
+    platform::ItemPtr kar = stage_.item("kar");
     if (!kar)
         return;
     const platform::Rect bounds{kar->x(), kar->y() - subject.scrollRange, 0,
                                 static_cast<double>(subject.scrollRange)};
     kar->onPress(subject.moveHandler, [this, bounds](const platform::PointerEvent&) {
-        if (platform::ItemPtr list = ctx_.platform.stage.item("kar"))
+        if (platform::ItemPtr list = stage_.item("kar"))
             list->startDrag(bounds);
     });
     kar->onRelease(subject.stopHandler, [this](const platform::PointerEvent&) {
-        if (platform::ItemPtr list = ctx_.platform.stage.item("kar"))
+        if (platform::ItemPtr list = stage_.item("kar"))
             list->stopDrag();
     });
 }

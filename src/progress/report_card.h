@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "context/context.h"
 #include "context/screens.h"
 #include "platform/item.h"
+#include "platform/stage.h"
 #include "progress/database.h"
 #include "progress/report_upload.h"
 
@@ -17,8 +17,10 @@ namespace miraty::progress {
 
 class ReportCard {
   public:
-    // The subject buttons open the report pages through screens.
-    ReportCard(context::Context& ctx, progress::Database& database, context::Screens& screens);
+    // The values come from the database's score variables; the subject buttons open the report
+    // pages through screens; `sendscore_bt` sends the values through upload.
+    ReportCard(platform::Stage& stage, const catalogue::Catalogue& catalogue,
+               progress::Database& database, context::Screens& screens, ReportUpload& upload);
 
     // Reloads the scores and computes every report value. The main menu's report button then
     // shows "karnameh" when the readiness gate is open.
@@ -48,10 +50,11 @@ class ReportCard {
   private:
     void makeScrollable(const catalogue::ReportSubject& subject);
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    const catalogue::Catalogue& catalogue_;
     progress::Database& database_;
     context::Screens& screens_;
-    ReportUpload upload_;
+    ReportUpload& upload_;
     std::vector<int> values_;
 };
 

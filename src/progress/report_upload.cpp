@@ -13,8 +13,10 @@ void setMarker(platform::Stage& stage, const char* name, bool visible) {
 }
 }  // namespace
 
-ReportUpload::ReportUpload(context::Context& ctx, progress::Database& database)
-    : ctx_(ctx), database_(database) {}
+ReportUpload::ReportUpload(platform::Stage& stage, platform::EventLoop& loop,
+                           platform::Network& network, const catalogue::Deployment& deployment,
+                           progress::Database& database)
+    : stage_(stage), loop_(loop), network_(network), deployment_(deployment), database_(database) {}
 
 std::string ReportUpload::karList(const std::vector<int>& reportValues) {
     std::string out;
@@ -32,28 +34,27 @@ platform::FormFields ReportUpload::form(const std::vector<int>& reportValues) co
 }
 
 void ReportUpload::sendscore_bt_Clicked(const std::vector<int>& reportValues) {
-    const std::string& server = ctx_.deployment.reportServer;
+    const std::string& server = deployment_.reportServer;
     if (server.empty()) {
         // Without a report server the press fails like an unreachable one, after it returns.
-        ctx_.platform.loop.post([this] { karioErrorHandler("no report server"); });
+        loop_.post([this] { karioErrorHandler("no report server"); });
         return;
     }
-    ctx_.platform.network.postForm(server + kPath, form(reportValues), kTimeoutMs,
-                                   [this](const platform::PostResult& result) {
-                                       if (result.ok) {
-                                           completed_kar();
-                                       } else if (result.httpStatus != 0) {
-                                           karonError(result.httpStatus);
-                                       } else {
-                                           karioErrorHandler(result.error);
-                                       }
-                                   });
+    network_.postForm(server + kPath, form(reportValues), kTimeoutMs,
+                      [this](const platform::PostResult& result) {
+                          if (result.ok) {
+                              completed_kar();
+                          } else if (result.httpStatus != 0) {
+                              karonError(result.httpStatus);
+                          } else {
+                              karioErrorHandler(result.error);
+                          }
+                      });
 }
 
 void ReportUpload::completed_kar() {
-    platform::Stage& stage = ctx_.platform.stage;
-    setMarker(stage, "sendcomp", true);
-    setMarker(stage, "errorsend", false);
+    setMarker(stage_, "sendcomp", true);
+    setMarker(stage_, "errorsend", false);
 }
 
 void ReportUpload::karioErrorHandler(const std::string& error) {
@@ -67,7 +68,7 @@ void ReportUpload::karonError(int httpStatus) {
 }
 
 void ReportUpload::showFailure() {
-    setMarker(ctx_.platform.stage, "errorsend", true);
+    setMarker(stage_, "errorsend", true);
 }
 
 }  // namespace miraty::progress

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "context/context.h"
+#include "catalogue/deployment.h"
+#include "platform/event_loop.h"
 #include "platform/network.h"
+#include "platform/stage.h"
 #include "progress/database.h"
 
 namespace miraty::progress {
@@ -20,7 +22,10 @@ class ReportUpload {
     static constexpr const char* kPath = "/sendkarnameh.php";
     static constexpr const char* kGrade = "miraty";
 
-    ReportUpload(context::Context& ctx, progress::Database& database);
+    // Posts to the deployment's report server the learner id the database holds; the outcome
+    // shows on stage.
+    ReportUpload(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+                 const catalogue::Deployment& deployment, progress::Database& database);
 
     // Handler of `sendscore_bt`: posts the given report values and returns at once. Every
     // press sends a new, independent request; each outcome acts on the markers on its own.
@@ -37,7 +42,10 @@ class ReportUpload {
     void karonError(int httpStatus);                   // a reply with an error status
     void showFailure();
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    platform::Network& network_;
+    const catalogue::Deployment& deployment_;
     progress::Database& database_;
 };
 

@@ -12,10 +12,17 @@ constexpr const char* kLoop = "loop";
 constexpr const char* kSwipe = "onSwipe";
 }  // namespace
 
-MainMenu::MainMenu(context::Context& ctx, progress::Database& database, Startup& startup,
+MainMenu::MainMenu(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+                   const catalogue::Catalogue& catalogue, const catalogue::Deployment& deployment,
+                   CarouselPosition& carousel, progress::Database& database, Startup& startup,
                    SharedPacks& sharedPacks, progress::ReportCard& reportCard,
                    context::Screens& screens)
-    : ctx_(ctx),
+    : stage_(stage),
+      loop_(loop),
+      network_(network),
+      catalogue_(catalogue),
+      deployment_(deployment),
+      carousel_(carousel),
       database_(database),
       startup_(startup),
       sharedPacks_(sharedPacks),
@@ -23,24 +30,13 @@ MainMenu::MainMenu(context::Context& ctx, progress::Database& database, Startup&
       screens_(screens) {}
 
 void MainMenu::setUp() {
-    auto& p = ctx_.platform;
-    p.loop.attachDisplayUpdate(
+    loop_.attachDisplayUpdate(
         "removeBgLoader", [this] { startup_.removeBgLoader(); },
         [this] { return startup_.removeBgLoaderHasWork(); });
-    p.stage.stop();
+    stage_.stop();
     currentX_ = 0;
     windowShown_.reset();
-
-    wireButton("karnameh", &MainMenu::karnameh_Clicked);
-    wireButton("friendbt", &MainMenu::friendbt_Clicked);
-    wireButton("helpbt", &MainMenu::helpbt_Clicked);
-    wireButton("sokhanbt", &MainMenu::sokhanbt_Clicked);
-    wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
-    wireChevron("chevron_left", +1);
-    wireChevron("chevron_right", -1);
-    if (auto exit = p.stage.item("exit_app")) {
-        exit->onClick("exitApp", [this](const platform::PointerEvent&) { startup_.exitApp(); });
-    }
+    wireButtons();
 
     database_.initdb();
 
@@ -48,18 +44,34 @@ void MainMenu::setUp() {
     // carousel, not two stacked.
     if (holder_ && holder_->onScreen())
         holder_->remove();
-    holder_ = p.stage.createContainer();
+    holder_ = stage_.createContainer();
 
-    p.network.onNetworkChange("onNetworkChange", [this] { sharedPacks_.onNetworkChange(); });
+    network_.onNetworkChange("onNetworkChange", [this] { sharedPacks_.onNetworkChange(); });
     sharedPacks_.applySharedPackRule();
     sharedPacks_.finishLeftoverArchive();
+    showCarousel();
+}
 
-    const double w = p.stage.width();
-    const double h = p.stage.height();
+void MainMenu::wireButtons() {
+    wireButton("karnameh", &MainMenu::karnameh_Clicked);
+    wireButton("friendbt", &MainMenu::friendbt_Clicked);
+    wireButton("helpbt", &MainMenu::helpbt_Clicked);
+    wireButton("sokhanbt", &MainMenu::sokhanbt_Clicked);
+    wireButton("aboutbt", &MainMenu::aboutbt_Clicked);
+    wireChevron("chevron_left", +1);
+    wireChevron("chevron_right", -1);
+    if (auto exit = stage_.item("exit_app")) {
+        exit->onClick("exitApp", [this](const platform::PointerEvent&) { startup_.exitApp(); });
+    }
+}
+
+void MainMenu::showCarousel() {
+    const double w = stage_.width();
+    const double h = stage_.height();
     for (int n = 1; n <= kPlanetCount; ++n) {
         // Each planet's library clip is named like its subject's hub ("PLANET5").
-        const catalogue::Subject* subject = ctx_.catalogue.subjectByPlanet(n);
-        auto planet = subject ? p.stage.createLibraryClip(subject->hubLabel) : nullptr;
+        const catalogue::Subject* subject = catalogue_.subjectByPlanet(n);
+        auto planet = subject ? stage_.createLibraryClip(subject->hubLabel) : nullptr;
         if (!planet)
             continue;
         holder_->addChild(planet, w * (n - 1) + w / 2, h / 2);
@@ -68,28 +80,28 @@ void MainMenu::setUp() {
                           [this, n](const platform::PointerEvent& e) { planetclicked(n, e); });
     }
 
-    p.loop.attachDisplayUpdate(
+    loop_.attachDisplayUpdate(
         kLoop, [this] { loop(); }, [this] { return loopHasWork(); });
-    p.stage.onSwipe(kSwipe, [this](int direction) { onSwipe(direction); });
+    stage_.onSwipe(kSwipe, [this](int direction) { onSwipe(direction); });
 }
 
 void MainMenu::wireButton(const std::string& name, void (MainMenu::*handler)()) {
-    if (auto button = ctx_.platform.stage.item(name)) {
+    if (auto button = stage_.item(name)) {
         button->onClick(name + "_Clicked",
                         [this, handler](const platform::PointerEvent&) { (this->*handler)(); });
     }
 }
 
 void MainMenu::wireChevron(const std::string& name, int direction) {
-    if (auto chevron = ctx_.platform.stage.item(name)) {
+    if (auto chevron = stage_.item(name)) {
         chevron->onClick(name + "_Clicked",
                          [this, direction](const platform::PointerEvent&) { onSwipe(direction); });
     }
 }
 
 void MainMenu::takeDownCarousel() {
-    ctx_.platform.loop.detachDisplayUpdate(kLoop);
-    ctx_.platform.stage.detachSwipe(kSwipe);
+    loop_.detachDisplayUpdate(kLoop);
+    stage_.detachSwipe(kSwipe);
     if (holder_)
         holder_->remove();
     holder_.reset();
@@ -102,9 +114,9 @@ bool MainMenu::gateOpen() const {
 // --- carousel ---
 
 void MainMenu::loop() {
-    const double w = ctx_.platform.stage.width();
-    const double h = ctx_.platform.stage.height();
-    currentX_ = currentX_ + (ctx_.state.index * w - currentX_) * kEasing;
+    const double w = stage_.width();
+    const double h = stage_.height();
+    currentX_ = currentX_ + (carousel_.index * w - currentX_) * kEasing;
     if (holder_) {
         windowShown_ = platform::Rect{currentX_, 0, w, h};
         holder_->setWindow(*windowShown_);
@@ -114,22 +126,22 @@ void MainMenu::loop() {
 bool MainMenu::loopHasWork() const {
     if (!holder_)
         return false;
-    const double w = ctx_.platform.stage.width();
-    const double h = ctx_.platform.stage.height();
+    const double w = stage_.width();
+    const double h = stage_.height();
     const platform::Rect& shown = windowShown_.value_or(platform::Rect{-1, -1, -1, -1});
     if (shown.x != currentX_ || shown.y != 0 || shown.width != w || shown.height != h)
         return true;
-    return std::abs((ctx_.state.index * w - currentX_) * kEasing) >= kStillStepPx;
+    return std::abs((carousel_.index * w - currentX_) * kEasing) >= kStillStepPx;
 }
 
 void MainMenu::onSwipe(int direction) {
-    auto& index = ctx_.state.index;
+    int& index = carousel_.index;
     if (direction == 1 && index > 0) {
         --index;
     } else if (direction == -1 && index < kPlanetCount - 1) {
         ++index;
     }
-    ctx_.platform.stage.playLibrarySound("vp" + std::to_string(index + 1));
+    stage_.playLibrarySound("vp" + std::to_string(index + 1));
 }
 
 void MainMenu::planetdown(const platform::PointerEvent& event) {
@@ -139,13 +151,13 @@ void MainMenu::planetdown(const platform::PointerEvent& event) {
 void MainMenu::planetclicked(int planet, const platform::PointerEvent& event) {
     if (!gateOpen() || std::abs(event.stageX - xmouse_) >= kTapSlopPx)
         return;
-    const catalogue::Subject* subject = ctx_.catalogue.subjectByPlanet(planet);
+    const catalogue::Subject* subject = catalogue_.subjectByPlanet(planet);
     if (!subject)
         return;
     const std::string label = subject->hubLabel;
     takeDownCarousel();
     trace(kTag, label);
-    ctx_.platform.stage.gotoAndStop(label);
+    stage_.gotoAndStop(label);
 }
 
 // --- buttons ---
@@ -159,9 +171,9 @@ void MainMenu::karnameh_Clicked() {
 }
 
 void MainMenu::openPage(const std::string& path) {
-    if (!gateOpen() || ctx_.deployment.contentServer.empty())
+    if (!gateOpen() || deployment_.contentServer.empty())
         return;
-    ctx_.platform.network.openInBrowser(ctx_.deployment.contentServer + path);
+    network_.openInBrowser(deployment_.contentServer + path);
 }
 
 void MainMenu::friendbt_Clicked() {

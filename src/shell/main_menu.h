@@ -6,10 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "context/context.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/deployment.h"
 #include "context/screens.h"
+#include "platform/event_loop.h"
+#include "platform/network.h"
+#include "platform/stage.h"
 #include "progress/database.h"
 #include "progress/report_card.h"
+#include "shell/carousel_position.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
 
@@ -26,10 +31,13 @@ inline constexpr double kStillStepPx = 1e-3;
 
 class MainMenu {
   public:
-    // The splash removal and the exit button are the start-up's, the readiness gate and the
-    // shared-pack rules the shared packs', the report button computes the report card and
-    // shows it through screens.
-    MainMenu(context::Context& ctx, progress::Database& database, Startup& startup,
+    // The planets are the catalogue's subjects and the strip eases towards carousel; the links
+    // open the deployment's content server in the browser (network). The splash removal and
+    // the exit button are the start-up's, the readiness gate and the shared-pack rules the
+    // shared packs', the report button computes the report card and shows it through screens.
+    MainMenu(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+             const catalogue::Catalogue& catalogue, const catalogue::Deployment& deployment,
+             CarouselPosition& carousel, progress::Database& database, Startup& startup,
              SharedPacks& sharedPacks, progress::ReportCard& reportCard, context::Screens& screens);
 
     // Set-up script of "maina", each time it is shown.
@@ -56,13 +64,21 @@ class MainMenu {
     double currentX() const { return currentX_; }
 
   private:
+    void wireButtons();
     void wireButton(const std::string& name, void (MainMenu::*handler)());
     // A chevron moves the carousel as a swipe in direction does.
     void wireChevron(const std::string& name, int direction);
+    // Puts up the strip of planets and the easing and swipe handlers that move it.
+    void showCarousel();
     void openPage(const std::string& path);
     bool gateOpen() const;
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    platform::Network& network_;
+    const catalogue::Catalogue& catalogue_;
+    const catalogue::Deployment& deployment_;
+    CarouselPosition& carousel_;
     progress::Database& database_;
     Startup& startup_;
     SharedPacks& sharedPacks_;

@@ -19,20 +19,22 @@ int planetDigit(const std::string& label, std::size_t at) {
 
 }  // namespace
 
-Navigation::Navigation(context::Context& ctx, context::LessonPlayer& player)
-    : ctx_(ctx), player_(player) {}
+Navigation::Navigation(platform::Stage& stage, platform::System& system,
+                       const catalogue::Catalogue& catalogue, CarouselPosition& carousel,
+                       context::LessonPlayer& player)
+    : stage_(stage), system_(system), catalogue_(catalogue), carousel_(carousel), player_(player) {}
 
 void Navigation::tarnsationfxto(const std::string& label) {
-    ctx_.platform.stage.gotoAndStop(label);
+    stage_.gotoAndStop(label);
 }
 
 void Navigation::back_Clicked() {
-    gotobacksatage(ctx_.platform.stage.currentLabel());
+    gotobacksatage(stage_.currentLabel());
 }
 
 void Navigation::wireBackButtons() {
     for (const char* name : {"back", "panel_mc.back"}) {
-        if (auto back = ctx_.platform.stage.item(name))
+        if (auto back = stage_.item(name))
             back->onClick("back_Clicked",
                           [this](const platform::PointerEvent&) { back_Clicked(); });
     }
@@ -43,7 +45,7 @@ void Navigation::onKey(platform::KeyEvent& event) {
         return;
     if (event.suppressDefault)
         event.suppressDefault();
-    gotobacksatage(ctx_.platform.stage.currentLabel());
+    gotobacksatage(stage_.currentLabel());
 }
 
 // First two characters of the label:
@@ -55,21 +57,21 @@ void Navigation::onKey(platform::KeyEvent& event) {
 //   "lo"        "loader"         leave the player, then the back target
 //   anything else, or no label: nothing happens.
 void Navigation::gotobacksatage(const std::string& label) {
-    ctx_.platform.system.collectGarbage();
+    system_.collectGarbage();
     const std::string head = label.substr(0, 2);
     if (head == "ma") {
-        ctx_.platform.system.exitApp();
+        system_.exitApp();
     } else if (head == "PL") {
         const int planet = planetDigit(label, 6);
         if (planet == 0)
             return;
-        ctx_.state.index = planet - 1;
-        trace(kTag, std::to_string(ctx_.state.index));
+        carousel_.index = planet - 1;
+        trace(kTag, std::to_string(carousel_.index));
         tarnsationfxto("maina");
     } else if (head == "ka") {
         tarnsationfxto("maina");
     } else if (head.size() == 2 && head[0] == 'p' && planetDigit(head, 1) != 0) {
-        if (const auto* subject = ctx_.catalogue.subjectByPlanet(planetDigit(head, 1)))
+        if (const auto* subject = catalogue_.subjectByPlanet(planetDigit(head, 1)))
             tarnsationfxto(subject->hubLabel);
     } else if (head == "k_") {
         tarnsationfxto("karnameh");
@@ -80,13 +82,14 @@ void Navigation::gotobacksatage(const std::string& label) {
 
 void Navigation::leavePlayerAndReturn() {
     player_.leavePlayerForBack();
-    if (!ctx_.state.backmenu.empty())
-        tarnsationfxto(ctx_.state.backmenu);
+    const std::string target = player_.backTarget();
+    if (!target.empty())
+        tarnsationfxto(target);
 }
 
 void Navigation::home_Clicked() {
     trace(kTag, "home clicked");
-    if (ctx_.platform.stage.currentLabel() == "loader") {
+    if (stage_.currentLabel() == "loader") {
         player_.leavePlayerForHome();
     }
     tarnsationfxto("maina");

@@ -5,15 +5,23 @@
 // -> main menu; player -> the screen it was opened from).
 #include <string>
 
-#include "context/context.h"
+#include "catalogue/catalogue.h"
 #include "context/lesson_player.h"
 #include "context/screens.h"
+#include "platform/stage.h"
+#include "platform/system.h"
+#include "shell/carousel_position.h"
 
 namespace miraty::shell {
 
 class Navigation : public context::Screens {
   public:
-    Navigation(context::Context& ctx, context::LessonPlayer& player);
+    // The back step from a hub sets carousel; from a lesson page it shows the catalogue's hub of
+    // that planet; from the player it leaves player and shows its back target; from the main
+    // menu it ends the app (system).
+    Navigation(platform::Stage& stage, platform::System& system,
+               const catalogue::Catalogue& catalogue, CarouselPosition& carousel,
+               context::LessonPlayer& player);
 
     // Shows the screen with that label and stays on it; its set-up script runs.
     void tarnsationfxto(const std::string& label) override;
@@ -33,7 +41,10 @@ class Navigation : public context::Screens {
   private:
     void leavePlayerAndReturn();
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::System& system_;
+    const catalogue::Catalogue& catalogue_;
+    CarouselPosition& carousel_;
     context::LessonPlayer& player_;
 };
 

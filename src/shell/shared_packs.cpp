@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalogue/catalogue.h"
 #include "content/pack_install.h"
 #include "platform/trace.h"
 
@@ -21,11 +22,22 @@ std::string folderOf(const std::string& archiveName) {
 
 }  // namespace
 
-SharedPacks::SharedPacks(context::Context& ctx) : ctx_(ctx) {}
+SharedPacks::SharedPacks(platform::Stage& stage, platform::EventLoop& loop,
+                         platform::Network& network, const platform::Files& files,
+                         const catalogue::Deployment& deployment)
+    : stage_(stage),
+      loop_(loop),
+      network_(network),
+      deployment_(deployment),
+      baseDir_(files.inStorage(catalogue::kStorageRoot)),
+      tashvigh_(baseDir_ + "tashvigh"),
+      tizer_(baseDir_ + "tizer"),
+      tashvighZip_(baseDir_ + "tashvigh.zip"),
+      tizerZip_(baseDir_ + "tizer.zip") {}
 
 SharedPacks::~SharedPacks() {
     if (retryTimer_)
-        ctx_.platform.loop.cancel(retryTimer_);
+        loop_.cancel(retryTimer_);
     for (auto& [key, download] : downloads_)
         download->abort();
 }
@@ -33,39 +45,38 @@ SharedPacks::~SharedPacks() {
 // --- rules ---
 
 void SharedPacks::applySharedPackRule() {
-    const auto& s = ctx_.state;
-    if (!Files::isDirectory(s.tashvigh)) {
-        if (!Files::exists(s.tashvighZip))
+    if (!Files::isDirectory(tashvigh_)) {
+        if (!Files::exists(tashvighZip_))
             contentDownload(kTashvighPack, "tashvigh.zip");
-    } else if (!Files::isDirectory(s.tizer)) {
-        if (!Files::exists(s.tizerZip))
+    } else if (!Files::isDirectory(tizer_)) {
+        if (!Files::exists(tizerZip_))
             contentDownload(kTizerPack, "tizer.zip");
     }
 }
 
 void SharedPacks::finishLeftoverArchive() {
-    for (const std::string* archive : {&ctx_.state.tashvighZip, &ctx_.state.tizerZip}) {
+    for (const std::string* archive : {&tashvighZip_, &tizerZip_}) {
         const std::string staging = Files::temporaryPath(*archive, "staging");
         if (!Files::exists(*archive) && Files::exists(staging))
             Files::removeTree(staging);
         if (!downloading())  // an archive whose writing was cut short
             Files::remove(Files::temporaryPath(*archive, "part"));
     }
-    if (Files::exists(ctx_.state.tashvighZip)) {
-        unzipFile(ctx_.state.tashvighZip);
-    } else if (Files::exists(ctx_.state.tizerZip)) {
-        unzipFile(ctx_.state.tizerZip);
+    if (Files::exists(tashvighZip_)) {
+        unzipFile(tashvighZip_);
+    } else if (Files::exists(tizerZip_)) {
+        unzipFile(tizerZip_);
     }
 }
 
 void SharedPacks::retry() {
     if (retryTimer_) {
-        ctx_.platform.loop.cancel(retryTimer_);
+        loop_.cancel(retryTimer_);
         retryTimer_ = 0;
     }
     if (downloading())
         return;
-    if (Files::exists(ctx_.state.tashvighZip) || Files::exists(ctx_.state.tizerZip)) {
+    if (Files::exists(tashvighZip_) || Files::exists(tizerZip_)) {
         finishLeftoverArchive();
     } else {
         applySharedPackRule();
@@ -77,9 +88,8 @@ void SharedPacks::onNetworkChange() {
 }
 
 bool SharedPacks::readinessGate() const {
-    const auto& s = ctx_.state;
-    return Files::isDirectory(s.tashvigh) && Files::isDirectory(s.tizer) &&
-           !Files::exists(s.tashvighZip) && !Files::exists(s.tizerZip);
+    return Files::isDirectory(tashvigh_) && Files::isDirectory(tizer_) &&
+           !Files::exists(tashvighZip_) && !Files::exists(tizerZip_);
 }
 
 // --- download ---
@@ -87,7 +97,7 @@ bool SharedPacks::readinessGate() const {
 void SharedPacks::contentDownload(const std::string& packPath, const std::string& archiveName) {
     if (downloading())
         return;  // one at a time: the running one chains what is still missing
-    if (!ctx_.deployment.hasNetwork()) {
+    if (!deployment_.hasNetwork()) {
         showBox(nullptr);
         failed("no download server is configured");
         return;
@@ -105,9 +115,8 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
         failed(error);
     };
     ++active_;
-    auto download =
-        ctx_.platform.network.download(ctx_.deployment.downloadServer + packPath,
-                                       std::move(handlers), 0, content::kMaxPackDownloadBytes);
+    auto download = network_.download(deployment_.downloadServer + packPath, std::move(handlers), 0,
+                                      content::kMaxPackDownloadBytes);
     if (!download) {
         --active_;
         return;
@@ -119,7 +128,7 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
 void SharedPacks::release(std::uint64_t key) {
     --active_;
     // The finished stream's own handler is the caller: drop it on the next turn of the loop.
-    ctx_.platform.loop.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
+    loop_.post([this, key, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired())
             downloads_.erase(key);
     });
@@ -152,13 +161,13 @@ void SharedPacks::hideBox() {
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
                             platform::Bytes bytes, const std::string& sha256Hex) {
     const std::string error =
-        install(packPath, ctx_.state.baseDir + archiveName, std::move(bytes), sha256Hex);
+        install(packPath, baseDir_ + archiveName, std::move(bytes), sha256Hex);
     if (!error.empty()) {
         failed(error);
         return;
     }
     succeeded();
-    if (Files::isDirectory(ctx_.state.tizer))
+    if (Files::isDirectory(tizer_))
         return;
     if (packPath != kTizerPack) {
         contentDownload(kTizerPack, "tizer.zip");
@@ -176,9 +185,9 @@ std::string SharedPacks::install(const std::string& packPath, const std::string&
     pack.digestKey = packPath;
     pack.sha256Hex = sha256Hex;
     pack.archive = archive;
-    pack.targetFolder = ctx_.state.baseDir;
+    pack.targetFolder = baseDir_;
     pack.options = extractionOptions(archive);
-    return content::installArrivedPack(ctx_.deployment, pack, std::move(bytes));
+    return content::installArrivedPack(deployment_, pack, std::move(bytes));
 }
 
 void SharedPacks::failed(const std::string& error) {
@@ -200,7 +209,7 @@ void SharedPacks::succeeded() {
         hideBox();
     retryPauseMs_ = kFirstRetryMs;
     if (retryTimer_) {
-        ctx_.platform.loop.cancel(retryTimer_);
+        loop_.cancel(retryTimer_);
         retryTimer_ = 0;
     }
 }
@@ -208,7 +217,7 @@ void SharedPacks::succeeded() {
 void SharedPacks::scheduleRetry() {
     if (retryTimer_)
         return;
-    retryTimer_ = ctx_.platform.loop.after(retryPauseMs_, [this] {
+    retryTimer_ = loop_.after(retryPauseMs_, [this] {
         retryTimer_ = 0;
         retry();
     });
@@ -218,11 +227,11 @@ void SharedPacks::scheduleRetry() {
 // --- extraction ---
 
 void SharedPacks::unzipFile(const std::string& archive) {
-    const std::string name = archive.substr(ctx_.state.baseDir.size());
+    const std::string name = archive.substr(baseDir_.size());
     const std::string packPath = std::string(catalogue::kPackRoot) + name;
-    const std::string folder = ctx_.state.baseDir + folderOf(name);
+    const std::string folder = baseDir_ + folderOf(name);
     // An archive that cannot be read or fails its digest is deleted without being extracted.
-    std::string error = content::verifyFileDigest(ctx_.deployment, packPath, archive);
+    std::string error = content::verifyFileDigest(deployment_, packPath, archive);
     content::ExtractionOutcome outcome = content::ExtractionOutcome::Refused;
     if (error.empty()) {
         const content::ExtractionResult result = extract(archive);
@@ -251,7 +260,7 @@ void SharedPacks::unzipFile(const std::string& archive) {
 
 content::ExtractionOptions SharedPacks::extractionOptions(const std::string& archive) const {
     content::ExtractionOptions options;
-    options.placedLast = folderOf(archive.substr(ctx_.state.baseDir.size()));
+    options.placedLast = folderOf(archive.substr(baseDir_.size()));
     options.onWriteFailure = content::OnWriteFailure::KeepArchive;
     return options;
 }
@@ -260,14 +269,13 @@ content::ExtractionResult SharedPacks::extract(const std::string& archive) {
     // Refused archives (an entry outside the storage root, content errors, no entries at all,
     // unreadable) are deleted by the extraction; one that storage has no room for stays for
     // the leftover rule.
-    return content::extractArchive(archive, ctx_.state.baseDir, extractionOptions(archive));
+    return content::extractArchive(archive, baseDir_, extractionOptions(archive));
 }
 
 platform::ItemPtr SharedPacks::boxItem(const std::string& name) {
-    auto& stage = ctx_.platform.stage;
-    if (auto item = stage.item(name))
+    if (auto item = stage_.item(name))
         return item;
-    return name == "content" ? nullptr : stage.item("content." + name);
+    return name == "content" ? nullptr : stage_.item("content." + name);
 }
 
 }  // namespace miraty::shell

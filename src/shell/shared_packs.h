@@ -16,8 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/deployment.h"
 #include "content/extraction.h"
-#include "context/context.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/network.h"
+#include "platform/stage.h"
 
 namespace miraty::shell {
 
@@ -33,7 +37,10 @@ inline constexpr int kLongestRetryMs = 5 * 60 * 1000;
 
 class SharedPacks {
   public:
-    explicit SharedPacks(context::Context& ctx);
+    // The packs come from the deployment's download server, checked against its digests, into
+    // the storage root of files; the box shows on stage; the retry pauses run on loop.
+    SharedPacks(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
+                const platform::Files& files, const catalogue::Deployment& deployment);
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~SharedPacks();
     SharedPacks(const SharedPacks&) = delete;
@@ -87,7 +94,14 @@ class SharedPacks {
     void hideBox();
     platform::ItemPtr boxItem(const std::string& name);
 
-    context::Context& ctx_;
+    platform::Stage& stage_;
+    platform::EventLoop& loop_;
+    platform::Network& network_;
+    const catalogue::Deployment& deployment_;
+    // Absolute: the storage root (ending in "/"), the two pack folders and their archives.
+    const std::string baseDir_;
+    const std::string tashvigh_, tizer_;
+    const std::string tashvighZip_, tizerZip_;
     std::uint64_t nextKey_ = 1;
     std::map<std::uint64_t, std::shared_ptr<platform::Download>> downloads_;
     int active_ = 0;        // downloads whose completion or failure has not run yet

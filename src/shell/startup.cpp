@@ -3,7 +3,6 @@
 #include <ctime>
 #include <utility>
 
-#include "catalogue/catalogue.h"
 #include "platform/trace.h"
 
 namespace miraty::shell {
@@ -28,8 +27,19 @@ std::string safeBannerName(const std::string& stored) {
     return stored;
 }
 
-Startup::Startup(context::Context& ctx, progress::Database& database, Navigation& navigation)
-    : ctx_(ctx), navigation_(navigation), database_(database) {}
+Startup::Startup(platform::Stage& stage, platform::System& system, platform::Network& network,
+                 const platform::Files& files, platform::PictureLoader& pictures,
+                 platform::EventLoop& loop, const catalogue::Deployment& deployment,
+                 progress::Database& database, Navigation& navigation)
+    : stage_(stage),
+      system_(system),
+      network_(network),
+      files_(files),
+      pictures_(pictures),
+      loop_(loop),
+      deployment_(deployment),
+      database_(database),
+      navigation_(navigation) {}
 
 Startup::~Startup() {
     if (bannerDownload_)
@@ -39,12 +49,11 @@ Startup::~Startup() {
 // --- first screen ---
 
 void Startup::setUpFirstScreen() {
-    ctx_.platform.stage.stop();
-    auto& system = ctx_.platform.system;
-    if (system.storagePermissionGranted()) {
+    stage_.stop();
+    if (system_.storagePermissionGranted()) {
         onPerm("granted");
     } else {
-        system.requestStoragePermission([this](const std::string& status) { onPerm(status); });
+        system_.requestStoragePermission([this](const std::string& status) { onPerm(status); });
     }
 }
 
@@ -58,8 +67,7 @@ void Startup::onPerm(const std::string& status) {
 
 void Startup::bannerStep() {
     fetchBanner();
-    downloadBanner(ctx_.deployment.contentServer + kBannerPath +
-                   ctx_.platform.network.pathSegment(banner_));
+    downloadBanner(deployment_.contentServer + kBannerPath + network_.pathSegment(banner_));
 }
 
 void Startup::fetchBanner() {
@@ -71,13 +79,13 @@ void Startup::fetchBanner() {
 }
 
 void Startup::downloadBanner(const std::string& address) {
-    if (!ctx_.deployment.hasNetwork() || ctx_.deployment.contentServer.empty()) {
+    if (!deployment_.hasNetwork() || deployment_.contentServer.empty()) {
         continueStartup();
         return;
     }
     // The banner comes from the content server, but the probe goes to the download server.
-    ctx_.platform.network.probe(
-        ctx_.deployment.downloadServer + "/", kProbeTimeLimitMs, [this, address](bool reachable) {
+    network_.probe(
+        deployment_.downloadServer + "/", kProbeTimeLimitMs, [this, address](bool reachable) {
             if (!reachable) {
                 continueStartup();
                 return;
@@ -91,14 +99,13 @@ void Startup::downloadBanner(const std::string& address) {
                 continueStartup();
                 trace(kTag, "LOG ERROR: " + error);
             };
-            bannerDownload_ =
-                ctx_.platform.network.download(address, std::move(handlers), kBannerTimeLimitMs);
+            bannerDownload_ = network_.download(address, std::move(handlers), kBannerTimeLimitMs);
         });
 }
 
 void Startup::storeBanner(const platform::Bytes& bytes) {
     // A banner that cannot be stored leaves the earlier one in place; start-up goes on.
-    if (!platform::Files::write(ctx_.platform.files.inStorage(imageFile_), bytes)) {
+    if (!platform::Files::write(files_.inStorage(imageFile_), bytes)) {
         trace(kTag, "The banner could not be stored: " + imageFile_);
         return;
     }
@@ -109,69 +116,48 @@ void Startup::continueStartup() {
     if (continued_)
         return;
     continued_ = true;
-    ctx_.platform.stage.play();
+    stage_.play();
 }
 
 // --- second screen ---
 
 void Startup::setUpSecondScreen() {
-    auto& p = ctx_.platform;
-    auto& state = ctx_.state;
-    state.index = 0;
-
-    state.baseDir = p.files.inStorage(catalogue::kStorageRoot);
-    state.tizer = state.baseDir + "tizer";
-    state.tashvigh = state.baseDir + "tashvigh";
-    state.tashvighZip = state.baseDir + "tashvigh.zip";
-    state.tizerZip = state.baseDir + "tizer.zip";
-
     // The percentage and the spinner stay above the splash run and above the splash picture,
     // whenever it arrives, until the main menu takes them off.
-    loaderTxt_ = p.stage.item("loader_txt");
-    loadProgress_ = p.stage.item("loadprogress");
+    loaderTxt_ = stage_.item("loader_txt");
+    loadProgress_ = stage_.item("loadprogress");
     for (const platform::ItemPtr& item : {loaderTxt_, loadProgress_})
         if (item)
             item->bringToFront();
-    const std::string stored = imageFile_.empty() ? "" : p.files.inStorage(imageFile_);
+    const std::string stored = imageFile_.empty() ? "" : files_.inStorage(imageFile_);
     splashPath_ = !stored.empty() && platform::Files::exists(stored)
                       ? stored
-                      : p.files.inInstall(kDefaultSplash);
+                      : files_.inInstall(kDefaultSplash);
     pictureLoading_ = true;
     pictureUnloaded_ = false;
-    p.pictures.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
+    pictures_.load(splashPath_, [this](platform::ItemPtr picture) { onCompleteHandler(picture); });
 
     const std::string date = progress::dateText(std::time(nullptr));
     database_.setDateText(date);
     trace(kTag, date);
 
-    p.loop.attachDisplayUpdate("loading", [this] { loading(); });
+    loop_.attachDisplayUpdate("loading", [this] { loading(); });
 
     database_.initdb();
 
-    state.elapsedSeconds = 0;
-    state.myresult.clear();
-    state.myTimer =
-        std::make_unique<platform::RepeatingTimer>(p.loop, 1000, [this] { timerListener(); });
-    state.loadert = p.movies.createDisplay();
-    p.stage.onKey("onKey", [this](platform::KeyEvent& event) { navigation_.onKey(event); });
-    state.loader = p.movies.createDisplay();
-    p.stage.stop();
-}
-
-void Startup::timerListener() {
-    ++ctx_.state.elapsedSeconds;
+    stage_.onKey("onKey", [this](platform::KeyEvent& event) { navigation_.onKey(event); });
+    stage_.stop();
 }
 
 void Startup::loading() {
-    const auto& stage = ctx_.platform.stage;
-    const std::int64_t total = stage.contentBytesTotal();
-    const std::int64_t loaded = stage.contentBytesLoaded();
+    const std::int64_t total = stage_.contentBytesTotal();
+    const std::int64_t loaded = stage_.contentBytesLoaded();
     const std::int64_t percent = total > 0 ? 100 * loaded / total : 100;
     if (auto text = splashItem("loader_txt", loaderTxt_))
         text->setText(std::to_string(percent) + "%");
     if (total <= 0 || loaded >= total) {
-        ctx_.platform.loop.detachDisplayUpdate("loading");
-        ctx_.platform.stage.play();
+        loop_.detachDisplayUpdate("loading");
+        stage_.play();
     }
 }
 
@@ -193,7 +179,7 @@ void Startup::removeBgLoader() {
     // A load still in progress is let finish: its picture is put on screen and taken off
     // again at the next update.
     if (!pictureLoading_) {
-        ctx_.platform.pictures.unload();
+        pictures_.unload();
         pictureUnloaded_ = true;
     }
     if (background_ && background_->onScreen())
@@ -224,14 +210,14 @@ bool Startup::removeBgLoaderHasWork() {
 platform::ItemPtr Startup::splashItem(const char* name, platform::ItemPtr& kept) {
     if (kept && kept->alive())
         return kept;
-    auto found = ctx_.platform.stage.item(name);
+    auto found = stage_.item(name);
     if (found)
         kept = found;
     return found;
 }
 
 void Startup::exitApp() {
-    ctx_.platform.system.exitApp();
+    system_.exitApp();
 }
 
 }  // namespace miraty::shell

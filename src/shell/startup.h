@@ -2,13 +2,19 @@
 // Start-up: from launch to the main menu "maina". The first screen obtains the storage
 // permission and runs the banner step (banner name from the database, the current banner
 // picture from the content server while the download server is reachable). The second screen
-// creates the shell's long-lived objects, shows the stored banner (or the install directory's
-// "banner/default.jpg") as the splash picture with the loading percentage `loader_txt` on
-// top, and lets the timeline play through the splash positions to "maina".
+// sets the date text, hands the hardware back key to navigation, shows the stored banner (or the
+// install directory's "banner/default.jpg") as the splash picture with the loading percentage
+// `loader_txt` on top, and lets the timeline play through the splash positions to "maina".
 #include <memory>
 #include <string>
 
-#include "context/context.h"
+#include "catalogue/deployment.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/network.h"
+#include "platform/picture.h"
+#include "platform/stage.h"
+#include "platform/system.h"
 #include "progress/database.h"
 #include "shell/navigation.h"
 
@@ -19,15 +25,19 @@ inline constexpr int kBannerTimeLimitMs = 20000;  // banner download from the co
 
 class Startup {
   public:
-    // The hardware back key goes to navigation.
-    Startup(context::Context& ctx, progress::Database& database, Navigation& navigation);
+    // The banner comes from the deployment's content server, its name from the database; the
+    // permission and the exit are the system's; the hardware back key goes to navigation.
+    Startup(platform::Stage& stage, platform::System& system, platform::Network& network,
+            const platform::Files& files, platform::PictureLoader& pictures,
+            platform::EventLoop& loop, const catalogue::Deployment& deployment,
+            progress::Database& database, Navigation& navigation);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 
     // Set-up script of the first screen: permission test or request, then the banner step.
     void setUpFirstScreen();
-    // Set-up script of the second screen: long-lived objects, splash picture, loading text.
+    // Set-up script of the second screen: date text, back key, splash picture, loading text.
     void setUpSecondScreen();
     // Run at every display update from the first main menu on: takes the splash picture,
     // `loader_txt` and `loadprogress` off the screen, each if shown.
@@ -55,12 +65,17 @@ class Startup {
     void continueStartup();
     void loading();
     void onCompleteHandler(platform::ItemPtr picture);
-    void timerListener();
     platform::ItemPtr splashItem(const char* name, platform::ItemPtr& kept);
 
-    context::Context& ctx_;
-    Navigation& navigation_;
+    platform::Stage& stage_;
+    platform::System& system_;
+    platform::Network& network_;
+    const platform::Files& files_;
+    platform::PictureLoader& pictures_;
+    platform::EventLoop& loop_;
+    const catalogue::Deployment& deployment_;
     progress::Database& database_;
+    Navigation& navigation_;
     std::string banner_;
     std::string imageFile_;
     std::string splashPath_;

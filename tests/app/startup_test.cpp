@@ -54,7 +54,7 @@ TEST_P(BannerStep, ReachesTheMainMenuWhateverTheBannerDownloadDoes) {
     const std::string splash =
         c.bannerStored ? app.storagePath("banner/default.jpg") : installSplash();
     EXPECT_EQ(app.app().startup().splashPath(), splash);
-    EXPECT_EQ(app.state().index, 0);
+    EXPECT_EQ(app.carousel().index, 0);
     if (c.network == Network::Servers) {
         // The probe goes to the download server's root, once, before the banner request.
         EXPECT_EQ(app.servers()->requestCount("/"), 1);
@@ -126,7 +126,7 @@ TEST(Startup, GrantedPermissionRunsTheBannerStepAtOnceAndLoadingShowsAHundredPer
     app.displayUpdates(1);
     ASSERT_EQ(app.stage().currentPosition(), 2);
     EXPECT_TRUE(app.traced(app.app().database().dateText())) << "the start-up date line";
-    auto text = app.context().platform.stage.item("loader_txt");
+    auto text = app.stage().item("loader_txt");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "100%");
     EXPECT_TRUE(app.stage().playing()) << "the splash run starts at the first update";
@@ -161,7 +161,7 @@ TEST(Startup, BackKeyDuringTheSplashRunChangesNothing) {
         app.displayUpdates(1);
     }
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    EXPECT_EQ(app.state().index, 0);
+    EXPECT_EQ(app.carousel().index, 0);
 }
 
 TEST(Startup, BackKeyOnTheFirstScreenIsLeftToThePlatform) {
@@ -207,10 +207,10 @@ TEST(Startup, SplashIsTakenOffAtTheMainMenu) {
     if (background) {
         EXPECT_FALSE(background->onScreen());
     }
-    auto text = app.context().platform.stage.item("loader_txt");
+    auto text = app.stage().item("loader_txt");
     EXPECT_TRUE(!text || !text->onScreen());
-    EXPECT_TRUE(app.state().myTimer && !app.state().myTimer->running());
-    EXPECT_TRUE(app.state().loader && app.state().loadert);
+    EXPECT_TRUE(!app.session().myTimer.running());
+    EXPECT_TRUE(app.session().loader && app.session().loadert);
 }
 
 }  // namespace

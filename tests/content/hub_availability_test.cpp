@@ -183,7 +183,7 @@ TEST_F(HubAvailability, BackLeavesForTheMainMenuOnTheHubsPlanet) {
     rig.show("PLANET3");
     rig.driver().tap("back");
     EXPECT_EQ(rig.stage().currentLabel(), "maina");
-    EXPECT_EQ(rig.state().index, 2) << "the carousel comes back on planet 3";
+    EXPECT_EQ(rig.carousel().index, 2) << "the carousel comes back on planet 3";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "catalogue/deployment.h"
 #include "content/hubs.h"
 #include "content/pack_download.h"
-#include "context/context.h"
+#include "shell/carousel_position.h"
 #include "support/app_fixture.h"
 #include "support/test_servers.h"
 
@@ -37,8 +37,8 @@ class HubRig {
     content::Hubs& hubs() { return app_.app().hubs(); }
     content::PackDownloads& downloads() { return hubs().downloads(); }
     const catalogue::Deployment& deployment() { return app_.app().deployment(); }
-    const context::ShellState& state() { return app_.state(); }
-    const catalogue::Catalogue& catalogue() { return app_.context().catalogue; }
+    const shell::CarouselPosition& carousel() { return app_.carousel(); }
+    const catalogue::Catalogue& catalogue() { return app_.app().catalogue(); }
     // The movies the player was opened on since the rig was made.
     std::vector<OpenedMovie> openedMovies() { return app_.openedMovies(); }
     const std::string& ext() { return deployment().movieExtension; }

@@ -177,7 +177,7 @@ TEST_F(LessonPages, TwoPositionPagesHaveOneWayButtonsAndTheLastPageNone) {
 // catalogue rows name: the items of other positions are not on screen, and `back` always is.
 TEST_F(LessonPages, EveryPositionCarriesItsItemsStarsAndButtons) {
     show("p1_1");
-    const catalogue::Catalogue& cat = app_.context().catalogue;
+    const catalogue::Catalogue& cat = app_.app().catalogue();
     for (const catalogue::Page& page : cat.pages()) {
         const auto first = app_.stage().positionOf(page.label);
         ASSERT_TRUE(first) << page.label;

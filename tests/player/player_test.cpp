@@ -40,8 +40,7 @@ class PlayerTest : public ::testing::Test {
         ASSERT_EQ(app.label(), "p5_2");
     }
 
-    context::Context& ctx() { return app.context(); }
-    context::ShellState& state() { return app.state(); }
+    lessons::PlayerSession& session() { return app.session(); }
 
     void put(const std::string& path, const platform::Bytes& bytes) {
         ASSERT_FALSE(bytes.empty()) << path;
@@ -54,7 +53,7 @@ class PlayerTest : public ::testing::Test {
         app.app().player().openLessonMovie(moviePath, testId, seekBar);
         app.displayUpdates(2);
     }
-    platform::ItemPtr item(const std::string& name) { return ctx().platform.stage.item(name); }
+    platform::ItemPtr item(const std::string& name) { return app.stage().item(name); }
     platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
         auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(d.get());
         return qt ? qt->movie() : nullptr;
@@ -64,7 +63,7 @@ class PlayerTest : public ::testing::Test {
         for (int n = 1; n <= 6; ++n) {
             app.tap("answer_" + std::to_string(n));
             app.displayUpdates(1);
-            if (state().loadert && state().loadert->onScreen())
+            if (session().loadert->onScreen())
                 return true;
         }
         return false;
@@ -106,13 +105,13 @@ TEST_F(PlayerTest, FindsTheMovieInTheFivePlacesInOrder) {
 
         open(kLesson);
         EXPECT_EQ(app.label(), "loader") << c.what;
-        EXPECT_EQ(state().loader->totalFrames(), c.frames) << c.what;
-        EXPECT_EQ(state().loader->onScreen(), c.frames > 0) << c.what;
-        EXPECT_EQ(state().backmenu, "p5_2") << c.what;
+        EXPECT_EQ(session().loader->totalFrames(), c.frames) << c.what;
+        EXPECT_EQ(session().loader->onScreen(), c.frames > 0) << c.what;
+        EXPECT_EQ(session().backmenu, "p5_2") << c.what;
         app.backKey();
         app.displayUpdates(1);
         EXPECT_EQ(app.label(), "p5_2") << c.what << ": back returns to the page";
-        EXPECT_FALSE(state().loader->onScreen()) << c.what;
+        EXPECT_FALSE(session().loader->onScreen()) << c.what;
         EXPECT_EQ(item("panel_mc"), nullptr) << c.what;
     }
 }
@@ -133,10 +132,10 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
         ASSERT_TRUE(panel && back) << c.testId;
         EXPECT_DOUBLE_EQ(panel->y(), c.panelY) << c.testId;
         EXPECT_DOUBLE_EQ(back->y(), c.backY) << c.testId;
-        EXPECT_DOUBLE_EQ(state().loader->scaleX(), c.scaleX) << c.testId;
-        EXPECT_DOUBLE_EQ(state().loader->scaleY(), c.scaleY) << c.testId;
-        EXPECT_DOUBLE_EQ(state().loader->x(), c.x) << c.testId;
-        EXPECT_EQ(state().currentTestId, c.testId);
+        EXPECT_DOUBLE_EQ(session().loader->scaleX(), c.scaleX) << c.testId;
+        EXPECT_DOUBLE_EQ(session().loader->scaleY(), c.scaleY) << c.testId;
+        EXPECT_DOUBLE_EQ(session().loader->x(), c.x) << c.testId;
+        EXPECT_EQ(session().currentTestId, c.testId);
         // The toggle moves the panel by its own state: 610.8, then back to 540.8 in state 1.
         app.tap("panel_mc.updnbt");
         EXPECT_DOUBLE_EQ(panel->y(), 610.8);
@@ -153,7 +152,7 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
 TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
     putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
     open(kLesson);
-    auto& movie = *state().loader;
+    auto& movie = *session().loader;
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     auto knob = item("panel_mc.prog_mc.drag");
@@ -204,7 +203,7 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
 TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
     putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
     open(kLesson);
-    auto& movie = *state().loader;
+    auto& movie = *session().loader;
     ASSERT_TRUE(movie.loaded());
     ASSERT_LT(movie.currentFrame(), movie.totalFrames() / 2);
     auto& loop = app.loop();
@@ -215,10 +214,10 @@ TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
     app.tap("panel_mc.ps_bt");
     app.advance(100);
     before = loop.updatesRun();
-    const int seconds = state().elapsedSeconds;
+    const int seconds = session().elapsedSeconds;
     app.advance(5000);
     EXPECT_EQ(loop.updatesRun(), before);
-    EXPECT_EQ(state().elapsedSeconds, seconds + 5);
+    EXPECT_EQ(session().elapsedSeconds, seconds + 5);
     auto knob = item("panel_mc.prog_mc.drag");
     ASSERT_TRUE(knob);
     EXPECT_DOUBLE_EQ(knob->x(), 722.1 * movie.currentFrame() / movie.totalFrames());
@@ -262,19 +261,19 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
     putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         open(kExercise, "o_f2_i1", false);
-        ASSERT_TRUE(state().loader->loaded());
+        ASSERT_TRUE(session().loader->loaded());
         app.advance(2500);
         ASSERT_TRUE(answerExercise()) << attempt;
-        EXPECT_EQ(state().elapsedSeconds, 2) << "whole seconds";
+        EXPECT_EQ(session().elapsedSeconds, 2) << "whole seconds";
         EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
         EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
-        EXPECT_TRUE(movieOf(state().loadert) != nullptr) << "the encouragement plays";
+        EXPECT_TRUE(movieOf(session().loadert) != nullptr) << "the encouragement plays";
         app.advance(4900);
         EXPECT_EQ(app.label(), "loader");
         app.advance(100);
         EXPECT_EQ(app.label(), "p5_2") << "the return comes 5000 ms after evaluate";
-        EXPECT_FALSE(state().loadert->onScreen());
-        EXPECT_FALSE(state().loader->onScreen());
+        EXPECT_FALSE(session().loadert->onScreen());
+        EXPECT_FALSE(session().loader->onScreen());
     }
 }
 
@@ -287,14 +286,14 @@ TEST_F(PlayerTest, BackDuringTheEncouragementRemovesBothMoviesAndTheReturn) {
     app.backKey();
     app.displayUpdates(1);
     EXPECT_EQ(app.label(), "p5_2");
-    EXPECT_FALSE(state().loadert->onScreen());
-    EXPECT_FALSE(state().loader->onScreen());
-    EXPECT_FALSE(state().loadert->loaded());
+    EXPECT_FALSE(session().loadert->onScreen());
+    EXPECT_FALSE(session().loader->onScreen());
+    EXPECT_FALSE(session().loadert->loaded());
     // A movie opened within the five seconds stays open.
     open(kLesson);
     app.advance(6000);
     EXPECT_EQ(app.label(), "loader");
-    EXPECT_TRUE(state().loader->loaded());
+    EXPECT_TRUE(session().loader->loaded());
 }
 
 TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
@@ -380,16 +379,17 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         open(kExercise, "o_f2_i1", false);
         const auto before = playerItems();
         if (c.outcome == Outcome::Dropped) {
-            EXPECT_TRUE(app.waitUntil([&] { return !state().loader->loaded(); }, 10000)) << c.what;
+            EXPECT_TRUE(app.waitUntil([&] { return !session().loader->loaded(); }, 10000))
+                << c.what;
         } else {
             app.displayUpdates(10);
             app.waitUntil([] { return false; }, 300);  // a grab needs the window's real frames
         }
         app.displayUpdates(2);
-        const bool shown = state().loader->loaded();
+        const bool shown = session().loader->loaded();
         EXPECT_EQ(shown, c.outcome == Outcome::PlaysOn) << c.what;
         if (c.outcome == Outcome::NotShown) {
-            EXPECT_FALSE(state().loader->onScreen()) << c.what << ": handled like no movie";
+            EXPECT_FALSE(session().loader->onScreen()) << c.what << ": handled like no movie";
         }
         EXPECT_FALSE(std::filesystem::exists(written)) << c.what;
         EXPECT_EQ(QCoreApplication::applicationName(), appName) << c.what;
@@ -406,10 +406,10 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         app.displayUpdates(1);
         ASSERT_EQ(app.label(), "p5_2") << c.what << ": back works";
         open(kLesson);
-        ASSERT_TRUE(state().loader->loaded()) << c.what << ": a good movie plays next";
-        const int frame = state().loader->currentFrame();
+        ASSERT_TRUE(session().loader->loaded()) << c.what << ": a good movie plays next";
+        const int frame = session().loader->currentFrame();
         app.displayUpdates(10);
-        EXPECT_GT(state().loader->currentFrame(), frame) << c.what;
+        EXPECT_GT(session().loader->currentFrame(), frame) << c.what;
         app.backKey();
         app.displayUpdates(1);
     }
@@ -428,7 +428,7 @@ TEST_F(PlayerTest, EvaluateCountsOnlyFromTheShownMovie) {
     app.advance(1000);
     ASSERT_TRUE(answerExercise());
     app.displayUpdates(10);
-    ASSERT_TRUE(movieOf(state().loadert) != nullptr) << "the encouragement plays";
+    ASSERT_TRUE(movieOf(session().loadert) != nullptr) << "the encouragement plays";
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"4"});
     EXPECT_TRUE(app.tracedPrefix("evaluate ignored")) << "with a diagnostic line";
     app.advance(5000);

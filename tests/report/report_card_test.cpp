@@ -51,7 +51,7 @@ class ReportCard : public ::testing::Test {
     // Opens every report page from "karnameh" and collects the marked slot of every row.
     std::map<std::string, std::string> markedSlots() {
         std::map<std::string, std::string> out;
-        for (const catalogue::ReportSubject& subject : app_.context().catalogue.reportSubjects()) {
+        for (const catalogue::ReportSubject& subject : app_.app().catalogue().reportSubjects()) {
             EXPECT_TRUE(app_.tap(subject.page + "_bt")) << subject.page;
             EXPECT_EQ(app_.label(), subject.page);
             for (const catalogue::ReportRow& row : subject.rows) {

@@ -23,7 +23,7 @@ TEST(MainMenu, EasingApproachesTheIndexWithoutOvershootOrJump) {
 
     for (int target : {3, 7, 0}) {
         SCOPED_TRACE(target);
-        app.state().index = target;
+        app.carousel().index = target;
         const double goal = target * w;
         double before = menu.currentX();
         const double start = before;
@@ -53,7 +53,7 @@ TEST(MainMenu, AStillMainMenuRunsNoDisplayUpdatesUntilASwipe) {
     EXPECT_FALSE(app.loop().displayUpdatesWanted());
 
     app.swipe(-1);
-    ASSERT_EQ(app.state().index, 1);
+    ASSERT_EQ(app.carousel().index, 1);
     app.advance(100);
     EXPECT_GE(app.loop().updatesRun(), still + 5) << "updates run again at once";
     app.advance(3000);
@@ -100,10 +100,10 @@ TEST(MainMenu, SwipesMoveTheIndexWithinItsEndsAndAlwaysPlayTheSound) {
     for (const Case c :
          {Case{0, +1, 0}, Case{0, -1, 1}, Case{7, -1, 7}, Case{7, +1, 6}, Case{4, 0, 4}}) {
         SCOPED_TRACE(testing::Message() << c.indexBefore << " " << c.direction);
-        app.state().index = c.indexBefore;
+        app.carousel().index = c.indexBefore;
         const auto sounds = app.stage().playedSounds().size();
         app.swipe(c.direction);
-        EXPECT_EQ(app.state().index, c.indexAfter);
+        EXPECT_EQ(app.carousel().index, c.indexAfter);
         ASSERT_EQ(app.stage().playedSounds().size(), sounds + 1);
         EXPECT_EQ(app.stage().playedSounds().back(), "vp" + std::to_string(c.indexAfter + 1));
         EXPECT_EQ(app.label(), "maina");
@@ -122,7 +122,7 @@ TEST(MainMenu, ChevronsMoveTheCarouselOnePlanetWithItsSound) {
         SCOPED_TRACE(s.chevron);
         const auto sounds = app.stage().playedSounds().size();
         ASSERT_TRUE(app.tap(s.chevron));
-        EXPECT_EQ(app.state().index, s.index);
+        EXPECT_EQ(app.carousel().index, s.index);
         ASSERT_EQ(app.stage().playedSounds().size(), sounds + 1);
         EXPECT_EQ(app.stage().playedSounds().back(), "vp" + std::to_string(s.index + 1));
         EXPECT_EQ(app.label(), "maina");
@@ -208,7 +208,7 @@ TEST(MainMenu, LinksOpenTheContentServerPagesAndKeepTheCarousel) {
     }
     EXPECT_EQ(app.network().openedUrls(), expected);
     EXPECT_EQ(app.label(), "maina");
-    app.state().index = 2;
+    app.carousel().index = 2;
     app.displayUpdates(120);
     EXPECT_NEAR(app.app().mainMenu().currentX(), 2 * app.stage().width(), 0.5);
 }

@@ -35,8 +35,8 @@ TEST_P(BackStep, GoesOneLevelUp) {
     const BackCase& c = GetParam();
     AppFixture app(Network::None);
     ASSERT_TRUE(app.runUntilLabel("maina"));
-    app.state().index = c.indexBefore;
-    app.state().backmenu = c.backTarget;
+    app.carousel().index = c.indexBefore;
+    app.session().backmenu = c.backTarget;
     app.app().navigation().tarnsationfxto(c.from);
     ASSERT_EQ(app.label(), c.from);
     const int first = app.stage().currentPosition();
@@ -49,7 +49,7 @@ TEST_P(BackStep, GoesOneLevelUp) {
 
     EXPECT_FALSE(app.exited());
     EXPECT_EQ(app.label(), c.to);
-    EXPECT_EQ(app.state().index, c.indexAfter);
+    EXPECT_EQ(app.carousel().index, c.indexAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigation, BackStep,
@@ -84,7 +84,7 @@ TEST(Navigation, BackButtonOfAHubAndTheIndexLine) {
     app.clearTrace();
     ASSERT_TRUE(app.tap("back"));
     EXPECT_EQ(app.label(), "maina");
-    EXPECT_EQ(app.state().index, 3);
+    EXPECT_EQ(app.carousel().index, 3);
     EXPECT_TRUE(app.traced("3"));
 }
 
@@ -104,11 +104,11 @@ TEST(Navigation, HomeGoesToTheMainMenuFromAnyScreen) {
     ASSERT_TRUE(app.runUntilLabel("maina"));
     for (const char* from : {"p5_2", "loader", "k_olum"}) {
         app.app().navigation().tarnsationfxto(from);
-        app.state().myTimer->start();
+        app.session().myTimer.start();
         app.app().navigation().home_Clicked();
         EXPECT_EQ(app.label(), "maina") << from;
-        EXPECT_EQ(app.state().myTimer->running(), std::string(from) != "loader") << from;
-        app.state().myTimer->stop();
+        EXPECT_EQ(app.session().myTimer.running(), std::string(from) != "loader") << from;
+        app.session().myTimer.stop();
     }
     EXPECT_TRUE(app.traced("home clicked"));
 }

@@ -23,7 +23,7 @@ struct Box {
 };
 
 Box box(AppFixture& app) {
-    auto& stage = app.context().platform.stage;
+    auto& stage = app.stage();
     auto content = stage.item("content");
     auto text = stage.item("content_txt");
     return {content && content->visible(), text ? text->text() : std::string()};
@@ -213,9 +213,9 @@ TEST(SharedPacks, ATeaserPackWithoutItsFolderIsNotFetchedAgainAtOnce) {
 }
 
 bool barShown(AppFixture& app) {
-    auto bar = app.context().platform.stage.item("content_prog");
+    auto bar = app.stage().item("content_prog");
     if (!bar)
-        bar = app.context().platform.stage.item("content.content_prog");
+        bar = app.stage().item("content.content_prog");
     return bar && bar->visible();
 }
 

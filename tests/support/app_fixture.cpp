@@ -225,8 +225,8 @@ std::vector<OpenedMovie> AppFixture::openedMovies() {
     for (std::size_t i = 0; i < trace_->lines.size(); ++i) {
         const std::string& line = trace_->lines[i];
         if (trace_->tags[i] == "player" && line.rfind(prefix, 0) == 0)
-            movies.push_back(
-                {line.substr(prefix.size()), state().currentTestId, app_->player().seekBarFlag()});
+            movies.push_back({line.substr(prefix.size()), session().currentTestId,
+                              app_->player().seekBarFlag()});
     }
     return movies;
 }

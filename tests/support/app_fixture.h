@@ -25,11 +25,13 @@
 #include "content/hubs.h"
 #include "content/pack_download.h"
 #include "lessons/player.h"
+#include "lessons/player_session.h"
 #include "manual_clock_driver.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_network.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
+#include "shell/carousel_position.h"
 #include "shell/main_menu.h"
 #include "shell/navigation.h"
 #include "test_servers.h"
@@ -77,8 +79,8 @@ class AppFixture : public ManualClockDriver {
     AppFixture& operator=(const AppFixture&) = delete;
 
     app::App& app() { return *app_; }
-    context::Context& context() { return app_->context(); }
-    context::ShellState& state() { return app_->state(); }
+    shell::CarouselPosition& carousel() { return app_->carousel(); }
+    lessons::PlayerSession& session() { return app_->session(); }
     TestServers* servers() { return servers_; }
     platform::qt::QtStage& stage() override;
     platform::qt::QtEventLoop& loop() override;

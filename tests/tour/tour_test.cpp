@@ -156,7 +156,7 @@ class Tour : public ::testing::Test {
     // Position (from 0) of a report value in the uploaded list.
     int uploadIndex(const std::string& value) {
         int index = 0;
-        for (const catalogue::ReportSubject& subject : app_.context().catalogue.reportSubjects()) {
+        for (const catalogue::ReportSubject& subject : app_.app().catalogue().reportSubjects()) {
             for (const catalogue::ReportRow& row : subject.rows) {
                 if (row.value == value)
                     return index;
@@ -200,7 +200,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
         app_.swipe(-1);
         app_.displayUpdates(10);
     }
-    EXPECT_EQ(app_.state().index, 4);
+    EXPECT_EQ(app_.carousel().index, 4);
     app_.displayUpdates(120);  // the easing settles on planet 5
     settleAndShoot("maina-science");
     const QPointF middle(app_.stage().width() / 2, app_.stage().height() / 2);
@@ -234,7 +234,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
 
     ASSERT_TRUE(app_.tap("o_f2_a1"));
     ASSERT_EQ(app_.label(), "loader");
-    auto& player = app_.state().loader;
+    auto& player = app_.session().loader;
     ASSERT_TRUE(player);
     ASSERT_TRUE(app_.waitUntil([&] { return player->loaded(); }));
     app_.settle();  // a person's next tap comes a moment after the screen
@@ -260,7 +260,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     ASSERT_GT(count, 0);
     settleAndShoot("exercise");
     ASSERT_TRUE(tapInMovie(player, "answer_" + std::to_string(count)));
-    auto& encouragement = app_.state().loadert;
+    auto& encouragement = app_.session().loadert;
     ASSERT_TRUE(encouragement);
     ASSERT_TRUE(app_.waitUntil([&] { return encouragement->loaded(); }));
     EXPECT_TRUE(encouragement->onScreen());

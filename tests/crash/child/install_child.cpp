@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     if (!app.waitUntil([&] { return app.gateOpen(); }, 60000))
         return 4;
     if (args.lesson != 0) {
-        const catalogue::Lesson* lesson = app.context().catalogue.lessonById(args.lesson);
+        const catalogue::Lesson* lesson = app.app().catalogue().lessonById(args.lesson);
         if (lesson == nullptr)
             return 2;
         const std::string place = "orvane/miraty/" + lesson->checkPath;
