@@ -1,5 +1,6 @@
 #include "platform/qt/qt_network.h"
 
+#include <signal.h>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
@@ -75,6 +76,14 @@ QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObjec
 }
 
 QtNetwork::~QtNetwork() {
+    // Workers still running are cancelled and waited for; cancelling wakes them wherever they
+    // wait, and they post nothing that could run after this.
+    for (auto& [id, worker] : workers_)
+        worker.transfer->cancel();
+    for (auto& [id, worker] : workers_)
+        if (worker.thread.joinable())
+            worker.thread.join();
+    workers_.clear();
     // Requests still on their way are deleted before the manager stops its connection thread:
     // that thread may be waiting for this one to take a reply's signal (the end of a TLS
     // handshake), which only deleting the reply releases. Their handlers run no more.
@@ -91,13 +100,16 @@ bool QtNetwork::addCaCertificate(const std::string& pemFile) {
         trace("network", "cannot read certificate authority " + pemFile);
         return false;
     }
-    const QList<QSslCertificate> certificates =
-        QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    const QByteArray pem = file.readAll();
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
     if (certificates.isEmpty()) {
         trace("network", "no certificate in " + pemFile);
         return false;
     }
     tls_.addCaCertificates(certificates);
+    for (const QSslCertificate& certificate : certificates)
+        addedAuthorities_.push_back(certificate.toDer().toStdString());
+    authorities_.reset();             // downloads from now on trust it too
     manager_.clearConnectionCache();  // connections refused before may now be trusted
     return true;
 }
@@ -114,7 +126,8 @@ QNetworkRequest QtNetwork::request(const std::string& url) const {
 int QtNetwork::requestsInFlight() const {
     const QList<QNetworkReply*> replies = manager_.findChildren<QNetworkReply*>();
     return static_cast<int>(std::count_if(replies.begin(), replies.end(),
-                                          [](const QNetworkReply* r) { return r->isRunning(); }));
+                                          [](const QNetworkReply* r) { return r->isRunning(); })) +
+           static_cast<int>(workers_.size());
 }
 
 void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) {
@@ -134,11 +147,77 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
         });
 }
 
+std::shared_ptr<const TrustedAuthorities> QtNetwork::authorities() {
+    if (!authorities_) {
+        std::vector<std::string> der = addedAuthorities_;
+#if defined(Q_OS_ANDROID)
+        // The system's authorities are where OpenSSL does not look: the workers take Qt's list.
+        for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates())
+            der.push_back(certificate.toDer().toStdString());
+#endif
+        authorities_ = std::make_shared<const TrustedAuthorities>(std::move(der));
+    }
+    return authorities_;
+}
+
 std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
                                               int timeoutMs, std::int64_t maxBytes) {
-    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers), maxBytes);
-    download->start(manager_.get(request(url)), timeoutMs);
+    const std::uint64_t id = nextWorker_++;
+    // The worker only posts: its notifications run here, on the event thread.
+    auto post = [this, id](void (QtNetwork::*call)(std::uint64_t)) {
+        return [this, id, call] {
+            QMetaObject::invokeMethod(
+                this, [this, id, call] { (this->*call)(id); }, Qt::QueuedConnection);
+        };
+    };
+    auto transfer = std::make_shared<HttpTransfer>(TransferRequest{url, maxBytes, authorities()},
+                                                   post(&QtNetwork::transferProgressed),
+                                                   post(&QtNetwork::transferEnded));
+    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
+    Worker& worker = workers_[id];
+    worker.transfer = transfer;
+    worker.download = download;
+    download->start(transfer, timeoutMs);
+    try {
+        worker.thread = std::thread([transfer] {
+            // A write to a connection the peer or cancel() has closed fails with an error
+            // rather than a signal that would end the app.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            transfer->run();
+        });
+    } catch (const std::exception& e) {
+        workers_.erase(id);
+        TransferResult failure;
+        failure.error = std::string("cannot start the download: ") + e.what();
+        loop_.post([download, failure] { download->ended(failure); });
+    }
     return download;
+}
+
+void QtNetwork::transferProgressed(std::uint64_t id) {
+    const auto it = workers_.find(id);
+    if (it == workers_.end())
+        return;
+    const std::shared_ptr<HttpTransfer> transfer = it->second.transfer;
+    transfer->progressSeen();
+    if (const auto download = it->second.download.lock())
+        download->progressed(transfer->received(), transfer->total());
+}
+
+void QtNetwork::transferEnded(std::uint64_t id) {
+    const auto it = workers_.find(id);
+    if (it == workers_.end())
+        return;
+    if (it->second.thread.joinable())
+        it->second.thread.join();  // it has just posted this, its last act
+    TransferResult result = it->second.transfer->takeResult();
+    const std::shared_ptr<QtDownload> download = it->second.download.lock();
+    workers_.erase(it);
+    if (download)
+        download->ended(std::move(result));
 }
 
 void QtNetwork::postForm(const std::string& url, const FormFields& fields, int timeoutMs,

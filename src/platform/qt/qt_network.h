@@ -1,13 +1,19 @@
 #pragma once
-// The network on QNetworkAccessManager. TLS certificates are always verified; the deployment's
-// own certificate authority (a PEM file) is trusted beside the system's ones. Time limits run
-// on the event loop's clock, so a manual clock decides them in tests.
+// The network: the probe and form posts on QNetworkAccessManager, downloads each on a worker
+// thread of its own (HttpTransfer), whose progress and end are posted to the event thread.
+// TLS certificates are always verified; the deployment's own certificate authority (a PEM
+// file) is trusted beside the system's ones. Time limits run on the event loop's clock, so a
+// manual clock decides them in tests. Destroying the network cancels the downloads still
+// running and waits for their workers, which end promptly.
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslConfiguration>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/network.h"
@@ -16,6 +22,9 @@
 namespace miraty::platform::qt {
 
 class QtEventLoop;
+class QtDownload;
+class HttpTransfer;
+class TrustedAuthorities;
 
 class QtNetwork : public QObject, public platform::Network {
     Q_OBJECT
@@ -38,7 +47,7 @@ class QtNetwork : public QObject, public platform::Network {
     // Runs the network-change handlers as a real change would.
     void notifyNetworkChange();
     const std::vector<std::string>& openedUrls() const { return opened_; }
-    // Requests sent and not yet finished.
+    // Requests sent and not yet finished, download workers not yet ended included.
     int requestsInFlight() const;
     // Trusts one more authority (PEM file); false when it cannot be read.
     bool addCaCertificate(const std::string& pemFile);
@@ -47,10 +56,26 @@ class QtNetwork : public QObject, public platform::Network {
     // A request with the app's TLS settings, redirect policy and no transfer limit of Qt's.
     QNetworkRequest request(const std::string& url) const;
     void watchSystemChanges();
+    // The trusted authorities for the download workers: the system's and the added ones, made
+    // once and shared.
+    std::shared_ptr<const TrustedAuthorities> authorities();
+    // Posted from a worker.
+    void transferProgressed(std::uint64_t id);
+    void transferEnded(std::uint64_t id);
+
+    struct Worker {
+        std::shared_ptr<HttpTransfer> transfer;
+        std::weak_ptr<QtDownload> download;
+        std::thread thread;
+    };
 
     QtEventLoop& loop_;
     QNetworkAccessManager manager_;
     QSslConfiguration tls_;
+    std::vector<std::string> addedAuthorities_;  // DER
+    std::shared_ptr<const TrustedAuthorities> authorities_;
+    std::map<std::uint64_t, Worker> workers_;
+    std::uint64_t nextWorker_ = 1;
     std::vector<std::string> opened_;
     KeyedHandlers<std::function<void()>> changeHandlers_;
     bool watching_ = false;
