@@ -7,6 +7,7 @@
 
 #include "content/entry_names.h"
 #include "platform/digest.h"
+#include "platform/parallel.h"
 #include "platform/trace.h"
 #include "platform/zip_reader.h"
 
@@ -100,48 +101,108 @@ std::string makePlan(const ZipReader& reader, const ExtractionLimits& limits, Pl
     return {};
 }
 
-// Unpacks every planned entry below staging, each file flushed to storage. Returns the
-// outcome of the first entry that fails (error set), or Extracted.
-ExtractionOutcome unpack(ZipReader& reader, const Plan& plan, const std::string& staging,
-                         std::string& error) {
-    std::vector<std::string> written;
-    for (const Planned& p : plan.entries) {
+// Threads inflating and writing entries at once.
+constexpr std::size_t kMaxUnpackThreads = 4;
+
+// What unpacking one entry came to.
+struct Unpacked {
+    ExtractionOutcome outcome = ExtractionOutcome::Extracted;
+    std::string error;
+};
+
+// Unpacks every planned entry below staging, each file flushed to storage. Entries are begun in
+// archive order (their diagnostic lines come in that order) and inflated on a few threads at
+// once, each with its own reader of the archive. Returns the outcome of the first entry in
+// archive order that failed (error set), or Extracted.
+ExtractionOutcome unpack(const std::string& archive, const ZipReader& reader, const Plan& plan,
+                         const std::string& staging, std::string& error) {
+    const std::size_t threads = platform::workerThreads(kMaxUnpackThreads);
+    std::vector<std::unique_ptr<ZipReader>> readers(threads);
+    std::vector<Unpacked> results(plan.entries.size());
+    std::vector<std::string> written(plan.entries.size());
+    std::string firstError;
+    ExtractionOutcome firstOutcome = ExtractionOutcome::Extracted;
+    std::size_t failedAt = plan.entries.size();
+
+    const auto begin = [&](std::size_t i) {
+        const Planned& p = plan.entries[i];
         const ZipEntry& entry = reader.entries()[p.index];
         const std::string path = joinPath(staging, p.name);
         if (p.isDirectory) {
             trace(kTag, "DIR  --->" + entry.name);
-            if (!Files::createDirectories(path)) {
-                error = "cannot create folder " + path;
-                return ExtractionOutcome::WriteFailed;
-            }
-            continue;
+            if (Files::createDirectories(path))
+                return platform::Handing::Done;
+            results[i] = {ExtractionOutcome::WriteFailed, "cannot create folder " + path};
+            return platform::Handing::Stop;
         }
         trace(kTag, "FILE --->" + entry.name + "(" + std::to_string(entry.compressionRate()) + ")");
+        // Made here, so threads never make one folder at once.
+        if (!Files::createDirectories(parentOf(path))) {
+            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
+            return platform::Handing::Stop;
+        }
+        return platform::Handing::Work;
+    };
+    const auto work = [&](std::size_t i, std::size_t thread) {
+        const Planned& p = plan.entries[i];
+        const ZipEntry& entry = reader.entries()[p.index];
+        const std::string path = joinPath(staging, p.name);
+        std::string why;
+        if (!readers[thread])
+            readers[thread] = ZipReader::open(archive, &why);
+        if (!readers[thread]) {
+            results[i] = {ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why};
+            return false;
+        }
         platform::OutputFile out(path);
         if (!out.ok()) {
-            error = "cannot write " + path;
-            return ExtractionOutcome::WriteFailed;
+            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
+            return false;
         }
-        std::string why;
-        const ZipReader::InflateStatus status = reader.inflateTo(
+        const ZipReader::InflateStatus status = readers[thread]->inflateTo(
             p.index, [&out](const std::uint8_t* d, std::size_t n) { return out.write(d, n); },
             &why);
         if (status == ZipReader::InflateStatus::BadContent) {
-            error = "cannot inflate " + entry.name + ": " + why;
-            return ExtractionOutcome::Refused;
+            results[i] = {ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why};
+            return false;
         }
         if (status == ZipReader::InflateStatus::SinkFailed || !out.finishFlushingLater()) {
-            error = "cannot write " + path;
-            return ExtractionOutcome::WriteFailed;
+            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
+            return false;
         }
-        written.push_back(path);
+        written[i] = path;
+        return true;
+    };
+    const bool unpacked = platform::handOut(plan.entries.size(), threads, begin, work);
+    for (std::size_t i = 0; i < results.size() && failedAt == results.size(); ++i) {
+        if (results[i].outcome != ExtractionOutcome::Extracted) {
+            failedAt = i;
+            firstOutcome = results[i].outcome;
+            firstError = results[i].error;
+        }
     }
-    // Storage has been taking each file while the next one was inflated.
-    for (const std::string& path : written) {
-        if (!Files::sync(path)) {
-            error = "cannot flush " + path;
-            return ExtractionOutcome::WriteFailed;
-        }
+    if (failedAt < results.size() || !unpacked) {
+        error = failedAt < results.size() ? firstError : "cannot unpack " + archive;
+        return failedAt < results.size() ? firstOutcome : ExtractionOutcome::WriteFailed;
+    }
+    // Storage has been taking each file while the next ones were inflated.
+    std::vector<std::string> unflushed(written.size());
+    const bool flushed = platform::handOut(
+        written.size(), threads,
+        [&](std::size_t i) {
+            return written[i].empty() ? platform::Handing::Done : platform::Handing::Work;
+        },
+        [&](std::size_t i, std::size_t) {
+            if (Files::sync(written[i]))
+                return true;
+            unflushed[i] = written[i];
+            return false;
+        });
+    if (!flushed) {
+        const auto it = std::find_if(unflushed.begin(), unflushed.end(),
+                                     [](const std::string& path) { return !path.empty(); });
+        error = "cannot flush " + (it != unflushed.end() ? *it : staging);
+        return ExtractionOutcome::WriteFailed;
     }
     // Folders deepest first, so each holds its entries on storage before it is renamed.
     std::vector<std::string> folders(plan.folders.rbegin(), plan.folders.rend());
@@ -241,7 +302,7 @@ class Extraction {
         Files::removeTree(staging_);
         if (!Files::createDirectories(staging_) || !Files::createDirectories(target_))
             return writeFailed("cannot create " + staging_);
-        const ExtractionOutcome unpacked = unpack(*reader, plan, staging_, error);
+        const ExtractionOutcome unpacked = unpack(archive_, *reader, plan, staging_, error);
         reader->close();
         if (unpacked == ExtractionOutcome::Refused)
             return refuse(error);

@@ -10,7 +10,8 @@
 // with the reason when it refuses an archive or stops.
 //
 // Crash consistency: entries are unpacked into a staging folder beside the archive (its name is
-// a temporary name, see platform::Files), each file flushed to storage, the folders flushed;
+// a temporary name, see platform::Files), a few at once on threads of their own (begun, and
+// their lines written, in archive order), each file flushed to storage, the folders flushed;
 // then each top-level name is put in place by one rename (into an existing folder of the same
 // name: file by file), the one that decides whether the pack counts as installed last; the
 // folders are flushed, and only then is the archive deleted. Killed at any point, the pack is

@@ -10,7 +10,8 @@ std::string installArrivedPack(const catalogue::Deployment& deployment, const Ar
         !mismatch.empty()) {
         return mismatch;
     }
-    const bool written = platform::Files::write(pack.archive, bytes);
+    // Not flushed: a leftover archive is tested against its digest before it is used again.
+    const bool written = platform::Files::writeUnflushed(pack.archive, bytes);
     // Entries are inflated one at a time from the archive file; the download is no longer needed.
     platform::Bytes().swap(bytes);
     if (!written)

@@ -2,8 +2,9 @@
 // The installation of a pack that has arrived whole, the same for the shared packs and the
 // lesson packs: its digest, taken while the bytes arrived, is tested against the deployment's
 // (nothing reaches storage unless it is the expected one); the archive is written under a
-// temporary name and renamed into place; the downloaded bytes are freed; then the archive is
-// unpacked from storage (extraction.h). Writes "The file is written." once the archive is on
+// temporary name and renamed into place, without waiting for storage to take it (an archive
+// found again is tested against its digest before it is used); the downloaded bytes are freed;
+// then the archive is unpacked from storage (extraction.h). Writes "The file is written." once the archive is on
 // storage.
 #include <string>
 

@@ -48,13 +48,15 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // Renames the finished temporary file over the target and flushes the folder that holds it.
-bool publish(const fs::path& part, const fs::path& target) {
+bool publish(const fs::path& part, const fs::path& target, bool flushFolder = true) {
     std::error_code ec;
     fs::rename(part, target, ec);
     if (ec) {
         fs::remove(part, ec);
         return false;
     }
+    if (!flushFolder)
+        return true;
     const fs::path parent = target.parent_path();
     return Files::sync(parent.empty() ? std::string(".") : parent.string());
 }
@@ -84,6 +86,10 @@ bool OutputFile::write(const std::uint8_t* data, std::size_t size) {
 bool OutputFile::finishFlushingLater() {
     return closeAfter(
         [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0; });
+}
+
+bool OutputFile::finishUnflushed() {
+    return closeAfter([](int) { return true; });
 }
 
 bool OutputFile::finish() {
@@ -157,6 +163,17 @@ bool Files::write(const std::string& path, const Bytes& bytes) {
     if (!out.write(bytes.data(), bytes.size()) || !out.finish())
         return false;
     return publish(part, target);
+}
+
+bool Files::writeUnflushed(const std::string& path, const Bytes& bytes) {
+    const fs::path target(path);
+    if (path.empty() || !createParent(target))
+        return false;
+    const fs::path part = partPath(target);
+    OutputFile out(part.string());
+    if (!out.write(bytes.data(), bytes.size()) || !out.finishUnflushed())
+        return false;
+    return publish(part, target, false);
 }
 
 bool Files::copy(const std::string& from, const std::string& to) {

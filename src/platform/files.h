@@ -50,6 +50,8 @@ class OutputFile {
     // writer of several files, whose flushes (Files::sync of each) then wait mostly on work
     // storage did while the next files were made. False when any write failed.
     bool finishFlushingLater();
+    // Closes without any flush. False when any write failed.
+    bool finishUnflushed();
 
   private:
     bool closeAfter(bool (*flush)(int fd));
@@ -76,6 +78,11 @@ class Files {
     // temporary file beside the target that is renamed over it once complete, so a failed
     // write never leaves a truncated file under the target name.
     static bool write(const std::string& path, const Bytes& bytes);
+    // The same without waiting for storage to take the file or its new name: for a file whose
+    // content is checked before every use (a downloaded archive, tested against its digest when
+    // found again), so a copy a power cut loses costs no more than a new download. Killing the
+    // app leaves it whole or under its temporary name, as with write.
+    static bool writeUnflushed(const std::string& path, const Bytes& bytes);
     static bool copy(const std::string& from, const std::string& to);
     // Removes a file or an empty folder.
     static bool remove(const std::string& path);
