@@ -64,6 +64,12 @@ long long statusBytes(const char* key) {
     return 0;
 }
 
+// Before each measured install: what the one before left for storage to write (unzip and tee
+// flush nothing) is written now, so no install pays for another's writes.
+void settle() {
+    ::sync();
+}
+
 // Runs command in bash (pipelines fail when any of their tools fails); its exit status.
 int run(const std::string& command) {
     const pid_t pid = ::fork();
@@ -173,6 +179,7 @@ double appInstall(miraty::platform::qt::QtRuntime& runtime,
                   bool& failed) {
     fs::remove_all(storage / "orvane");
     failed = false;
+    settle();
     const auto start = Clock::now();
     downloads.startDownload(deployment.downloadServer + kPackPath, 512, "olum", "f2.zip");
     while (downloads.running() > 0)
@@ -198,6 +205,7 @@ struct Tools {
     double timed(const std::string& command) const {
         fs::remove_all(out);
         fs::create_directories(out / "olum");
+        settle();
         const auto start = Clock::now();
         const int rc = run(command);
         const double s = seconds(start, Clock::now());
