@@ -1,6 +1,7 @@
 // The network against real loopback servers (HTTPS with their own certificate authority,
 // trusted through its PEM file; plain HTTP for form posts).
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "fixture_install.h"
 #include "platform/digest.h"
+#include "platform/qt/http_transfer.h"
 #include "platform/qt/qt_network.h"
 #include "support/test_servers.h"
 
@@ -191,6 +193,128 @@ TEST_F(NetworkTest, DownloadTimeOutAndAbort) {
     EXPECT_EQ(aborted.calls, 0);
     EXPECT_TRUE(aborted.progress.empty());
     EXPECT_EQ(timedOut.calls, 1);
+}
+
+// A transfer the server has stopped sending in the middle of its body: the time limit (on the
+// manual clock) or abort() ends it, and its worker ends too, although the server still holds
+// the connection open; nothing runs after the one outcome.
+TEST_F(NetworkTest, TimeLimitAndAbortStopTheWorkerInTheMiddleOfTheBody) {
+    constexpr std::size_t kSent = 1024 * 1024;
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    for (const bool byTimeLimit : {true, false}) {
+        SCOPED_TRACE(byTimeLimit ? "time limit" : "abort");
+        servers->clearFaults();
+        servers->pauseAfter(path, kSent);
+        Outcome o;
+        auto download = d->network().download(url(path), handlers(o), byTimeLimit ? 5000 : 0);
+        ASSERT_TRUE(d->processUntil(
+            [&] {
+                return servers->pausedAnswers(path) == 1 && !o.progress.empty() &&
+                       o.progress.back().first > 0;
+            },
+            kRealWaitMs));
+        EXPECT_LE(o.progress.back().first, static_cast<std::int64_t>(kSent));
+        EXPECT_EQ(o.progress.back().second, static_cast<std::int64_t>(big.size()));
+        EXPECT_EQ(o.calls, 0);
+        if (byTimeLimit) {
+            d->advance(4999);
+            EXPECT_EQ(o.calls, 0);
+            d->advance(1);
+            EXPECT_EQ(o.calls, 1);
+            EXPECT_EQ(o.error, "timed out");
+        } else {
+            const std::size_t progressSeen = o.progress.size();
+            download->abort();
+            d->advance(60000);
+            EXPECT_EQ(o.calls, 0);
+            EXPECT_EQ(o.progress.size(), progressSeen);
+        }
+        // The worker has ended while the server still waits to send the rest.
+        EXPECT_TRUE(
+            d->processUntil([&] { return d->network().requestsInFlight() == 0; }, kRealWaitMs));
+        EXPECT_EQ(servers->pausedAnswers(path), 1);
+        servers->resumePath(path);
+        d->processUntil([] { return false; }, 100);
+        EXPECT_EQ(o.calls, byTimeLimit ? 1 : 0);
+        EXPECT_FALSE(o.bytes);
+    }
+}
+
+// The app ending while downloads are on their way (waiting for the answer, or in the middle of
+// the body): the network is destroyed at once, its workers end with it, and no handler runs.
+TEST_F(NetworkTest, EndingTheAppWhileDownloadsAreOnTheirWayRunsNoHandler) {
+    const std::string waiting = "/kalvenor/miraty/olum/f3.zip";
+    const std::string midBody = "/kalvenor/miraty/olum/f2.zip";
+    servers->servePath(waiting, big);
+    servers->holdPath(waiting);
+    servers->pauseAfter(midBody, 64 * 1024);
+    auto app = fixtureDriver(servers->caCertificate());
+    Outcome a, b;
+    auto first = app->network().download(url(waiting), handlers(a), 5000);
+    auto second = app->network().download(url(midBody), handlers(b));
+    ASSERT_TRUE(
+        app->processUntil([&] { return servers->pausedAnswers(midBody) == 1; }, kRealWaitMs));
+    EXPECT_EQ(app->network().requestsInFlight(), 2);
+    QElapsedTimer exit;
+    exit.start();
+    app.reset();  // the downloads outlive the network that made them
+    // Not a speed figure: a worker that cancelling did not wake would hold the exit for the
+    // whole silence limit of its connection.
+    EXPECT_LT(exit.elapsed(), platform::qt::kSilenceLimitSeconds * 1000 / 2);
+    first->abort();
+    second.reset();
+    d->advance(10000);
+    d->processUntil([] { return false; }, 100);
+    EXPECT_EQ(a.calls + b.calls, 0);
+    EXPECT_TRUE(a.progress.empty());
+}
+
+// A certificate from an authority that is trusted, but for another name than the server's
+// address, is refused by the download workers, and by the probe. A certificate whose
+// alternative names are for another name is refused by the downloads even when its common name
+// is the address (which the probe's own rule accepts).
+TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
+    const struct {
+        const char* what;
+        const char* alternative;
+        const char* common;
+        bool probeRefuses;
+    } cases[] = {
+        {"another name altogether", "DNS:elsewhere.invalid", "elsewhere.invalid", true},
+        {"alternative names for another", "DNS:elsewhere.invalid", "127.0.0.1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentFolder content;
+        content.addFile("/kalvenor/miraty/olum/f2.zip", "a pack");
+        TestServers::Options options;
+        options.contentDir = content.path();
+        options.certificateNames = c.alternative;
+        options.certificateCommonName = c.common;
+        TestServers servers(options);
+        auto d = fixtureDriver(servers.caCertificate());
+
+        if (c.probeRefuses) {
+            std::optional<bool> reachable;
+            d->network().probe(servers.downloadServer() + "/", 5000,
+                               [&](bool r) { reachable = r; });
+            ASSERT_TRUE(d->processUntil([&] { return reachable.has_value(); }, kRealWaitMs));
+            EXPECT_EQ(reachable, false);
+        }
+
+        std::optional<std::string> error;
+        bool completed = false;
+        platform::DownloadHandlers h;
+        h.completed = [&](platform::Bytes) { completed = true; };
+        h.failed = [&](const std::string& e) { error = e; };
+        auto download =
+            d->network().download(servers.downloadServer() + "/kalvenor/miraty/olum/f2.zip", h);
+        ASSERT_TRUE(d->processUntil([&] { return error || completed; }, kRealWaitMs));
+        EXPECT_FALSE(completed);
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find("certificate"), std::string::npos) << *error;
+        EXPECT_EQ(servers.requestCount("/kalvenor/miraty/olum/f2.zip"), 0);
+    }
 }
 
 TEST_F(NetworkTest, CertificatesAreVerified) {

@@ -52,6 +52,10 @@ TestServers::TestServers(Options options) {
     o.httpPort = 0;
     o.openHttps = options.startHttps;
     o.openHttp = options.startHttp;
+    if (!options.certificateNames.empty())
+        o.certificateNames.alternative = options.certificateNames;
+    if (!options.certificateCommonName.empty())
+        o.certificateNames.common = options.certificateCommonName;
     server_ = std::make_unique<devserver::DevServer>(o);
     std::string error;
     if (!server_->start(&error))

@@ -42,6 +42,10 @@ class TestServers {
         std::string contentDir;
         bool startHttps = true;  // false: the HTTPS port is reserved but closed (unreachable)
         bool startHttp = true;
+        // The server certificate's subject alternative names ("DNS:elsewhere.invalid") and
+        // common name; empty: 127.0.0.1 and localhost, and 127.0.0.1.
+        std::string certificateNames;
+        std::string certificateCommonName;
     };
 
     TestServers();

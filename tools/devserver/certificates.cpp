@@ -55,7 +55,7 @@ bool setRandomSerial(X509* cert) {
 }
 
 // A certificate for subjectKey named commonName; issuer == nullptr makes it self-signed.
-Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
+Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, const char* names, X509* issuer,
                      EVP_PKEY* issuerKey, bool authority) {
     Cert cert(X509_new());
     if (!cert || X509_set_version(cert.get(), 2) != 1 || !setRandomSerial(cert.get()))
@@ -82,7 +82,7 @@ Cert makeCertificate(EVP_PKEY* subjectKey, const char* commonName, X509* issuer,
              addExtension(cert.get(), signer, NID_key_usage,
                           "critical,digitalSignature,keyEncipherment") &&
              addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+             addExtension(cert.get(), signer, NID_subject_alt_name, names);
     }
     if (!ok || X509_sign(cert.get(), issuerKey, EVP_sha256()) <= 0)
         return nullptr;
@@ -132,8 +132,8 @@ bool usable(const CertificateFiles& files, const fs::path& caKey) {
 
 }  // namespace
 
-std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir,
-                                                   std::string* error) {
+std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir, std::string* error,
+                                                   const ServerNames& names) {
     const fs::path dir(stateDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -150,9 +150,11 @@ std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir,
             *error = "cannot make EC keys";
         return std::nullopt;
     }
-    Cert ca = makeCertificate(caKey.get(), "Miraty development CA", nullptr, caKey.get(), true);
-    Cert server =
-        ca ? makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false) : nullptr;
+    Cert ca =
+        makeCertificate(caKey.get(), "Miraty development CA", nullptr, nullptr, caKey.get(), true);
+    Cert server = ca ? makeCertificate(serverKey.get(), names.common.c_str(),
+                                       names.alternative.c_str(), ca.get(), caKey.get(), false)
+                     : nullptr;
     if (!ca || !server) {
         if (error)
             *error = "cannot sign the certificates";

@@ -1,6 +1,6 @@
 #pragma once
-// The development server's own certificate authority and its server certificate for
-// 127.0.0.1 and localhost, kept as PEM files in a state folder:
+// The development server's own certificate authority and its server certificate (for
+// 127.0.0.1 and localhost unless told other names), kept as PEM files in a state folder:
 //   devserver-ca.pem, devserver-ca.key   the authority (self-signed, CA:TRUE)
 //   server.pem, server.key               the server certificate, signed by the authority
 // Keys are P-256 EC keys. Existing files are reused, so a trusted authority stays valid
@@ -16,7 +16,15 @@ struct CertificateFiles {
     std::string serverKey;
 };
 
-// Returns the file paths, or nullopt with a reason in *error.
-std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir, std::string* error);
+// The names the server certificate is for: its subject alternative names and common name.
+struct ServerNames {
+    std::string alternative = "IP:127.0.0.1,DNS:localhost";
+    std::string common = "127.0.0.1";
+};
+
+// Returns the file paths, or nullopt with a reason in *error. names are used when a new set is
+// made.
+std::optional<CertificateFiles> ensureCertificates(const std::string& stateDir, std::string* error,
+                                                   const ServerNames& names = {});
 
 }  // namespace miraty::devserver

@@ -20,7 +20,7 @@ DevServer::~DevServer() {
 bool DevServer::start(std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(options_.stateDir, ec);
-    auto files = ensureCertificates(options_.stateDir, error);
+    auto files = ensureCertificates(options_.stateDir, error, options_.certificateNames);
     if (!files)
         return false;
     certificates_ = *files;

@@ -28,6 +28,8 @@ struct DevServerOptions {
     int httpPort = 8080;
     bool openHttps = true;  // false: chooses the port but leaves it closed
     bool openHttp = true;
+    // The names of a server certificate made new.
+    ServerNames certificateNames;
 };
 
 class DevServer {

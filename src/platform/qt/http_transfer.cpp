@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <QUrl>
@@ -46,6 +47,32 @@ std::string systemAuthoritiesFolder() {
         fromEnvironment && *fromEnvironment ? fromEnvironment : X509_get_default_cert_dir();
     std::error_code ec;
     return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+}
+
+// What went wrong with a request that brought no answer, or an answer cut short.
+std::string failureText(const httplib::ClientImpl& client, httplib::Error error,
+                        const std::string& host) {
+    switch (error) {
+        case httplib::Error::Connection:
+            return "cannot connect to " + host;
+        case httplib::Error::ConnectionTimeout:
+            return "no connection to " + host + " in time";
+        case httplib::Error::Read:
+            return "the connection broke off";
+        case httplib::Error::Write:
+            return "the request could not be sent";
+        case httplib::Error::SSLConnection:
+            return "the secure connection to " + host + " failed";
+        case httplib::Error::SSLServerVerification: {
+            const long verify =
+                static_cast<const httplib::SSLClient&>(client).get_openssl_verify_result();
+            return "the server's certificate is refused: " +
+                   std::string(verify != X509_V_OK ? X509_verify_cert_error_string(verify)
+                                                   : "it is not for " + host);
+        }
+        default:
+            return httplib::to_string(error);
+    }
 }
 
 std::string requestTarget(const QUrl& url) {
@@ -170,6 +197,12 @@ std::string HttpTransfer::request(const std::string& address, bool& redirected) 
         if (request_.authorities)
             if (X509_STORE* store = request_.authorities->newStore())
                 SSL_CTX_set_cert_store(tls->ssl_context(), store);
+        // The name is checked by OpenSSL as part of the chain (the subject alternative names,
+        // the common name only where there are none), beside cpp-httplib's own looser check.
+        X509_VERIFY_PARAM* param = SSL_CTX_get0_param(tls->ssl_context());
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
+            X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
         static const std::string systemFolder = systemAuthoritiesFolder();
         if (!systemFolder.empty())
             tls->set_ca_cert_path("", systemFolder);
@@ -220,21 +253,9 @@ std::string HttpTransfer::request(const std::string& address, bool& redirected) 
         redirected = true;
         return next.toString(QUrl::FullyEncoded).toStdString();
     }
-    if (status_ >= 200 && status_ <= 299 && !result) {
-        std::string error = httplib::to_string(result.error());
-        failWith(error);
-    } else if (status_ == 0) {
-        std::string error = httplib::to_string(result.error());
-        if (secure && result.error() == httplib::Error::SSLServerVerification) {
-            const long verify =
-                static_cast<httplib::SSLClient&>(*client).get_openssl_verify_result();
-            if (verify != X509_V_OK)
-                error += ": " + std::string(X509_verify_cert_error_string(verify));
-            else
-                error += ": the certificate is not for " + host;
-        }
-        failWith(error);
-    }
+    // No answer, or a success answer cut short (other statuses fail in run()).
+    if (status_ == 0 || (status_ >= 200 && status_ <= 299 && !result))
+        failWith(failureText(*client, result.error(), host));
     return {};
 }
 

@@ -27,6 +27,8 @@ class QtDownload : public platform::Download, public std::enable_shared_from_thi
 
     std::int64_t bytesReceived() const override { return received_; }
     std::int64_t bytesTotal() const override { return total_; }
+    // No handler runs afterwards, and the download touches nothing of the network or the event
+    // loop any more (the network aborts its downloads when it is destroyed).
     void abort() override;
     std::string sha256Hex() const override { return sha256_; }
 

@@ -76,10 +76,14 @@ QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObjec
 }
 
 QtNetwork::~QtNetwork() {
-    // Workers still running are cancelled and waited for; cancelling wakes them wherever they
-    // wait, and they post nothing that could run after this.
-    for (auto& [id, worker] : workers_)
+    // Downloads still on their way end without a handler, and their workers are cancelled and
+    // waited for: cancelling wakes them wherever they wait, and they post nothing that could run
+    // after this. A download its owner still holds touches nothing of this or the loop later.
+    for (auto& [id, worker] : workers_) {
         worker.transfer->cancel();
+        if (const auto download = worker.download.lock())
+            download->abort();
+    }
     for (auto& [id, worker] : workers_)
         if (worker.thread.joinable())
             worker.thread.join();
