@@ -338,6 +338,11 @@ TEST_F(NetworkTest, CertificatesAreVerified) {
     untrusting->network().probe(url("/"), 5000, [&](bool r) { reachable = r; });
     untrusting->processUntil([&] { return reachable.has_value(); }, kRealWaitMs);
     EXPECT_EQ(reachable, true);
+    Outcome trusted;
+    download =
+        untrusting->network().download(url("/kalvenor/miraty/olum/f2.zip"), handlers(trusted));
+    ASSERT_TRUE(untrusting->processUntil([&] { return trusted.calls > 0; }, kRealWaitMs));
+    EXPECT_EQ(trusted.bytes, big) << trusted.error.value_or("");
     EXPECT_FALSE(untrusting->runtime().addCaCertificate("/nonexistent/ca.pem"));
 }
 
