@@ -61,6 +61,19 @@ bool publish(const fs::path& part, const fs::path& target, bool flushFolder = tr
     return Files::sync(parent.empty() ? std::string(".") : parent.string());
 }
 
+// The whole file through its ":part" file, renamed over the target; flushed (file and folder)
+// or not.
+bool writeWhole(const std::string& path, const Bytes& bytes, bool flushed) {
+    const fs::path target(path);
+    if (path.empty() || !createParent(target))
+        return false;
+    const fs::path part = partPath(target);
+    OutputFile out(part.string());
+    if (!out.write(bytes.data(), bytes.size()) || !(flushed ? out.finish() : out.finishUnflushed()))
+        return false;
+    return publish(part, target, flushed);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
@@ -155,25 +168,11 @@ std::optional<Bytes> Files::read(const std::string& path) {
 }
 
 bool Files::write(const std::string& path, const Bytes& bytes) {
-    const fs::path target(path);
-    if (path.empty() || !createParent(target))
-        return false;
-    const fs::path part = partPath(target);
-    OutputFile out(part.string());
-    if (!out.write(bytes.data(), bytes.size()) || !out.finish())
-        return false;
-    return publish(part, target);
+    return writeWhole(path, bytes, true);
 }
 
 bool Files::writeUnflushed(const std::string& path, const Bytes& bytes) {
-    const fs::path target(path);
-    if (path.empty() || !createParent(target))
-        return false;
-    const fs::path part = partPath(target);
-    OutputFile out(part.string());
-    if (!out.write(bytes.data(), bytes.size()) || !out.finishUnflushed())
-        return false;
-    return publish(part, target, false);
+    return writeWhole(path, bytes, false);
 }
 
 bool Files::copy(const std::string& from, const std::string& to) {
