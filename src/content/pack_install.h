@@ -4,8 +4,8 @@
 // (nothing reaches storage unless it is the expected one); the archive is written under a
 // temporary name and renamed into place, without waiting for storage to take it (an archive
 // found again is tested against its digest before it is used); the downloaded bytes are freed;
-// then the archive is unpacked from storage (extraction.h). Writes "The file is written." once the archive is on
-// storage.
+// then the archive is unpacked from storage (extraction.h). Writes "The file is written." once
+// the archive is on storage.
 #include <string>
 
 #include "catalogue/deployment.h"
