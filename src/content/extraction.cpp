@@ -110,83 +110,109 @@ struct Unpacked {
     std::string error;
 };
 
-// Unpacks every planned entry below staging, each file flushed to storage. Entries are begun in
-// archive order (their diagnostic lines come in that order) and inflated on a few threads at
-// once, each with its own reader of the archive. Returns the outcome of the first entry in
-// archive order that failed (error set), or Extracted.
-ExtractionOutcome unpack(const std::string& archive, const ZipReader& reader, const Plan& plan,
-                         const std::string& staging, std::string& error) {
-    const std::size_t threads = platform::workerThreads(kMaxUnpackThreads);
-    std::vector<std::unique_ptr<ZipReader>> readers(threads);
-    std::vector<Unpacked> results(plan.entries.size());
-    std::vector<std::string> written(plan.entries.size());
-    std::string firstError;
-    ExtractionOutcome firstOutcome = ExtractionOutcome::Extracted;
-    std::size_t failedAt = plan.entries.size();
+// Inflates the planned entries below staging, each file written and its writeback started.
+// Entries are begun in archive order (their diagnostic lines and folders come in that order) and
+// inflated on a few threads at once, each with its own reader of the archive.
+class Unpacker {
+  public:
+    Unpacker(const std::string& archive, const ZipReader& reader, const Plan& plan,
+             const std::string& staging, std::size_t threads)
+        : archive_(archive),
+          reader_(reader),
+          plan_(plan),
+          staging_(staging),
+          readers_(threads),
+          results_(plan.entries.size()),
+          written_(plan.entries.size()) {}
 
-    const auto begin = [&](std::size_t i) {
-        const Planned& p = plan.entries[i];
-        const ZipEntry& entry = reader.entries()[p.index];
-        const std::string path = joinPath(staging, p.name);
+    // The outcome of the first entry in archive order that failed (error set), or Extracted.
+    ExtractionOutcome run(std::string& error) {
+        const bool unpacked = platform::handOut(
+            plan_.entries.size(), readers_.size(), [this](std::size_t i) { return begin(i); },
+            [this](std::size_t i, std::size_t thread) { return work(i, thread); });
+        for (const Unpacked& result : results_) {
+            if (result.outcome != ExtractionOutcome::Extracted) {
+                error = result.error;
+                return result.outcome;
+            }
+        }
+        if (!unpacked) {
+            error = "cannot unpack " + archive_;
+            return ExtractionOutcome::WriteFailed;
+        }
+        return ExtractionOutcome::Extracted;
+    }
+
+    // The files written, in archive order (empty for folders).
+    const std::vector<std::string>& written() const { return written_; }
+
+  private:
+    // Calling thread: the entry's diagnostic line and folders.
+    platform::Handing begin(std::size_t i) {
+        const Planned& p = plan_.entries[i];
+        const ZipEntry& entry = reader_.entries()[p.index];
+        const std::string path = joinPath(staging_, p.name);
         if (p.isDirectory) {
             trace(kTag, "DIR  --->" + entry.name);
             if (Files::createDirectories(path))
                 return platform::Handing::Done;
-            results[i] = {ExtractionOutcome::WriteFailed, "cannot create folder " + path};
-            return platform::Handing::Stop;
+            return stop(i, ExtractionOutcome::WriteFailed, "cannot create folder " + path);
         }
         trace(kTag, "FILE --->" + entry.name + "(" + std::to_string(entry.compressionRate()) + ")");
         // Made here, so threads never make one folder at once.
-        if (!Files::createDirectories(parentOf(path))) {
-            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
-            return platform::Handing::Stop;
-        }
+        if (!Files::createDirectories(parentOf(path)))
+            return stop(i, ExtractionOutcome::WriteFailed, "cannot write " + path);
         return platform::Handing::Work;
-    };
-    const auto work = [&](std::size_t i, std::size_t thread) {
-        const Planned& p = plan.entries[i];
-        const ZipEntry& entry = reader.entries()[p.index];
-        const std::string path = joinPath(staging, p.name);
+    }
+
+    // A worker thread: inflates entry i into its file.
+    bool work(std::size_t i, std::size_t thread) {
+        const Planned& p = plan_.entries[i];
+        const ZipEntry& entry = reader_.entries()[p.index];
+        const std::string path = joinPath(staging_, p.name);
         std::string why;
-        if (!readers[thread])
-            readers[thread] = ZipReader::open(archive, &why);
-        if (!readers[thread]) {
-            results[i] = {ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why};
-            return false;
-        }
+        std::unique_ptr<ZipReader>& reader = readers_[thread];
+        if (!reader)
+            reader = ZipReader::open(archive_, &why);
+        if (!reader)
+            return fail(i, ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why);
         platform::OutputFile out(path);
-        if (!out.ok()) {
-            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
-            return false;
-        }
-        const ZipReader::InflateStatus status = readers[thread]->inflateTo(
+        if (!out.ok())
+            return fail(i, ExtractionOutcome::WriteFailed, "cannot write " + path);
+        const ZipReader::InflateStatus status = reader->inflateTo(
             p.index, [&out](const std::uint8_t* d, std::size_t n) { return out.write(d, n); },
             &why);
-        if (status == ZipReader::InflateStatus::BadContent) {
-            results[i] = {ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why};
-            return false;
-        }
-        if (status == ZipReader::InflateStatus::SinkFailed || !out.finishFlushingLater()) {
-            results[i] = {ExtractionOutcome::WriteFailed, "cannot write " + path};
-            return false;
-        }
-        written[i] = path;
+        if (status == ZipReader::InflateStatus::BadContent)
+            return fail(i, ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why);
+        if (status == ZipReader::InflateStatus::SinkFailed || !out.finishFlushingLater())
+            return fail(i, ExtractionOutcome::WriteFailed, "cannot write " + path);
+        written_[i] = path;
         return true;
-    };
-    const bool unpacked = platform::handOut(plan.entries.size(), threads, begin, work);
-    for (std::size_t i = 0; i < results.size() && failedAt == results.size(); ++i) {
-        if (results[i].outcome != ExtractionOutcome::Extracted) {
-            failedAt = i;
-            firstOutcome = results[i].outcome;
-            firstError = results[i].error;
-        }
     }
-    if (failedAt < results.size() || !unpacked) {
-        error = failedAt < results.size() ? firstError : "cannot unpack " + archive;
-        return failedAt < results.size() ? firstOutcome : ExtractionOutcome::WriteFailed;
+
+    bool fail(std::size_t i, ExtractionOutcome outcome, std::string error) {
+        results_[i] = {outcome, std::move(error)};
+        return false;
     }
-    // Storage has been taking each file while the next ones were inflated.
-    std::vector<std::string> unflushed(written.size());
+    platform::Handing stop(std::size_t i, ExtractionOutcome outcome, std::string error) {
+        fail(i, outcome, std::move(error));
+        return platform::Handing::Stop;
+    }
+
+    const std::string& archive_;
+    const ZipReader& reader_;
+    const Plan& plan_;
+    const std::string& staging_;
+    std::vector<std::unique_ptr<ZipReader>> readers_;  // one a thread, opened on first use
+    std::vector<Unpacked> results_;                    // each entry's, written by its thread
+    std::vector<std::string> written_;
+};
+
+// Flushes the written files (on a few threads at once), then the folders deepest first, so
+// each holds its entries on storage before it is renamed.
+bool flushUnpacked(const std::vector<std::string>& written, const Plan& plan,
+                   const std::string& staging, std::size_t threads, std::string& error) {
+    std::vector<char> unflushed(written.size(), 0);
     const bool flushed = platform::handOut(
         written.size(), threads,
         [&](std::size_t i) {
@@ -195,23 +221,37 @@ ExtractionOutcome unpack(const std::string& archive, const ZipReader& reader, co
         [&](std::size_t i, std::size_t) {
             if (Files::sync(written[i]))
                 return true;
-            unflushed[i] = written[i];
+            unflushed[i] = 1;
             return false;
         });
     if (!flushed) {
-        const auto it = std::find_if(unflushed.begin(), unflushed.end(),
-                                     [](const std::string& path) { return !path.empty(); });
-        error = "cannot flush " + (it != unflushed.end() ? *it : staging);
-        return ExtractionOutcome::WriteFailed;
+        const auto it = std::find(unflushed.begin(), unflushed.end(), 1);
+        error = "cannot flush " + (it != unflushed.end()
+                                       ? written[static_cast<std::size_t>(it - unflushed.begin())]
+                                       : staging);
+        return false;
     }
-    // Folders deepest first, so each holds its entries on storage before it is renamed.
-    std::vector<std::string> folders(plan.folders.rbegin(), plan.folders.rend());
-    for (const std::string& folder : folders) {
-        if (!Files::sync(joinPath(staging, folder))) {
-            error = "cannot flush " + joinPath(staging, folder);
-            return ExtractionOutcome::WriteFailed;
+    for (auto folder = plan.folders.rbegin(); folder != plan.folders.rend(); ++folder) {
+        if (!Files::sync(joinPath(staging, *folder))) {
+            error = "cannot flush " + joinPath(staging, *folder);
+            return false;
         }
     }
+    return true;
+}
+
+// Unpacks every planned entry below staging, each file and folder flushed to storage. Returns
+// the outcome of the first entry in archive order that failed (error set), or Extracted.
+ExtractionOutcome unpack(const std::string& archive, const ZipReader& reader, const Plan& plan,
+                         const std::string& staging, std::string& error) {
+    const std::size_t threads = platform::workerThreads(kMaxUnpackThreads);
+    Unpacker unpacker(archive, reader, plan, staging, threads);
+    if (const ExtractionOutcome outcome = unpacker.run(error);
+        outcome != ExtractionOutcome::Extracted)
+        return outcome;
+    // Storage has been taking each file while the next ones were inflated.
+    if (!flushUnpacked(unpacker.written(), plan, staging, threads, error))
+        return ExtractionOutcome::WriteFailed;
     return ExtractionOutcome::Extracted;
 }
 
