@@ -13,8 +13,14 @@ megabytes=${2:-64}
 build=build
 child=$build/tests/miraty_install_child
 server=$build/stage/bin/miraty-devserver
+# The sample content the staged server serves by default, wherever the build keeps its host
+# tools' outputs (the build links it here).
+samples=$build/stage/share/miraty-devserver/content/kalvenor/miraty
 for f in "$child" "$server"; do
   [[ -x $f ]] || { echo "missing $f: build first" >&2; exit 2; }
+done
+for f in "$samples/tashvigh.zip" "$samples/tizer.zip"; do
+  [[ -f $f ]] || { echo "missing $f: build first" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/miraty-soak-XXXXXX)
@@ -27,8 +33,7 @@ trap cleanup EXIT
 
 # Served content: the sample shared packs and a lesson pack of incompressible movies.
 mkdir -p "$work/server/kalvenor/miraty/olum" "$work/src/f2" "$work/expected"
-cp "$build/content/server/kalvenor/miraty/tashvigh.zip" "$build/content/server/kalvenor/miraty/tizer.zip" \
-  "$work/server/kalvenor/miraty/"
+cp "$samples/tashvigh.zip" "$samples/tizer.zip" "$work/server/kalvenor/miraty/"
 for k in 1 2 3 4 5 6 7 8; do
   head -c $((megabytes * 1024 * 1024 / 8)) /dev/urandom > "$work/src/f2/o_f2_a$k.mmv"
 done

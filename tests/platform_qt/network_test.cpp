@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture_install.h"
@@ -12,6 +15,11 @@
 #include "platform/qt/http_transfer.h"
 #include "platform/qt/qt_network.h"
 #include "support/test_servers.h"
+
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <httplib.h>
 
 namespace miraty::test {
 namespace {
@@ -24,6 +32,40 @@ std::string payload(std::size_t size) {
         bytes[i] = static_cast<char>((i * 131 + 7) % 251);
     return bytes;
 }
+
+// A plain-http listener on a free port of 127.0.0.1 serving bytes at one path, counting the
+// requests it gets, on its own thread until destroyed.
+class PlainHttpServer {
+  public:
+    PlainHttpServer(const std::string& path, std::string bytes) {
+        server_.Get(path, [this, bytes = std::move(bytes)](const httplib::Request&,
+                                                           httplib::Response& res) {
+            ++requests_;
+            res.set_content(bytes, "application/zip");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0)
+            throw std::runtime_error("PlainHttpServer: no free port on 127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();  // stop() only ends a listener that runs
+    }
+    ~PlainHttpServer() {
+        server_.stop();
+        thread_.join();
+    }
+    PlainHttpServer(const PlainHttpServer&) = delete;
+    PlainHttpServer& operator=(const PlainHttpServer&) = delete;
+
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int requests() const { return requests_.load(); }
+
+  private:
+    httplib::Server server_;
+    int port_ = -1;
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
 
 class NetworkTest : public ::testing::Test {
   protected:
@@ -174,6 +216,79 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
         EXPECT_NE(o.error->find(c.errorPart), std::string::npos) << *o.error;
     }
     servers->setUnreachable(false);
+}
+
+// A redirect to another path of the same https server is followed: the download completes
+// with the target's bytes, length and digest, whatever the redirect's status and whether its
+// Location is a whole address or a path.
+TEST_F(NetworkTest, RedirectsWithinHttpsAreFollowed) {
+    const std::string from = "/kalvenor/miraty/olum/f2.zip";
+    const std::string to = "/kalvenor/miraty/olum/f3.zip";
+    const std::string target = payload(200 * 1024 + 3) + "the target";
+    const struct {
+        int status;
+        bool wholeAddress;
+    } cases[] = {{301, true}, {302, false}, {307, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.wholeAddress ? "whole address" : "path");
+        servers->clearFaults();
+        servers->servePath(to, target);
+        servers->redirectPath(from, c.wholeAddress ? url(to) : to, c.status);
+        const int before = servers->requestCount(to);
+        Outcome o;
+        auto download = d->network().download(url(from), handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(*o.bytes, target);
+        EXPECT_EQ(o.calls, 1);
+        EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(target.data(), target.size()));
+        ASSERT_FALSE(o.progress.empty());
+        EXPECT_EQ(o.progress.back().second, static_cast<std::int64_t>(target.size()));
+        EXPECT_EQ(servers->requestCount(to), before + 1);
+    }
+}
+
+// A redirect that would leave https for plain http fails without asking the plain address
+// (which would have served a pack), and redirects in a loop fail instead of going round for
+// ever; either way one failure and no bytes.
+TEST_F(NetworkTest, RedirectsToPlainHttpOrInALoopFail) {
+    const std::string from = "/kalvenor/miraty/olum/f2.zip";
+    const std::string other = "/kalvenor/miraty/olum/f3.zip";
+    PlainHttpServer plain(from, "a pack sent in the clear");
+    const struct {
+        const char* what;
+        std::function<void()> redirect;
+        const char* error;
+        int otherAskedAtLeast;  // requests for the other path: the loop went round
+    } cases[] = {
+        {"to plain http", [&] { servers->redirectPath(from, plain.address() + from, 301); },
+         "redirect from https to an insecure address refused", 0},
+        {"in a loop",
+         [&] {
+             servers->redirectPath(from, other, 302);
+             servers->redirectPath(other, url(from), 307);
+         },
+         "too many redirects", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servers->clearFaults();
+        c.redirect();
+        const int before = servers->requestCount(other);
+        Outcome o;
+        auto download = d->network().download(url(from), handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        d->processUntil([] { return false; }, 50);
+        EXPECT_EQ(o.calls, 1);
+        EXPECT_FALSE(o.bytes);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_TRUE(o.progress.empty());
+        EXPECT_EQ(download->bytesReceived(), 0);
+        EXPECT_EQ(d->network().requestsInFlight(), 0);
+        EXPECT_GE(servers->requestCount(other) - before, c.otherAskedAtLeast);
+    }
+    EXPECT_EQ(plain.requests(), 0);
 }
 
 TEST_F(NetworkTest, DownloadTimeOutAndAbort) {

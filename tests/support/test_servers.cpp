@@ -143,6 +143,12 @@ void TestServers::failPath(const std::string& path, int status) {
     server_->faults().update(path, [status](devserver::PathFaults& f) { f.status = status; });
 }
 
+void TestServers::redirectPath(const std::string& path, const std::string& location, int status) {
+    server_->faults().update(path, [&](devserver::PathFaults& f) {
+        f.redirect = devserver::Redirect{status, location};
+    });
+}
+
 void TestServers::cutPath(const std::string& path) {
     server_->faults().update(path, [](devserver::PathFaults& f) { f.cut = true; });
 }

@@ -81,6 +81,9 @@ class TestServers {
     void setReportUnreachable(bool unreachable);
     // Answers every request for path with this status and a short body.
     void failPath(const std::string& path, int status);
+    // Answers every request for path with this redirect status and Location (an address or a
+    // path, sent as given).
+    void redirectPath(const std::string& path, const std::string& location, int status = 302);
     // Announces the full Content-Length but sends only the first half of the body, then closes.
     void cutPath(const std::string& path);
     // Waits `before` ahead of the headers, then sends the body in small pieces with `between`

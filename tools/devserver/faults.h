@@ -11,8 +11,15 @@
 
 namespace miraty::devserver {
 
+// An answer that sends the client elsewhere.
+struct Redirect {
+    int status = 302;
+    std::string location;  // as sent in the Location header
+};
+
 struct PathFaults {
     std::optional<int> status;                 // answer with this status instead
+    std::optional<Redirect> redirect;          // answer with this redirect instead
     bool cut = false;                          // announce the full length, send half, close
     bool corrupt = false;                      // change some bytes, keep the length
     bool hold = false;                         // wait for release() before answering

@@ -19,6 +19,11 @@ bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Re
         sendStatus(res, *f.status);
         return true;
     }
+    if (f.redirect) {
+        sendStatus(res, f.redirect->status);
+        res.set_header("Location", f.redirect->location);
+        return true;
+    }
     if (f.bytes) {
         sendBody(faults, req, res, f.bytes, "application/octet-stream");
         return true;
