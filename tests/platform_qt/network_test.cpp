@@ -282,7 +282,7 @@ TEST_F(NetworkTest, RedirectsToPlainHttpOrInALoopFail) {
         d->processUntil([] { return false; }, 50);
         EXPECT_EQ(o.calls, 1);
         EXPECT_FALSE(o.bytes);
-        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.error.value_or("(none)"), c.error);
         EXPECT_TRUE(o.progress.empty());
         EXPECT_EQ(download->bytesReceived(), 0);
         EXPECT_EQ(d->network().requestsInFlight(), 0);
