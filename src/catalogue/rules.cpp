@@ -1,5 +1,8 @@
 #include "catalogue/rules.h"
 
+#include <string>
+#include <string_view>
+
 namespace miraty::catalogue::rules {
 namespace {
 
@@ -12,6 +15,22 @@ const char* kindTag(ItemKind kind) {
         default:
             return "_a";
     }
+}
+
+void append(std::string& to, std::string_view text) {
+    to += text;
+}
+void append(std::string& to, int number) {
+    to += std::to_string(number);
+}
+
+// The parts one after another, numbers in decimal. (Built by appending: GCC 12 misreads
+// "literal" + std::string as an overlapping copy.)
+template <typename... Parts>
+std::string joined(const Parts&... parts) {
+    std::string text;
+    (append(text, parts), ...);
+    return text;
 }
 
 }  // namespace
@@ -32,11 +51,11 @@ Subject makeSubject(const SubjectDefinition& def) {
 }
 
 int lessonId(int bookDigit, int lesson) {
-    return std::stoi("5" + std::to_string(bookDigit) + std::to_string(lesson));
+    return std::stoi(joined("5", bookDigit, lesson));
 }
 
 std::string pageLabel(int planet, int lesson) {
-    return "p" + std::to_string(planet) + "_" + std::to_string(lesson);
+    return joined("p", planet, "_", lesson);
 }
 
 std::string hubButton(const Subject& s, int lesson) {
@@ -64,7 +83,7 @@ Lesson hubRow(const Subject& s, int lesson, const std::string& handlerPrefix) {
 }  // namespace
 
 Lesson folderLesson(const Subject& s, int lesson, const std::string& handlerPrefix) {
-    const std::string pack = "f" + std::to_string(lesson) + ".zip";
+    const std::string pack = joined("f", lesson, ".zip");
     Lesson row = hubRow(s, lesson, handlerPrefix);
     row.packPath = kPackRoot + s.folder + "/" + pack;
     row.subjectFolder = s.folder;

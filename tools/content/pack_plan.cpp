@@ -73,7 +73,7 @@ std::vector<PackPlan> packPlans(const catalogue::Catalogue& cat,
     }
     std::vector<std::string> encouragement;
     for (int i = 1; i <= kEncouragementCount; ++i)
-        encouragement.push_back("t" + std::to_string(i));
+        encouragement.push_back(std::string("t").append(std::to_string(i)));
     plans.push_back(sharedPack("tashvigh", encouragement, cat.movieExtension()));
     plans.push_back(sharedPack(
         "tizer", teaserMovies.empty() ? std::vector<std::string>{"tizer1"} : teaserMovies,
