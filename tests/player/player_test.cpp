@@ -13,6 +13,7 @@
 #include "platform/qt/movie_item.h"
 #include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
+#include "support/broken_databases.h"
 #include "support/movie_bundles.h"
 #include "support/sql_files.h"
 
@@ -434,6 +435,51 @@ TEST_F(PlayerTest, EvaluateCountsOnlyFromTheShownMovie) {
     app.advance(5000);
     EXPECT_EQ(app.label(), "p5_2");
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), 1u);
+}
+
+// A broken working copy found at start-up is set aside and a fresh one made: the pupil reaches
+// the main menu as on a first run, and the next star is earned, shown and stored.
+TEST(BrokenDatabase, IsSetAsideAtStartUpAndTheNextStarIsStored) {
+    for (const std::string& kind : test::brokenDatabaseKinds()) {
+        SCOPED_TRACE(kind);
+        const std::string storage = test::makeTemporaryDir("miraty-broken-db");
+        const std::string db = storage + "/db/brimo.idf";
+        test::putBrokenDatabase(kind, db);
+        {
+            test::AppFixture::Options options;
+            options.storageDir = storage;
+            test::AppFixture app(options);
+            ASSERT_TRUE(app.runUntilLabel("maina"));
+            EXPECT_TRUE(app.tracedPrefix("The database was set aside as brimo.idf.broken-"));
+            EXPECT_FALSE(app.traced("An error occured while executing the statement."));
+            ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+            app.app().mainMenu().takeDownCarousel();
+            app.app().navigation().tarnsationfxto("p5_2");
+            ASSERT_TRUE(platform::Files::write(app.storagePath(kExercise),
+                                               test::sampleMovie("olum/f2/o_f2_i1.mmv")));
+            app.app().player().openLessonMovie(kExercise, "o_f2_i1", false);
+            app.displayUpdates(2);
+            ASSERT_TRUE(app.session().loader->loaded());
+            app.advance(2500);
+            bool answered = false;
+            for (int n = 1; n <= 6 && !answered; ++n) {
+                app.tap("answer_" + std::to_string(n));
+                app.displayUpdates(1);
+                answered = app.session().loadert->onScreen();
+            }
+            ASSERT_TRUE(answered);
+            app.advance(5000);
+            EXPECT_EQ(app.label(), "p5_2");
+            EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
+            EXPECT_FALSE(app.traced("An error occured while executing the statement."));
+        }
+        EXPECT_EQ(storedScores(db, "o_f2_i1"), std::vector<std::string>{"4"});
+        int setAside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(storage + "/db"))
+            setAside += entry.path().filename().string().rfind("brimo.idf.broken-", 0) == 0;
+        EXPECT_EQ(setAside, 1);
+        std::filesystem::remove_all(storage);
+    }
 }
 
 }  // namespace
