@@ -7,6 +7,7 @@
 
 #include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -14,21 +15,11 @@ namespace {
 
 using platform::Files;
 
+using platform::endsWith;
+using platform::nameOf;
+using platform::parentOf;
+
 constexpr const char* kTag = "content";
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 bool isHex(const std::string& text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {

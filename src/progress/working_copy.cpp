@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 #include "progress/schema_steps.h"
 
@@ -18,23 +19,13 @@ namespace {
 
 using platform::Files;
 
+using platform::endsWith;
+using platform::nameOf;
+using platform::parentOf;
+
 constexpr const char* kTag = "progress";
 // The files SQLite keeps beside a database; they go where the database goes.
 constexpr std::array<const char*, 3> kCompanions = {"-journal", "-wal", "-shm"};
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // "20261231T143000Z": sorts in time order and holds no temporary mark.
 std::string utcStamp() {
