@@ -186,6 +186,7 @@ class Unpacker {
             reader = ZipReader::open(archive_, &why);
         if (!reader)
             return fail(i, ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why);
+        errno = 0;
         platform::OutputFile out(path);
         if (!out.ok()) {
             // A name this file system will never take refuses the archive like a bad one.
