@@ -4,7 +4,9 @@
 //           the bytes compared with the lesson's manifest (InstalledLessons::movieIntact),
 //           against the read alone;
 //   hub     the readiness of the lesson (manifest read, every file's size) against the bare
-//           existence test of its folder.
+//           existence test of its folder;
+//   first   the first check of a lesson installed before manifests (every file hashed from
+//           storage, the manifest written) against the same existence test.
 // Each figure is the median (and maximum) of RUNS runs, with the file in the page cache as it
 // is right after a download; the ratio is checked / plain.
 //
@@ -66,13 +68,14 @@ int main(int argc, char** argv) {
                 .parseOrExit(argc, argv)) {
         return *exit;
     }
-    miraty::setTraceSink([](std::string_view, std::string_view) {});
+    miraty::setTraceWriter([](std::string_view, std::string_view) {});
     const fs::path work =
         fs::temp_directory_path() / ("miraty-bench-lesson-" + std::to_string(::getpid()));
     const miraty::platform::Files files({"", work.string()});
     const miraty::catalogue::Catalogue catalogue(miraty::catalogue::kDefaultMovieExtension);
     const std::string ext = miraty::catalogue::kDefaultMovieExtension;
-    const std::string folder = files.inStorage(std::string(miraty::catalogue::kStorageRoot) + "olum/f2");
+    const std::string folder =
+        files.inStorage(std::string(miraty::catalogue::kStorageRoot) + "olum/f2");
     const std::string movie = folder + "/o_f2_i1" + ext;
 
     miraty::platform::Bytes bytes(static_cast<std::size_t>(megabytes) * 1024 * 1024);
@@ -99,12 +102,18 @@ int main(int argc, char** argv) {
                              miraty::content::InstalledState::Intact;
     });
     const Timing plainHub = timeMs(runs, [&] { (void)miraty::platform::Files::exists(folder); });
+    const Timing firstCheck = timeMs(runs, [&] {
+        fs::remove(folder + "/" + miraty::content::kManifestName);
+        ready = ready && miraty::content::checkInstalled(folder, true) ==
+                             miraty::content::InstalledState::Intact;
+    });
 
     std::printf("a %d MB movie in a lesson of 7 files; median / maximum of %d runs\n", megabytes,
                 runs);
     std::printf("%-7s %23s %23s %9s\n", "", "checked", "plain", "ratio");
     print("player", checkedOpen, plainOpen);
     print("hub", checkedHub, plainHub);
+    print("first", firstCheck, plainHub);
     std::printf("movie %s, lesson %s\n", intact ? "intact" : "NOT INTACT",
                 ready ? "ready" : "NOT READY");
     fs::remove_all(work);
