@@ -69,7 +69,7 @@ TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
             accepted.push_back(c.form);
         EXPECT_EQ(rig.stored().size(), accepted.size());
     }
-    // A body over 64 KiB is refused before it is read whole.
+    // A body over 8 KiB is refused before it is read.
     auto huge =
         client->Post("/sendkarnameh.php",
                      "id1=" + std::string(70 * 1024, 'x') + "&kar1=" + good + "&grade1=miraty",

@@ -20,12 +20,14 @@ reportserver::ServiceConfig teacherConfig() {
     return config;
 }
 
-ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config) : database_(backend) {
+ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config,
+                       reportserver::HttpLimits limits)
+    : database_(backend) {
     std::string error;
     store_ = reportserver::openReportDatabase(database_.address(), &error);
     if (!store_)
         throw std::runtime_error(error);
-    service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config));
+    service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config), limits);
     if (!service_->start({"127.0.0.1", 0}, &error))
         throw std::runtime_error(error);
 }

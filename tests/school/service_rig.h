@@ -24,7 +24,8 @@ reportserver::ServiceConfig teacherConfig();
 
 class ServiceRig {
   public:
-    explicit ServiceRig(Backend backend, reportserver::ServiceConfig config = teacherConfig());
+    explicit ServiceRig(Backend backend, reportserver::ServiceConfig config = teacherConfig(),
+                        reportserver::HttpLimits limits = {});
     ~ServiceRig();
 
     int port() const { return service_->port(); }

@@ -1,8 +1,9 @@
 #include "report_service.h"
 
-#include <sys/socket.h>
-
 #include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "devserver/report_card.h"
 #include "teacher_access.h"
@@ -11,13 +12,10 @@
 namespace miraty::reportserver {
 namespace {
 
-constexpr std::size_t kMaxBody = 64 * 1024;
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
-constexpr std::size_t kThreads = 64;
-constexpr int kBacklog = 1024;
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -66,66 +64,69 @@ std::string refusal(const httplib::Request& req) {
     return "";
 }
 
+// The whole text of a file, or nullopt.
+std::optional<std::string> fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
-ReportService::ReportService(ReportDatabase& database, ServiceConfig config)
-    : db_(database), config_(std::move(config)) {}
+ReportService::ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits)
+    : db_(database), config_(std::move(config)), limits_(limits) {}
 
 ReportService::~ReportService() {
     stop();
 }
 
 bool ReportService::start(const ListenAddress& listen, std::string* error) {
-    if (!open(plain_, std::make_unique<httplib::Server>(), !config_.https(), listen, &port_, error))
-        return false;
-    if (config_.https() && !open(secure_,
-                                 std::make_unique<httplib::SSLServer>(
-                                     config_.tlsCertificate.c_str(), config_.tlsKey.c_str()),
-                                 true, *config_.httpsListen, &httpsPort_, error)) {
+    lanes_ = std::make_unique<Lanes>();
+    guard_ = std::make_unique<ConnectionGuard>(limits_);
+    Routes plainRoutes;
+    addRoutes(plainRoutes, !config_.https());
+    plain_ = std::make_unique<HttpServer>(std::move(plainRoutes), *lanes_, *guard_, limits_);
+    if (!plain_->start(listen, nullptr, error)) {
         stop();
         return false;
     }
+    port_ = plain_->port();
+    if (!config_.https())
+        return true;
+    const auto certificate = fileText(config_.tlsCertificate);
+    const auto key = fileText(config_.tlsKey);
+    if (!certificate || !key) {
+        if (error)
+            *error = "cannot read the TLS certificate or key";
+        stop();
+        return false;
+    }
+    const TlsPem pem{*certificate, *key};
+    Routes secureRoutes;
+    addRoutes(secureRoutes, true);
+    secure_ = std::make_unique<HttpServer>(std::move(secureRoutes), *lanes_, *guard_, limits_);
+    if (!secure_->start(*config_.httpsListen, &pem, error)) {
+        stop();
+        return false;
+    }
+    httpsPort_ = secure_->port();
     return true;
 }
 
-bool ReportService::open(Listening& l, std::unique_ptr<httplib::Server> server, bool teachers,
-                         const ListenAddress& at, int* port, std::string* error) {
-    if (!server->is_valid()) {
-        if (error)
-            *error = "cannot use the TLS certificate or key";
-        return false;
-    }
-    addRoutes(*server, teachers);
-    int listening = -1;
-    server->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        listening = sock;
-    });
-    *port = at.port == 0 ? server->bind_to_any_port(at.host)
-                         : (server->bind_to_port(at.host, at.port) ? at.port : -1);
-    server->set_socket_options(httplib::default_socket_options);
-    // The library listens with a backlog of 5; a school's pupils connect many at once.
-    if (*port > 0 && listening >= 0)
-        ::listen(listening, kBacklog);
-    if (*port <= 0) {
-        if (error)
-            *error = "cannot listen on " + at.host + ":" + std::to_string(at.port);
-        return false;
-    }
-    httplib::Server* raw = server.get();
-    l.server = std::move(server);
-    l.thread = std::thread([raw] { raw->listen_after_bind(); });
-    return true;
-}
-
+// No new connections, every request taken answered, then the listeners closed.
 void ReportService::stop() {
-    for (Listening* l : {&plain_, &secure_}) {
-        if (l->server)
-            l->server->stop();
-        if (l->thread.joinable())
-            l->thread.join();
-        l->server.reset();
-    }
+    for (HttpServer* s : {plain_.get(), secure_.get()})
+        if (s)
+            s->quiesce();
+    if (lanes_)
+        lanes_->stop();
+    plain_.reset();
+    secure_.reset();
+    lanes_.reset();
+    guard_.reset();
 }
 
 bool ReportService::authorized(const httplib::Request& req) {
@@ -141,27 +142,20 @@ bool ReportService::authorized(const httplib::Request& req) {
     return ok;
 }
 
-void ReportService::addRoutes(httplib::Server& server, bool teachers) {
-    // A kept-alive connection holds its thread, so there are threads for many clients at once;
-    // an idle one is let go soon, so stopping never waits long.
-    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(100);
-    server.set_tcp_nodelay(true);  // an answer's header and body go out without waiting
-    server.set_payload_max_length(kMaxBody);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
-
-    server.Post("/sendkarnameh.php", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string why = refusal(req);
-        if (!why.empty())
-            return answerForm(res, 400, "result=error&" + why);
-        const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
-                                req.get_param_value("grade1"), req.remote_addr};
-        if (!db_.add(card))
-            return answerForm(res, 503, "result=error&reason=storage");
-        answerForm(res, 200, "result=ok");
-    });
+void ReportService::addRoutes(Routes& server, bool teachers) {
+    server.Post(
+        "/sendkarnameh.php",
+        [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string why = refusal(req);
+            if (!why.empty())
+                return answerForm(res, 400, "result=error&" + why);
+            const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
+                                    req.get_param_value("grade1"), req.remote_addr};
+            if (!db_.add(card))
+                return answerForm(res, 503, "result=error&reason=storage");
+            answerForm(res, 200, "result=ok");
+        },
+        Lane::Cards);
     if (!teachers)
         return;
 

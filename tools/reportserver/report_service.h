@@ -1,6 +1,6 @@
 #pragma once
 // The report service: pupils' report cards in, teachers' pages out.
-//   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 64 KiB); stored
+//   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 8 KiB); stored
 //                                 as one row and answered "result=ok", or 400 and not stored
 //                                 when a field is missing or kar1 is not 71 whole numbers 0..4
 //   GET  /teachers                   the newest report card of every learner
@@ -13,9 +13,8 @@
 // cards are taken on both. No state lives in the process: several may share one database.
 #include <memory>
 #include <string>
-#include <thread>
 
-#include "devserver/http.h"
+#include "http_server.h"
 #include "report_database.h"
 #include "service_config.h"
 
@@ -23,7 +22,7 @@ namespace miraty::reportserver {
 
 class ReportService {
   public:
-    ReportService(ReportDatabase& database, ServiceConfig config);
+    ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits = {});
     ~ReportService();
     ReportService(const ReportService&) = delete;
     ReportService& operator=(const ReportService&) = delete;
@@ -36,18 +35,15 @@ class ReportService {
     int httpsPort() const { return httpsPort_; }
 
   private:
-    struct Listening {
-        std::unique_ptr<httplib::Server> server;
-        std::thread thread;
-    };
-    bool open(Listening& l, std::unique_ptr<httplib::Server> server, bool teachers,
-              const ListenAddress& at, int* port, std::string* error);
-    void addRoutes(httplib::Server& server, bool teachers);
+    void addRoutes(Routes& server, bool teachers);
     bool authorized(const httplib::Request& req);
 
     ReportDatabase& db_;
     ServiceConfig config_;
-    Listening plain_, secure_;
+    HttpLimits limits_;
+    std::unique_ptr<Lanes> lanes_;
+    std::unique_ptr<ConnectionGuard> guard_;
+    std::unique_ptr<HttpServer> plain_, secure_;
     int port_ = 0, httpsPort_ = 0;
 };
 
