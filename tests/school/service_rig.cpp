@@ -16,7 +16,10 @@ std::string cyclingValues(int shift) {
 
 reportserver::ServiceConfig teacherConfig() {
     reportserver::ServiceConfig config;
-    config.teacherSecretHashes.push_back(reportserver::hashSecret(kTeacherSecret, 1000));
+    config.teacherPasswords.push_back(
+        {reportserver::kDefaultAccount, reportserver::hashSecret(kTeacherSecret, 1000)});
+    config.teacherTokens.push_back(
+        {reportserver::kDefaultAccount, reportserver::tokenHash(kTeacherSecret)});
     return config;
 }
 

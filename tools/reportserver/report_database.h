@@ -54,6 +54,8 @@ class ReportDatabase {
     virtual bool addSession(const std::string& tokenHash, std::int64_t expires) = 0;
     virtual bool sessionValid(const std::string& tokenHash, std::int64_t now) = 0;
     virtual void removeSession(const std::string& tokenHash) = 0;
+    // Ends every teacher's session (a password was withdrawn).
+    virtual void removeAllSessions() = 0;
 
     // The schema step the database is at.
     virtual int schemaVersion() = 0;

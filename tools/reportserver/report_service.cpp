@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "devserver/report_card.h"
+#include "service_log.h"
 #include "teacher_access.h"
 #include "teachers_page.h"
 
@@ -77,7 +78,34 @@ std::optional<std::string> fileText(const std::string& path) {
 }  // namespace
 
 ReportService::ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits)
-    : db_(database), config_(std::move(config)), limits_(limits) {}
+    : db_(database),
+      config_(std::make_shared<const ServiceConfig>(std::move(config))),
+      logins_(database, logLine),
+      limits_(limits) {}
+
+std::shared_ptr<const ServiceConfig> ReportService::config() const {
+    std::lock_guard lock(configMutex_);
+    return config_;
+}
+
+void ReportService::reload(ServiceConfig config) {
+    const auto old = this->config();
+    bool withdrawn = false;
+    for (const TeacherSecret& before : old->teacherPasswords) {
+        bool kept = false;
+        for (const TeacherSecret& now : config.teacherPasswords)
+            kept = kept || (now.account == before.account && now.hash == before.hash);
+        withdrawn = withdrawn || !kept;
+    }
+    {
+        std::lock_guard lock(configMutex_);
+        config_ = std::make_shared<const ServiceConfig>(std::move(config));
+    }
+    if (withdrawn)
+        db_.removeAllSessions();
+    logLine(std::string("configuration reloaded") +
+            (withdrawn ? "; a password was withdrawn, so every teacher's session ended" : ""));
+}
 
 ReportService::~ReportService() {
     stop();
@@ -87,17 +115,18 @@ bool ReportService::start(const ListenAddress& listen, std::string* error) {
     lanes_ = std::make_unique<Lanes>();
     guard_ = std::make_unique<ConnectionGuard>(limits_);
     Routes plainRoutes;
-    addRoutes(plainRoutes, !config_.https());
+    const auto config = this->config();
+    addRoutes(plainRoutes, !config->https());
     plain_ = std::make_unique<HttpServer>(std::move(plainRoutes), *lanes_, *guard_, limits_);
     if (!plain_->start(listen, nullptr, error)) {
         stop();
         return false;
     }
     port_ = plain_->port();
-    if (!config_.https())
+    if (!config->https())
         return true;
-    const auto certificate = fileText(config_.tlsCertificate);
-    const auto key = fileText(config_.tlsKey);
+    const auto certificate = fileText(config->tlsCertificate);
+    const auto key = fileText(config->tlsKey);
     if (!certificate || !key) {
         if (error)
             *error = "cannot read the TLS certificate or key";
@@ -108,7 +137,7 @@ bool ReportService::start(const ListenAddress& listen, std::string* error) {
     Routes secureRoutes;
     addRoutes(secureRoutes, true);
     secure_ = std::make_unique<HttpServer>(std::move(secureRoutes), *lanes_, *guard_, limits_);
-    if (!secure_->start(*config_.httpsListen, &pem, error)) {
+    if (!secure_->start(*config->httpsListen, &pem, error)) {
         stop();
         return false;
     }
@@ -134,12 +163,7 @@ bool ReportService::authorized(const httplib::Request& req) {
     if (!token.empty() && db_.sessionValid(tokenHash(token), now()))
         return true;
     const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0)
-        return false;
-    bool ok = false;
-    for (const std::string& hash : config_.teacherSecretHashes)
-        ok = verifySecret(auth.substr(7), hash) || ok;
-    return ok;
+    return auth.rfind("Bearer ", 0) == 0 && TeacherLogins::tokenValid(auth.substr(7), *config());
 }
 
 void ReportService::addRoutes(Routes& server, bool teachers) {
@@ -159,24 +183,35 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
     if (!teachers)
         return;
 
-    const bool secure = config_.https();
-    server.Post("/teachers/login", [this, secure](const httplib::Request& req,
-                                                  httplib::Response& res) {
-        const std::string secret = req.get_param_value("password");
-        bool ok = false;
-        for (const std::string& hash : config_.teacherSecretHashes)
-            ok = verifySecret(secret, hash) || ok;
-        if (!ok)
-            return privatePage(res, 401, loginPage("رمز درست نیست."));
-        const std::string token = newSessionToken();
-        const int seconds = config_.sessionHours * 3600;
-        if (!db_.addSession(tokenHash(token), now() + seconds))
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
-                                         "; Path=/teachers; HttpOnly; SameSite=Strict; Max-Age=" +
-                                         std::to_string(seconds) + (secure ? "; Secure" : ""));
-        res.set_redirect("/teachers", 303);
-    });
+    const bool secure = config()->https();
+    server.Post(
+        "/teachers/login",
+        [this, secure](const httplib::Request& req, httplib::Response& res) {
+            const auto config = this->config();
+            const LoginOutcome outcome = logins_.login(req.remote_addr, req.body, *config);
+            switch (outcome.kind) {
+                case LoginOutcome::Kind::Locked:
+                    res.set_header("Retry-After", std::to_string(outcome.retryAfter));
+                    return privatePage(
+                        res, 429,
+                        loginPage("تلاش‌های نادرست زیاد بود؛ " +
+                                  persianDigits(std::to_string(outcome.retryAfter)) +
+                                  " ثانیهٔ دیگر دوباره امتحان کنید."));
+                case LoginOutcome::Kind::Wrong:
+                    return privatePage(res, 401, loginPage("رمز درست نیست."));
+                case LoginOutcome::Kind::Storage:
+                    return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
+                case LoginOutcome::Kind::Opened:
+                    break;
+            }
+            const int seconds = config->sessionHours * 3600;
+            res.set_header("Set-Cookie",
+                           std::string(kCookie) + "=" + outcome.token +
+                               "; Path=/teachers; HttpOnly; SameSite=Strict; Max-Age=" +
+                               std::to_string(seconds) + (secure ? "; Secure" : ""));
+            res.set_redirect("/teachers", 303);
+        },
+        Lane::Logins);
     server.Post("/teachers/logout", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string token = sessionToken(req);
         if (!token.empty())

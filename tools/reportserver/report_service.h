@@ -8,15 +8,17 @@
 //   GET  /teachers/report-cards.csv  every stored card
 //   POST /teachers/login, /teachers/logout
 // The teachers' pages need a teacher's session cookie (from the login form) or the header
-// "Authorization: Bearer SECRET" with a secret the configuration holds a hash of.
+// "Authorization: Bearer TOKEN" with a token the configuration holds the SHA-256 of.
 // With https configured, the teachers' pages are served only on the https listener; report
 // cards are taken on both. No state lives in the process: several may share one database.
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "http_server.h"
 #include "report_database.h"
 #include "service_config.h"
+#include "teacher_login.h"
 
 namespace miraty::reportserver {
 
@@ -31,15 +33,22 @@ class ReportService {
     // false with a reason in *error.
     bool start(const ListenAddress& listen, std::string* error);
     void stop();
+    // Takes the teachers' passwords and tokens and the session length of config for the
+    // requests that come from now on (the listeners stay as they are). When a password line
+    // is gone or changed, every teacher's session ends.
+    void reload(ServiceConfig config);
     int port() const { return port_; }
     int httpsPort() const { return httpsPort_; }
 
   private:
     void addRoutes(Routes& server, bool teachers);
     bool authorized(const httplib::Request& req);
+    std::shared_ptr<const ServiceConfig> config() const;
 
     ReportDatabase& db_;
-    ServiceConfig config_;
+    mutable std::mutex configMutex_;
+    std::shared_ptr<const ServiceConfig> config_;
+    TeacherLogins logins_;
     HttpLimits limits_;
     std::unique_ptr<Lanes> lanes_;
     std::unique_ptr<ConnectionGuard> guard_;

@@ -120,6 +120,11 @@ class SqliteDatabase : public ReportDatabase {
         st.bind(tokenHash).step();
     }
 
+    void removeAllSessions() override {
+        std::lock_guard lock(mutex_);
+        exec("DELETE FROM teacher_sessions");
+    }
+
     int schemaVersion() override {
         std::lock_guard lock(mutex_);
         return versionLocked();
