@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "devserver/report_card.h"
+#include "provision.h"
 #include "service_log.h"
 #include "teacher_access.h"
 #include "teachers_page.h"
@@ -60,6 +61,12 @@ std::string refusal(const httplib::Request& req) {
     for (const char* field : {"id1", "kar1", "grade1"})
         if (!req.has_param(field))
             return std::string("missing=") + field;
+    // The id and the edition are shown to teachers and identify the pupil: only the plain
+    // letters and digits the provisioning tool writes, so no text can pose as another.
+    if (!provision::validLearnerId(req.get_param_value("id1")))
+        return "malformed=id1";
+    if (!provision::validLearnerId(req.get_param_value("grade1")))
+        return "malformed=grade1";
     if (!devserver::parseReportValues(req.get_param_value("kar1")))
         return "malformed=kar1";
     return "";

@@ -2,7 +2,8 @@
 // The report service: pupils' report cards in, teachers' pages out.
 //   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 8 KiB); stored
 //                                 as one row and answered "result=ok", or 400 and not stored
-//                                 when a field is missing or kar1 is not 71 whole numbers 0..4
+//                                 when a field is missing, id1 or grade1 is not 1 to 32 ASCII
+//                                 letters and digits, or kar1 is not 71 whole numbers 0..4
 //   GET  /teachers                   the newest report card of every learner
 //   GET  /teachers/learner?id=ID     one learner's history
 //   GET  /teachers/report-cards.csv  every stored card
