@@ -118,11 +118,14 @@ class PostgresDatabase : public ReportDatabase {
 
     bool add(const IncomingCard& card) override {
         // Not repeated on a broken connection: the lost answer may belong to a stored row.
-        return withConnection(
+        const bool stored = withConnection(
             [&](PGconn* c) {
                 return run(c, "add", {card.learnerId, card.grade, card.values, card.sender}).ok();
             },
             false);
+        if (stored)
+            commits_.add(1);
+        return stored;
     }
     std::optional<std::vector<StoredCard>> latestCards() override {
         return query("latest", {std::to_string(kMaxLearnersShown)});

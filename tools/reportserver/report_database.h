@@ -9,6 +9,7 @@
 // Every statement is prepared with bound parameters. All calls are safe from several threads.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ constexpr int kMaxLearnersShown = 5000;
 // Cards of one learner's history.
 constexpr int kMaxHistory = 24;
 
+// Commits counted by the number of cards each stored.
+class CommitTally {
+  public:
+    void add(std::size_t cards);
+    // Element k: the commits that stored k cards.
+    std::vector<std::int64_t> bySize() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::int64_t> counts_;
+};
+
 class ReportDatabase {
   public:
     virtual ~ReportDatabase() = default;
@@ -59,6 +72,13 @@ class ReportDatabase {
 
     // The schema step the database is at.
     virtual int schemaVersion() = 0;
+
+    // How the cards stored since opening were committed (for the load benchmark, whose
+    // reference commits the same way).
+    std::vector<std::int64_t> commitsBySize() const { return commits_.bySize(); }
+
+  protected:
+    CommitTally commits_;
 };
 
 // True when address names a PostgreSQL database ("postgresql://" or "postgres://").
