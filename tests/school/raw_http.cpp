@@ -36,35 +36,7 @@ bool RawConnection::send(const std::string& bytes) {
                            static_cast<ssize_t>(bytes.size());
 }
 
-std::string RawConnection::readAll(int waitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    char buffer[4096];
-    while (fd_ >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              end - std::chrono::steady_clock::now())
-                              .count();
-        pollfd p{fd_, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
-            break;
-        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        read_.append(buffer, static_cast<std::size_t>(n));
-    }
-    return read_;
-}
-
-int RawConnection::status(int waitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (read_.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < end &&
-           !closedWithin(50)) {
-    }
-    if (read_.rfind("HTTP/1.", 0) != 0 || read_.size() < 12)
-        return 0;
-    return std::stoi(read_.substr(9, 3));
-}
-
-bool RawConnection::closedWithin(int waitMs) {
+bool RawConnection::readFor(int waitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     char buffer[4096];
     while (fd_ >= 0) {
@@ -80,6 +52,25 @@ bool RawConnection::closedWithin(int waitMs) {
         read_.append(buffer, static_cast<std::size_t>(n));
     }
     return true;
+}
+
+std::string RawConnection::readAll(int waitMs) {
+    readFor(waitMs);
+    return read_;
+}
+
+int RawConnection::status(int waitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (read_.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < end &&
+           !closedWithin(50)) {
+    }
+    if (read_.rfind("HTTP/1.", 0) != 0 || read_.size() < 12)
+        return 0;
+    return std::stoi(read_.substr(9, 3));
+}
+
+bool RawConnection::closedWithin(int waitMs) {
+    return readFor(waitMs);
 }
 
 std::string rawCardPost(const std::string& body, const std::string& extraHeaders) {

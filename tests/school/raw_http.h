@@ -25,6 +25,9 @@ class RawConnection {
     bool closedWithin(int waitMs);
 
   private:
+    // Reads what arrives within waitMs; true when the peer closed the connection.
+    bool readFor(int waitMs);
+
     int fd_ = -1;
     std::string read_;
 };

@@ -78,21 +78,17 @@ std::optional<ServiceConfig> readServiceConfig(const std::string& path, std::str
             return fail(where + "not \"key = value\"");
         const std::string key = trimmed(line.substr(0, eq));
         const std::string value = trimmed(line.substr(eq + 1));
-        if (key == "teacher_password") {
-            // Never echoed: it might be a password someone wrote in the clear.
+        if (key == "teacher_password" || key == "teacher_token") {
+            // Never echoed: it might be a password or token someone wrote in the clear.
+            const bool password = key == "teacher_password";
             const auto secret = accountAndValue(value);
-            if (!secret || !isSecretHash(secret->hash))
-                return fail(where +
-                            "teacher_password must be [ACCOUNT] and a hash made by "
-                            "miraty-report-server --hash-password, not the password itself");
-            config.teacherPasswords.push_back(*secret);
-        } else if (key == "teacher_token") {
-            const auto secret = accountAndValue(value);
-            if (!secret || !isTokenHash(secret->hash))
-                return fail(where +
-                            "teacher_token must be [ACCOUNT] and the SHA-256 made by "
-                            "miraty-report-server --new-token, not the token itself");
-            config.teacherTokens.push_back(*secret);
+            if (!secret || !(password ? isSecretHash(secret->hash) : isTokenHash(secret->hash)))
+                return fail(where + key + " must be [ACCOUNT] and " +
+                            (password ? "a hash made by miraty-report-server --hash-password, "
+                                        "not the password itself"
+                                      : "the SHA-256 made by miraty-report-server --new-token, "
+                                        "not the token itself"));
+            (password ? config.teacherPasswords : config.teacherTokens).push_back(*secret);
         } else if (key == "https_listen") {
             config.httpsListen = parseListenAddress(value);
             if (!config.httpsListen)
