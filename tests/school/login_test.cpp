@@ -3,7 +3,11 @@
 // a reloaded configuration withdraws passwords and tokens from a running service process.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -176,6 +180,66 @@ TEST(TeacherLogin, NewTokenPrintsItsLineAndTheTokenApart) {
     }
     EXPECT_TRUE(found) << run.output;
     EXPECT_NE(runTool({MIRATY_REPORT_SERVER, "--new-token", "--teacher", "a b"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace miraty::test
+
+namespace miraty::test {
+namespace {
+
+// What a terminal shows while --hash-password runs with the answers typed, and its exit code.
+std::pair<std::string, int> hashPasswordOnATerminal(const std::string& first,
+                                                    const std::string& second) {
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execl(MIRATY_REPORT_SERVER, MIRATY_REPORT_SERVER, "--hash-password", "--teacher",
+                "maryam", "--iterations", "1000", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    auto readFor = [&](int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char buffer[512];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{terminal, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+                if (n <= 0)
+                    return;
+                shown.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    };
+    auto waitFor = [&](const char* text) {
+        for (int i = 0; i < 100 && shown.find(text) == std::string::npos; ++i)
+            readFor(50);
+    };
+    waitFor("Password");
+    ::write(terminal, (first + "\n").data(), first.size() + 1);
+    waitFor("again");
+    ::write(terminal, (second + "\n").data(), second.size() + 1);
+    readFor(500);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(TeacherLogin, HashPasswordAsksTwiceWithoutShowingThePassword) {
+    const auto [shown, code] = hashPasswordOnATerminal("s3cret-pass", "s3cret-pass");
+    EXPECT_EQ(code, 0) << shown;
+    EXPECT_NE(shown.find("Password for the teachers' pages: "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+    const std::size_t line = shown.find("teacher_password = maryam ");
+    ASSERT_NE(line, std::string::npos) << shown;
+    const std::string hash = shown.substr(line + 26, shown.find_first_of("\r\n", line) - line - 26);
+    EXPECT_TRUE(reportserver::verifySecret("s3cret-pass", hash)) << hash;
+
+    const auto [differ, failed] = hashPasswordOnATerminal("s3cret-pass", "s3cret-pas");
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(differ.find("teacher_password"), std::string::npos) << differ;
 }
 
 }  // namespace
