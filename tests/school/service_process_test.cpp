@@ -168,6 +168,41 @@ TEST_P(KilledService, LosesNoAnsweredCardAndStoresNoneTwice) {
     EXPECT_EQ(ids.count("after"), 1u);
 }
 
+// Stopped with SIGTERM while pupils post, the service answers every card it took in before it
+// exits: the cards stored are exactly the cards answered 200.
+TEST_P(KilledService, SigtermAnswersEveryCardItStored) {
+    TestDatabase db(GetParam());
+    ServiceProcess service(db, "stopped");
+    ASSERT_TRUE(service.ready()) << service.log();
+    std::mutex mutex;
+    std::set<std::string> answered;
+    std::atomic<bool> stopped{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            httplib::Client client = service.client();
+            for (int i = 0; i < 5000 && !stopped; ++i) {
+                const std::string id = "s" + std::to_string(t) + "n" + std::to_string(i);
+                auto res = client.Post("/sendkarnameh.php", card(id));
+                if (res && res->status == 200) {
+                    std::lock_guard lock(mutex);
+                    answered.insert(id);
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return answered.size() >= 200;
+    }));
+    EXPECT_EQ(service.process().stop(SIGTERM), 0) << service.log();
+    stopped = true;
+    for (auto& t : threads)
+        t.join();
+    const auto ids = storedIds(db);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), answered);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, KilledService,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return std::string(backendName(info.param)); });

@@ -20,6 +20,7 @@ struct HttpServer::Exchange {
     std::string piece;
     std::size_t pieceSent = 0, offset = 0;
     bool streamDone = false, streamFailed = false;
+    bool dispatched = false;  // handed to a pool: counted in the server's answersDue_
 };
 
 namespace {
@@ -160,9 +161,13 @@ struct MhdCallbacks {
 
     static void completed(void* cls, MHD_Connection* connection, void** state,
                           MHD_RequestTerminationCode) {
-        delete static_cast<HttpServer::Exchange*>(*state);
+        auto& server = *static_cast<HttpServer*>(cls);
+        auto* ex = static_cast<HttpServer::Exchange*>(*state);
+        if (ex && ex->dispatched)
+            server.answerDone();
+        delete ex;
         *state = nullptr;
-        static_cast<HttpServer*>(cls)->guard_.answered(connection);
+        server.guard_.answered(connection);
     }
 
     static void connection(void* cls, MHD_Connection* connection, void**,
@@ -269,6 +274,17 @@ void HttpServer::quiesce() {
         ::close(fd);
 }
 
+void HttpServer::answerDone() {
+    std::lock_guard lock(answersMutex_);
+    --answersDue_;
+    answersSent_.notify_all();
+}
+
+void HttpServer::finishAnswers(std::chrono::milliseconds longest) {
+    std::unique_lock lock(answersMutex_);
+    answersSent_.wait_for(lock, longest, [&] { return answersDue_ == 0; });
+}
+
 void HttpServer::stop() {
     if (!daemon_)
         return;
@@ -301,6 +317,11 @@ int HttpServer::dispatch(MHD_Connection* connection, Exchange& ex) {
         httplib::detail::parse_query_text(ex.request.body, ex.request.params);
     // Suspended before the task can resume it; resumed, the request callback answers.
     MHD_suspend_connection(connection);
+    ex.dispatched = true;
+    {
+        std::lock_guard lock(answersMutex_);
+        ++answersDue_;
+    }
     const bool queued = lanes_.of(ex.route->lane).submit([&ex] {
         httplib::Response res;
         res.status = 200;

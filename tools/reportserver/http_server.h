@@ -20,10 +20,13 @@
 // Transfer-Encoding, a Transfer-Encoding other than chunked, a header name with blanks: 400),
 // more or longer header lines than the limits (431) and a body over limits.maxBody (413, or the
 // connection closed when a chunked body grows past it).
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -85,6 +88,9 @@ class HttpServer {
     bool start(const ListenAddress& at, const TlsPem* tls, std::string* error);
     // Stops taking connections; the ones open are still served.
     void quiesce();
+    // Waits (at most longest) until every request handed to a pool has had its answer sent,
+    // so no card is stored without its sender hearing of it. For stopping, after the lanes.
+    void finishAnswers(std::chrono::milliseconds longest);
     // Closes every connection. The lanes must have stopped first (no handler still running).
     void stop();
     int port() const { return port_; }
@@ -97,6 +103,7 @@ class HttpServer {
     int dispatch(MHD_Connection* connection, Exchange& ex);
     int answer(MHD_Connection* connection, Exchange& ex);
     long streamRead(Exchange& ex, char* buffer, std::size_t max);
+    void answerDone();
 
     Routes routes_;
     Lanes& lanes_;
@@ -104,6 +111,9 @@ class HttpServer {
     HttpLimits limits_;
     MHD_Daemon* daemon_ = nullptr;
     int port_ = 0;
+    std::mutex answersMutex_;
+    std::condition_variable answersSent_;
+    int answersDue_ = 0;
 };
 
 }  // namespace miraty::reportserver

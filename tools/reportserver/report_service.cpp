@@ -159,6 +159,9 @@ void ReportService::stop() {
             s->quiesce();
     if (lanes_)
         lanes_->stop();
+    for (HttpServer* s : {plain_.get(), secure_.get()})
+        if (s)
+            s->finishAnswers(std::chrono::seconds(2));
     plain_.reset();
     secure_.reset();
     lanes_.reset();
