@@ -311,6 +311,16 @@ double toolSeconds(const std::string& database, const std::vector<std::int64_t>&
     return rc == 0 ? seconds : -1;
 }
 
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM"), or -1.
+double statusMb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    return -1;
+}
+
 std::vector<std::int64_t> minus(std::vector<std::int64_t> after,
                                 const std::vector<std::int64_t>& before) {
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
@@ -370,6 +380,7 @@ int main(int argc, char** argv) {
         const Load quiet = post(service.port(), "u", posts, clients);
         const auto commits = minus(db->commitsBySize(), before);
         report(backend, "undisturbed", posts, clients, quiet);
+        const double quietRss = statusMb("VmHWM");
 
         // The attack in full swing first: past 10 s the service cuts off the first slow
         // connections, which come back, so cards arrive while slow ones churn.
@@ -379,6 +390,10 @@ int main(int argc, char** argv) {
         attack.stop();
         report(backend, "under attack", posts, clients, attacked);
         attack.print();
+        // Service and clients share this process; the clients' part is about the same in
+        // both runs, so the growth is what the attack cost the service at most.
+        std::printf("  this process's peak memory: %.1f MB undisturbed, %.1f MB under attack\n",
+                    quietRss, statusMb("VmHWM"));
         service.stop();
 
         const bool goal = attacked.failures == 0 && percentile(attacked.latenciesMs, 99) <= 100;
