@@ -142,5 +142,27 @@ TEST(HttpLimits, SlowConnectionsDoNotDelayCardsAndOneAddressHoldsAtMost32) {
     EXPECT_EQ(rig.post("other", cyclingValues()), 200);  // another address still gets in
 }
 
+// The total is counted over every address: past it a new connection waits unserved (in the
+// listening queue) until one closes and makes room.
+TEST(HttpLimits, NoMoreConnectionsInAllThanTheLimit) {
+    reportserver::HttpLimits limits;
+    limits.connections = 10;
+    ServiceRig rig(Backend::Sqlite, teacherConfig(), limits);
+    std::vector<std::unique_ptr<RawConnection>> open;
+    for (int i = 0; i < 10; ++i)
+        open.push_back(
+            std::make_unique<RawConnection>(rig.port(), i < 5 ? "127.0.0.5" : "127.0.0.6"));
+    for (auto& c : open)
+        EXPECT_FALSE(c->closedWithin(100));
+    const std::string body = cardBody("room1");
+    RawConnection eleventh(rig.port(), "127.0.0.7");
+    ASSERT_TRUE(eleventh.send(rawCardPost(body, length(body))));
+    EXPECT_EQ(eleventh.status(500), 0);
+    EXPECT_EQ(rig.stored().size(), 0u);
+    open.pop_back();  // one closes
+    EXPECT_EQ(eleventh.status(5000), 200);
+    EXPECT_EQ(rig.stored().size(), 1u);
+}
+
 }  // namespace
 }  // namespace miraty::test
