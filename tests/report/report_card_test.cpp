@@ -207,6 +207,21 @@ TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
     }
 }
 
+TEST_F(ReportCard, EveryReportPageGoesBackByTouch) {
+    start();
+    app_.setInputKind(InputKind::Touch);
+    enterReportCard();
+    for (const std::string& page : kPages) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(app_.tap(page + "_bt"));
+        ASSERT_EQ(app_.label(), page);
+        ASSERT_TRUE(app_.tap("back"));
+        EXPECT_EQ(app_.label(), "karnameh");
+    }
+    ASSERT_TRUE(app_.tap("back"));
+    EXPECT_EQ(app_.label(), "maina");
+}
+
 TEST_F(ReportCard, UploadCarriesTheLearnerIdOnceAUserIsKnown) {
     start();
     ASSERT_NO_FATAL_FAILURE(runSql(app_.storagePath("db/brimo.idf"),
