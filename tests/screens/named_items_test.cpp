@@ -114,10 +114,10 @@ TEST(NamedItems, ReportPagesListEveryRowWithFourSlotsReachableByScrolling) {
         // screen cuts it there; pulled up by the whole range, its last row is in that window
         QQuickItem* window = list->parentItem();
         ASSERT_TRUE(window && window->clip());
-        const double windowBottom = window->y() + window->height();
-        EXPECT_LT(windowBottom, 720.0);
-        EXPECT_LE(list->y() - report.scrollRange + bottom, windowBottom);
-        EXPECT_GT(list->y() - report.scrollRange + bottom, windowBottom - 120);
+        EXPECT_LT(window->y() + window->height(), 720.0);
+        EXPECT_GE(window->y(), 196.0) << "below the header";
+        EXPECT_LE(list->y() - report.scrollRange + bottom, window->height());
+        EXPECT_GT(list->y() - report.scrollRange + bottom, window->height() - 120);
         // the back button lies above the list and its header, in the header's band
         QQuickItem* back = probe.item("back");
         ASSERT_NE(back, nullptr);

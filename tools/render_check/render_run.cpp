@@ -26,6 +26,7 @@ using platform::qt::QtTimeline;
 struct Picture {
     int position = 0;
     std::string name;
+    ScreenStates::Variant variant = ScreenStates::Variant::Usual;
 };
 
 std::string fileStem(const std::string& file) {
@@ -50,6 +51,9 @@ std::vector<Picture> picturesOf(const QtTimeline& timeline) {
                 pictures.push_back(
                     {q, index == 1 ? at->label : at->label + "-" + std::to_string(index)});
             }
+            // the player once more with its panel lowered
+            if (at->label == "loader")
+                pictures.push_back({p, "loader-lowered", ScreenStates::Variant::PanelLowered});
         }
         p = end + 1;
     }
@@ -202,7 +206,7 @@ int drawScreens(const DrawOptions& options) {
             for (const Picture& picture : pictures) {
                 states.clear();
                 stage.gotoPositionAndStop(picture.position);
-                if (!states.apply())
+                if (!states.apply(picture.variant))
                     ++failures;
                 for (int i = 0; i < 3; ++i)
                     runtime.loop().displayUpdate();

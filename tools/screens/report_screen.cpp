@@ -87,12 +87,12 @@ std::string reportScreen(const catalogue::Subject& subject,
         << "            GradientStop { position: 0; color: \"#ffffff\" }\n"
         << "            GradientStop { position: 1; color: " << quoted(planetTint(subject.planet))
         << " }\n        }\n    }\n"
-        // the list shows down to kListBottom, above the stage's edge, whatever the window's
-        // shape; it scrolls under the header at the top
-        << "    Item {\n        width: 1280\n        height: " << num(kListBottom) << "\n"
-        << "        clip: true\n"
+        // the list shows in a window from below the header down to kListBottom, above the
+        // stage's edge whatever the screen's shape; only there can it be touched
+        << "    Item {\n        y: " << num(kListY) << "\n        width: 1280\n"
+        << "        height: " << num(kVisibleHeight) << "\n        clip: true\n"
         << "    Item {\n        objectName: \"kar\"\n"
-        << "        x: " << num(kListX) << "\n        y: " << num(kListY) << "\n"
+        << "        x: " << num(kListX) << "\n        y: 0\n"
         << "        width: " << num(kListWidth) << "\n"
         << "        height: " << num(listHeight) << "\n";
     for (std::size_t i = 0; i < report.rows.size(); ++i)
