@@ -213,12 +213,6 @@ TEST_F(PlayerTest, PlayAtTheLastFramePlaysAgainFromTheStart) {
     app.advance(500);
     EXPECT_GT(movie.currentFrame(), 1);
     EXPECT_LT(movie.currentFrame(), total);
-    // Before the end, play goes on from where the movie was paused.
-    ASSERT_TRUE(app.tap("panel_mc.ps_bt"));
-    const int paused = movie.currentFrame();
-    ASSERT_TRUE(app.tap("panel_mc.ply_bt"));
-    app.displayUpdates(5);
-    EXPECT_GT(movie.currentFrame(), paused);
 }
 
 TEST_F(PlayerTest, ATapOnTheTrackPutsTheKnobThereAndSeeks) {

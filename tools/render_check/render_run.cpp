@@ -51,12 +51,12 @@ std::vector<Picture> picturesOf(const QtTimeline& timeline) {
                 pictures.push_back(
                     {q, index == 1 ? at->label : at->label + "-" + std::to_string(index)});
             }
-            // the player once more with its panel lowered
-            if (at->label == "loader")
-                pictures.push_back({p, "loader-lowered", ScreenStates::Variant::PanelLowered});
         }
         p = end + 1;
     }
+    // the player once more, with its panel lowered
+    if (const auto loader = timeline.positionOf("loader"))
+        pictures.push_back({*loader, "loader-lowered", ScreenStates::Variant::PanelLowered});
     return pictures;
 }
 
