@@ -1,6 +1,7 @@
 // Touch targets: every control a pupil taps on every screen takes presses on at least 48 dp
 // each way on a 6.5-inch 2340 x 1080 phone held sideways (which shows the stage at 1.5 pixels a
-// unit), counting only the part of its hit area on the stage.
+// unit), counting only the part of its hit area on the stage, and no two neighbours' areas
+// overlap.
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
@@ -37,6 +38,7 @@ QRectF hitBounds(QQuickItem* item, QQuickItem* root) {
 }
 
 struct Control {
+    QQuickItem* item;
     std::string name;
     QRectF onStage;
 };
@@ -52,7 +54,7 @@ std::vector<Control> controls(AppFixture& app) {
         if (app.stage().registry().hasHandlers(item)) {
             const QRectF on = hitBounds(item, root) & stage;
             if (!on.isEmpty())
-                found.push_back({item->objectName().toStdString(), on});
+                found.push_back({item, item->objectName().toStdString(), on});
         }
         for (QQuickItem* child : item->childItems())
             visit(child);
@@ -70,9 +72,20 @@ void expectLargeEnough(AppFixture& app, const std::string& screen, std::size_t a
         EXPECT_GE(c.onStage.width(), least) << c.name;
         EXPECT_GE(c.onStage.height(), least) << c.name;
     }
+    // Hit areas of neighbours never overlap: only a marker lies over its own lesson button
+    // (the same tile, the marker on top) and a knob over its own track (the knob on top).
+    for (const Control& a : shown) {
+        for (const Control& b : shown) {
+            if (&a >= &b || !a.onStage.intersects(b.onStage))
+                continue;
+            EXPECT_TRUE(a.onStage == b.onStage || a.item->isAncestorOf(b.item) ||
+                        b.item->isAncestorOf(a.item))
+                << a.name << " and " << b.name << " overlap";
+        }
+    }
 }
 
-TEST(TouchTargets, EveryControlIsAtLeast48DpOnAPhoneHeldSideways) {
+TEST(TouchTargets, EveryControlIsAtLeast48DpOnAPhoneHeldSidewaysAndApartFromItsNeighbours) {
     ASSERT_NEAR(minimumUnits(), 79.3, 0.1);
     AppFixture app;
     ASSERT_TRUE(app.runUntilLabel("maina"));
