@@ -285,8 +285,10 @@ TEST_F(ReportCard, AFlickGlidesOnSlowingDownAndAPressStopsIt) {
     const double rest = kar->y();
     EXPECT_LT(rest, letGo - 400);
     EXPECT_GE(rest, y0 - 1300);
+    const std::int64_t updates = app_.loop().updatesRun();
     app_.advance(500);
     EXPECT_DOUBLE_EQ(kar->y(), rest) << "comes to rest";
+    EXPECT_EQ(app_.loop().updatesRun(), updates) << "and the display updates pause again";
 
     // A press stops a glide where it is.
     app_.wheel(QPointF(640, 500), 100);
