@@ -53,6 +53,12 @@ class PlayerTest : public ::testing::Test {
         app.app().player().openLessonMovie(moviePath, testId, seekBar);
         app.displayUpdates(2);
     }
+    // Opens the sample lesson movie with the seek bar and answers its display.
+    platform::MovieDisplay& openSampleLesson() {
+        putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+        open(kLesson);
+        return *session().loader;
+    }
     platform::ItemPtr item(const std::string& name) { return app.stage().item(name); }
     platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
         auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(d.get());
@@ -150,9 +156,7 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
 }
 
 TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     auto knob = item("panel_mc.prog_mc.drag");
@@ -199,9 +203,7 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
 }
 
 TEST_F(PlayerTest, PlayAtTheLastFramePlaysAgainFromTheStart) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     app.setInputKind(test::InputKind::Touch);
@@ -216,9 +218,7 @@ TEST_F(PlayerTest, PlayAtTheLastFramePlaysAgainFromTheStart) {
 }
 
 TEST_F(PlayerTest, ATapOnTheTrackPutsTheKnobThereAndSeeks) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     auto knob = item("panel_mc.prog_mc.drag");
@@ -263,9 +263,7 @@ TEST_F(PlayerTest, ATapOnTheTrackPutsTheKnobThereAndSeeks) {
 // A playing movie gets every display update; a paused one, once its knob is placed, none (the
 // exercise timer still counts); play brings them back.
 TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     ASSERT_LT(movie.currentFrame(), movie.totalFrames() / 2);
     auto& loop = app.loop();

@@ -44,32 +44,18 @@ bool covers(QQuickItem* item, QQuickItem* root, QPointF stagePoint) {
     return false;
 }
 
-QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
-                const QtItemRegistry& registry) {
+// Topmost visible item under a stage point that is wanted (has handlers, scrolls).
+QQuickItem* topmostUnder(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
+                         const std::function<bool(QQuickItem*)>& wanted) {
     if (!item->isVisible())
         return nullptr;
     const QPointF local = item->mapFromItem(root, stagePoint);
     if (item->clip() && !insideOwnBounds(item, local))
         return nullptr;
     for (QQuickItem* child : topmostFirst(item))
-        if (QQuickItem* found = hit(child, root, stagePoint, registry))
+        if (QQuickItem* found = topmostUnder(child, root, stagePoint, wanted))
             return found;
-    if (registry.hasHandlers(item) && covers(item, root, stagePoint))
-        return item;
-    return nullptr;
-}
-
-// Topmost visible list that scrolls under a stage point.
-QQuickItem* scrollingUnder(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
-                           const QtItemRegistry& registry) {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->clip() && !insideOwnBounds(item, item->mapFromItem(root, stagePoint)))
-        return nullptr;
-    for (QQuickItem* child : topmostFirst(item))
-        if (QQuickItem* found = scrollingUnder(child, root, stagePoint, registry))
-            return found;
-    if (registry.scrollBounds(item) && covers(item, root, stagePoint))
+    if (wanted(item) && covers(item, root, stagePoint))
         return item;
     return nullptr;
 }
@@ -102,7 +88,8 @@ QQuickItem* QtPointerInput::hitTest(QPointF stagePoint) const {
     QQuickItem* root = stageRoot_();
     if (!root)
         return nullptr;
-    return hit(root, root, stagePoint, registry_);
+    return topmostUnder(root, root, stagePoint,
+                        [this](QQuickItem* item) { return registry_.hasHandlers(item); });
 }
 
 int QtPointerInput::swipeDirection(QPointF from, QPointF to, bool* isSwipe) {
@@ -168,7 +155,10 @@ bool QtPointerInput::handle(QEvent* event) {
 
 void QtPointerInput::wheel(QPointF p, QPointF notches, QPointF pixels) {
     QQuickItem* root = stageRoot_();
-    QQuickItem* list = root ? scrollingUnder(root, root, p, registry_) : nullptr;
+    const auto scrolls = [this](QQuickItem* item) {
+        return registry_.scrollBounds(item).has_value();
+    };
+    QQuickItem* list = root ? topmostUnder(root, root, p, scrolls) : nullptr;
     if (!list || registry_.dragging())
         return;
     QPointF delta = pixels.isNull() ? notches * kWheelStep : pixels;
