@@ -163,7 +163,8 @@ void App::registerScripts() {
     at("loader", withBack([&m] { m.player.setUpLoader(); }));
     at("karnameh", withBack([&m] { m.reportCard.setUpKarnameh(); }));
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page, [&m, label = report.page] { m.reportCard.setUpReportPage(label); });
+        at(report.page,
+           withBack([&m, label = report.page] { m.reportCard.setUpReportPage(label); }));
     }
 }
 

@@ -62,7 +62,8 @@ class Player : public context::LessonPlayer {
     void wireControls();
     void startTracking();
     void stopTracking();
-    void knobPressed();
+    // onTrack: the press landed on the track, and the knob jumps under the finger.
+    void knobPressed(bool onTrack);
     void knobReleased();
     void pause();
     void resume();

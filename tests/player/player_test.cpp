@@ -55,6 +55,12 @@ class PlayerTest : public ::testing::Test {
         app.app().player().openLessonMovie(moviePath, testId, seekBar);
         app.displayUpdates(2);
     }
+    // Opens the sample lesson movie with the seek bar and answers its display.
+    platform::MovieDisplay& openSampleLesson() {
+        putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+        open(kLesson);
+        return *session().loader;
+    }
     platform::ItemPtr item(const std::string& name) { return app.stage().item(name); }
     platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
         auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(d.get());
@@ -152,9 +158,7 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
 }
 
 TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     auto knob = item("panel_mc.prog_mc.drag");
@@ -200,12 +204,68 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
     EXPECT_GT(movie.currentFrame(), paused);
 }
 
+TEST_F(PlayerTest, PlayAtTheLastFramePlaysAgainFromTheStart) {
+    auto& movie = openSampleLesson();
+    ASSERT_TRUE(movie.loaded());
+    const int total = movie.totalFrames();
+    app.setInputKind(test::InputKind::Touch);
+    movie.gotoAndPlay(total - 2);
+    app.displayUpdates(10);
+    ASSERT_EQ(movie.currentFrame(), total) << "stopped at its end";
+    ASSERT_TRUE(app.tap("panel_mc.ply_bt"));
+    EXPECT_EQ(movie.currentFrame(), 1);
+    app.advance(500);
+    EXPECT_GT(movie.currentFrame(), 1);
+    EXPECT_LT(movie.currentFrame(), total);
+}
+
+TEST_F(PlayerTest, ATapOnTheTrackPutsTheKnobThereAndSeeks) {
+    auto& movie = openSampleLesson();
+    ASSERT_TRUE(movie.loaded());
+    const int total = movie.totalFrames();
+    auto knob = item("panel_mc.prog_mc.drag");
+    ASSERT_TRUE(knob);
+    app.setInputKind(test::InputKind::Touch);
+    // Stage point of the knob's centre at knob x = 0.
+    const QPointF track0 = *app.centreOf("panel_mc.prog_mc.drag") - QPointF(knob->x(), 0);
+    struct Case {
+        double at;     // knob x under the finger (whole: a touch lands on a whole pixel)
+        double dy;     // finger above (-) or below the track's line
+        double knobX;  // where the knob lands
+        int frame;
+    };
+    for (const Case& c : {Case{600, 0, 600, static_cast<int>(total * 600 / 722.1)},
+                          Case{180, 30, 180, static_cast<int>(total * 180 / 722.1)},
+                          Case{-30, -30, 0, 1}, Case{760, 0, 722.1, total}}) {
+        SCOPED_TRACE(c.at);
+        app.pressAt(track0 + QPointF(c.at, c.dy));
+        app.releaseAt(track0 + QPointF(c.at, c.dy));
+        EXPECT_NEAR(knob->x(), c.knobX, 1e-6);
+        EXPECT_EQ(movie.currentFrame(), std::max(1, c.frame));
+    }
+    // A press on the track drags the knob on from where it landed, and the release seeks.
+    app.pressAt(track0 + QPointF(100, 0));
+    EXPECT_NEAR(knob->x(), 100, 1e-6);
+    app.moveTo(track0 + QPointF(300, 10));
+    EXPECT_NEAR(knob->x(), 300, 1e-6);
+    app.releaseAt(track0 + QPointF(361.05, 10));
+    EXPECT_NEAR(movie.currentFrame(), total / 2, 1);
+    // Lowered, the panel shows nothing of its seek bar row, which takes no tap either.
+    ASSERT_TRUE(app.tap("panel_mc.ps_bt"));
+    ASSERT_TRUE(app.tap("panel_mc.updnbt"));
+    ASSERT_DOUBLE_EQ(item("panel_mc")->y(), 610.8);
+    const int frame = movie.currentFrame();
+    app.pressAt(QPointF(track0.x() + 600, 715));
+    app.releaseAt(QPointF(track0.x() + 600, 715));
+    EXPECT_EQ(movie.currentFrame(), frame);
+    for (const char* name : {"panel_mc.ps_bt", "panel_mc.ply_bt", "panel_mc.prog_mc"})
+        EXPECT_FALSE(item(name)->visible()) << name;
+}
+
 // A playing movie gets every display update; a paused one, once its knob is placed, none (the
 // exercise timer still counts); play brings them back.
 TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     ASSERT_LT(movie.currentFrame(), movie.totalFrames() / 2);
     auto& loop = app.loop();
@@ -261,7 +321,9 @@ TEST(Bands, StarDisplayFrames) {
 
 TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
     putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    // the second time with a finger on a touch screen
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        app.setInputKind(attempt == 1 ? test::InputKind::Mouse : test::InputKind::Touch);
         open(kExercise, "o_f2_i1", false);
         ASSERT_TRUE(session().loader->loaded());
         app.advance(2500);
