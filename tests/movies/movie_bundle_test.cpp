@@ -77,6 +77,55 @@ Crafted crafted(const std::string& content, bool zlib = false) {
     return c;
 }
 
+// A format-1 bundle whose root folder holds `count` files "f0", "f1", ... each of whose data is
+// `stored` (zlib-flagged when `zlib`); with `shared`, every file points at one copy of it.
+Bytes craftedMany(std::size_t count, const std::string& stored, bool zlib, bool shared) {
+    Bytes b = {'q', 'r', 'e', 's'};
+    b.resize(20);
+    put32(b, 4, 1);
+    const std::size_t data = b.size();
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (shared && i > 0) {
+            offsets.push_back(0);
+            continue;
+        }
+        offsets.push_back(b.size() - data);
+        const std::size_t at = b.size();
+        b.resize(at + 4 + stored.size());
+        put32(b, at, static_cast<std::uint32_t>(stored.size()));
+        std::copy(stored.begin(), stored.end(), b.begin() + static_cast<long>(at + 4));
+    }
+    const std::size_t names = b.size();
+    std::vector<std::size_t> nameOffsets;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        nameOffsets.push_back(b.size() - names);
+        const std::size_t at = b.size();
+        b.resize(at + 6 + 2 * name.size());
+        put16(b, at, static_cast<std::uint16_t>(name.size()));
+        put32(b, at + 2, nameHash(name));
+        for (std::size_t k = 0; k < name.size(); ++k)
+            put16(b, at + 6 + 2 * k, static_cast<unsigned char>(name[k]));
+    }
+    const std::size_t tree = b.size();
+    b.resize(tree + 14 * (count + 1));
+    put16(b, tree + 4, 2);
+    put32(b, tree + 6, static_cast<std::uint32_t>(count));
+    put32(b, tree + 10, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t node = tree + 14 * (i + 1);
+        put32(b, node, static_cast<std::uint32_t>(nameOffsets[i]));
+        put16(b, node + 4, zlib ? 1 : 0);
+        put16(b, node + 8, 1);
+        put32(b, node + 10, static_cast<std::uint32_t>(offsets[i]));
+    }
+    put32(b, 8, static_cast<std::uint32_t>(tree));
+    put32(b, 12, static_cast<std::uint32_t>(data));
+    put32(b, 16, static_cast<std::uint32_t>(names));
+    return b;
+}
+
 std::string problem(const Bytes& b) {
     return platform::qt::movieBundleProblem(b.data(), b.size());
 }
@@ -158,6 +207,46 @@ TEST_F(MovieBundleTest, DamagedAndCraftedBundlesAreRefusedBeforeTheLoader) {
     EXPECT_NE(problem(bombed.bytes), "");
     EXPECT_TRUE(loads(test::movieBundle({{"main.qml", scene}})))
         << "a good movie still plays after all of these";
+}
+
+// Bundles whose check alone would take long: one stream shared by many files, many files, many
+// large files. Each is refused by its layout before anything is inflated.
+TEST_F(MovieBundleTest, BundlesTooLargeToCheckAreRefusedByTheirLayout) {
+    const QByteArray big = qCompress(QByteArray(64 << 20, '\0'), 9);
+    const std::string bigStream(big.constData(), static_cast<std::size_t>(big.size()));
+    const QByteArray sixteen = qCompress(QByteArray(16 << 20, 'x'), 9);
+    const std::string stream16(sixteen.constData(), static_cast<std::size_t>(sixteen.size()));
+    const std::string stored64(64 << 20, 's');
+    const QByteArray small = qCompress(QByteArray("var a = 1"));
+    const std::string smallStream(small.constData(), static_cast<std::size_t>(small.size()));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"50 files sharing one 16 MB stream", craftedMany(50, stream16, true, true),
+         "files sharing data"},
+        {"2000 files sharing one 16 MB stream", craftedMany(2000, stream16, true, true),
+         "files sharing data"},
+        {"one 64 MB zlib file", craftedMany(1, bigStream, true, false),
+         "zlib files larger than 16 MiB together"},
+        {"two files sharing a small stream", craftedMany(2, smallStream, true, true),
+         "files sharing data"},
+        {"5000 small files", craftedMany(5000, smallStream, true, false), "more than 4096 entries"},
+        {"five 64 MB files", craftedMany(5, stored64, false, false),
+         "files larger than 256 MiB together"},
+        {"two 16 MB zlib files", craftedMany(2, stream16, true, false),
+         "zlib files larger than 16 MiB together"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(problem(c.bytes), c.why) << c.what;
+        EXPECT_FALSE(loads(c.bytes)) << c.what;
+    }
+    // Within the caps, the same layouts pass: the caps are where the refusals start.
+    EXPECT_EQ(problem(craftedMany(4000, smallStream, true, false)), "");
+    EXPECT_EQ(problem(craftedMany(4, stored64, false, false)), "");
+    EXPECT_EQ(problem(craftedMany(1, stream16, true, false)), "");
 }
 
 // A bounded random-mutation run over real bundles, from a fixed seed: every mutant goes through
