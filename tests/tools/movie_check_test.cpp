@@ -141,6 +141,12 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
     for (int i = 0; i < 20; ++i)
         pictures += "Image { source: \"big.png\"; cache: false; x: " + std::to_string(i) + " }\n";
     const QByteArray stream = qCompress(QByteArray(8 << 20, 'x'), 9);
+    // A picture outside the movie, which a movie's rich text names.
+    const fs::path outside = folder / "outside" / "picture.png";
+    fs::create_directories(outside.parent_path());
+    const std::string small = blankPng(40, 40);
+    ASSERT_TRUE(
+        platform::Files::write(outside.string(), platform::Bytes(small.begin(), small.end())));
     const std::vector<Case> cases = {
         {"self_feeding.mmv",
          scene("property int a: 0\n onAChanged: a = a + 1\n Component.onCompleted: a = 1"),
@@ -168,6 +174,10 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         {"big_pictures.mmv",
          {{"main.qml", test::movieQml(12, 24, pictures)}, {"big.png", blankPng(5000, 5000)}},
          {"memory"}},
+        {"rich_text_file.mmv",
+         scene("Text { textFormat: Text.RichText; text: \"<img src=\\\"file://" + outside.string() +
+               "\\\">\" }"),
+         {"missing", "refused"}},
         {"import_comment.mmv",
          {{"main.qml", "/**/import Miraty\n" + test::movieQml(12, 24)}},
          {"not loaded"}},
@@ -195,7 +205,7 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         << run.out;
     EXPECT_EQ(run.line("zz_good.mmv").rfind("ok    ", 0), 0u) << run.out;
     EXPECT_NE(run.line("zz_good.mmv").find("12 frames (12 shown)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("12 movies checked, 11 with errors"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("13 movies checked, 12 with errors"), std::string::npos) << run.out;
 }
 
 }  // namespace

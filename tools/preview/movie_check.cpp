@@ -31,6 +31,7 @@ struct Findings {
     std::string notLoaded;
     std::string ended;  // how the host ended when that was not by itself
     bool done = false;  // the host reported its end
+    std::string walls;  // what the platform's walls around the host lack
     std::size_t peakBytes = 0;
     double seconds = 0;
 
@@ -73,11 +74,12 @@ void take(const std::string& line, Findings& f, std::size_t& dropped) {
         f.hostCalls.push_back(std::move(text));
     else if (kind == "host") {
         // counted, not listed
-    }
-    else if (kind == "script")
+    } else if (kind == "script")
         push(f.scriptMessages, std::move(text), dropped);
     else if (kind == "done")
         f.done = true;
+    else if (kind == "walls")
+        f.walls = text;
 }
 
 // The host's answers: a display update played, or the movie's start and end.
@@ -162,12 +164,16 @@ int checkMovies(const CheckOptions& options, std::ostream& out) {
         return 1;
     }
     int bad = 0;
+    std::string walls;
     for (const fs::path& file : files) {
         const Findings f = checkOne(file, options);
         bad += !f.clean();
+        walls = walls.empty() ? f.walls : walls;
         report(fs::relative(file, options.folder).generic_string(), f, out);
         out.flush();
     }
+    if (!walls.empty())
+        out << "note: " << walls << "\n";
     out << files.size() << " movies checked, " << bad << " with errors\n";
     return bad == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The host's side of the movie check: one movie played, its findings sent as lines.
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QQuickItem>
 #include <QResource>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/qt/movie_host/host_channel.h"
+#include "platform/qt/movie_host/host_walls.h"
 #include "platform/qt/movie_host/manual_animation_driver.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
@@ -125,6 +127,10 @@ int checkInHost(const std::string& file, const qt::MovieHostLimits& limits) {
         MovieHostChannel::send("notloaded", "cannot be read");
         return 0;
     }
+    // Fonts are looked up once, before the walls close.
+    QFontDatabase::families();
+    if (const std::string note = qt::enterMovieHostWalls(); !note.empty())
+        MovieHostChannel::send("walls", note);
     ReportingHost host;
     auto link = std::make_shared<qt::MovieHostLink>();
     link->host = &host;
