@@ -1,0 +1,219 @@
+// What playing a movie costs the device, measured as the user pays it: the CPU time of the whole
+// process (every thread, the window's rendering included) per frame the window shows, and the
+// frames it shows per second, on the real clock with display updates at 60 per second.
+//
+//   player  the app's movie player: the movie in its own sandboxed engine and scene, drawn into
+//           a picture on each changed frame and shown by the movie view in the window
+//   plain   the same movie QML (the same bundle, the same Movie type) put straight into a plain
+//           Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
+//
+// Each (renderer, shape, way) runs in a fresh process of its own, since a process chooses its
+// renderer once; the table gives both ways side by side and their ratio against the goal of at
+// most 1.5 times the plain window's CPU per frame.
+//
+//   bench_movie_cost [seconds = 8]                 the whole table
+//   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QResource>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_scene.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/movie_sound.h"
+#include "platform/qt/movie_types.h"
+#include "platform/qt/movie_view.h"
+#include "platform/qt/movie_watchdog.h"
+
+using namespace miraty::platform;
+
+namespace {
+
+constexpr const char* kMovie = "olum/f2/o_f2_a1.mmv";
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runFor(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+struct Row {
+    double cpuPerFrameMs = 0;
+    double framesPerSecond = 0;
+    double cpuShare = 0;  // of one core
+};
+
+// Plays the movie for `seconds` in a window of the given size, one way; prints one line.
+int runOne(const std::string& way, int width, int height, int seconds) {
+    const auto bytes = Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
+    if (!bytes) {
+        std::fprintf(stderr, "no sample movie %s\n", kMovie);
+        return 1;
+    }
+    QQuickWindow window;
+    window.resize(width, height);
+    window.setColor(Qt::black);
+    auto link = std::make_shared<qt::MovieHostLink>();
+    std::unique_ptr<qt::MovieSession> session;
+    qt::MovieItem* movie = nullptr;
+    qt::MovieView* view = nullptr;
+    std::unique_ptr<QQmlEngine> engine;
+    QQuickItem* shown = nullptr;
+    if (way == "player") {
+        session = std::make_unique<qt::MovieSession>(
+            *bytes, QStringLiteral("/movie/1"),
+            qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
+        session->start([](bool) {});
+        QCoreApplication::processEvents();
+        movie = session->movie();
+        if (movie) {
+            view = new qt::MovieView(window.contentItem());
+            view->show(session->scene());
+            shown = view;
+        }
+    } else {
+        // The same bundle and root type, in the window's own engine, without the player.
+        QResource::registerResource(bytes->data(), QStringLiteral("/plain"));
+        engine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/plain/main.qml")));
+        movie = qobject_cast<qt::MovieItem*>(component.create());
+        if (movie) {
+            movie->setParentItem(window.contentItem());
+            shown = movie;
+        }
+    }
+    if (!movie || !shown) {
+        std::fprintf(stderr, "the movie was not made\n");
+        return 1;
+    }
+    const double units = std::max(movie->width(), 1.0), unitsHigh = std::max(movie->height(), 1.0);
+    shown->setTransformOrigin(QQuickItem::TopLeft);
+    shown->setScale(std::min(width / units, height / unitsHigh));
+    window.show();
+    movie->begin();
+
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTimer updates;
+    updates.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&updates, &QTimer::timeout, [&] {
+        const auto step = [&] {
+            if (movie->currentFrame() >= movie->totalFrames())
+                movie->gotoAndPlay(1);
+            movie->displayUpdate(kDisplayRate);
+            if (view)
+                view->refresh();
+        };
+        if (session)
+            session->run(step);
+        else
+            step();
+    });
+    updates.start(1000 / kDisplayRate);
+    runFor(1000);  // settle: first pictures, caches
+    frames = 0;
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(seconds * 1000);
+    const double wall = clock.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("%.4f %.2f %.4f\n", frames ? cpu * 1000 / frames : 0.0, frames / wall, cpu / wall);
+    std::fflush(stdout);
+    updates.stop();
+    if (!session)
+        delete movie;
+    return 0;
+}
+
+// Runs one row in a fresh process; false when it failed.
+bool measure(const char* self, const std::string& renderer, int width, int height,
+             const std::string& way, int seconds, Row& row) {
+    const std::string command = std::string("'") + self + "' --one " + renderer + " " +
+                                std::to_string(width) + "x" + std::to_string(height) + " " + way +
+                                " " + std::to_string(seconds);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    const int got =
+        std::fscanf(pipe, "%lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond, &row.cpuShare);
+    return ::pclose(pipe) == 0 && got == 3;
+}
+
+int runTable(const char* self, int seconds) {
+    std::printf("movie %s, %d s per row, display updates at %d/s\n", kMovie, seconds, kDisplayRate);
+    std::printf("%-9s %-10s | %-28s | %-28s | %s\n", "renderer", "shape",
+                "player: CPU/frame, frames/s, core", "plain: CPU/frame, frames/s, core",
+                "ratio (goal <= 1.5)");
+    bool allMet = true;
+    for (const std::string renderer : {"software", "opengl"}) {
+        for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
+            Row player, plain;
+            if (!measure(self, renderer, w, h, "player", seconds, player) ||
+                !measure(self, renderer, w, h, "plain", seconds, plain)) {
+                std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
+                allMet = false;
+                continue;
+            }
+            const double ratio =
+                plain.cpuPerFrameMs > 0 ? player.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
+            allMet = allMet && ratio <= 1.5;
+            std::printf(
+                "%-9s %4dx%-5d | %6.2f ms %6.1f/s %5.1f %% | %6.2f ms %6.1f/s %5.1f %% | %.2fx "
+                "%s\n",
+                renderer.c_str(), w, h, player.cpuPerFrameMs, player.framesPerSecond,
+                player.cpuShare * 100, plain.cpuPerFrameMs, plain.framesPerSecond,
+                plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
+        }
+    }
+    std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--one") {
+        const std::string renderer = argv[2];
+        int width = 0, height = 0;
+        if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2)
+            return 2;
+        if (renderer == "software")
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        else
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QGuiApplication app(argc, argv);
+        qt::registerMovieTypes();
+        qt::MovieSound::setAudioEnabled(false);
+        return runOne(argv[4], width, height, std::atoi(argv[5]));
+    }
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    return runTable(argv[0], seconds);
+}
