@@ -31,10 +31,11 @@ struct CheckRun {
     }
 };
 
-CheckRun runCheck(const fs::path& folder, const std::string& options = "") {
+// Runs the preview with these arguments (quoted as given); standard error goes where `errors`
+// says.
+CheckRun runPreview(const std::string& arguments, const std::string& errors = "2>/dev/null") {
     CheckRun run;
-    const std::string command = std::string("'") + MIRATY_PREVIEW + "' --check '" +
-                                folder.string() + "' " + options + " 2>/dev/null";
+    const std::string command = std::string("'") + MIRATY_PREVIEW + "' " + arguments + " " + errors;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -44,6 +45,10 @@ CheckRun runCheck(const fs::path& folder, const std::string& options = "") {
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+CheckRun runCheck(const fs::path& folder, const std::string& options = "") {
+    return runPreview("--check '" + folder.string() + "' " + options);
 }
 
 class MovieCheckTest : public ::testing::Test {
@@ -112,6 +117,19 @@ TEST_F(MovieCheckTest, FlagsEveryBrokenMovieAndFails) {
     EXPECT_EQ(run.line("scores.mmv").rfind("ok    ", 0), 0u) << "host calls are no error";
     EXPECT_NE(run.line("not_a_movie.mmv").find("not loaded"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("6 movies checked, 4 with errors"), std::string::npos) << run.out;
+}
+
+TEST_F(MovieCheckTest, TheOffscreenPreviewStopsARunawayScript) {
+    put("runaway.mmv",
+        test::movieBundle({{"main.qml", test::movieQml(12, 24,
+                                                       "onCurrentFrameChanged: if (currentFrame "
+                                                       "=== 3) { while (true) {} }")}}));
+    const CheckRun run = runPreview("'" + (folder / "runaway.mmv").string() + "' --offscreen '" +
+                                        (folder / "frames").string() + "' --frames 6",
+                                    "2>&1");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("the movie's script was stopped at frame"), std::string::npos)
+        << run.out;
 }
 
 // A PNG of a blank picture of the given size (small as a file, large once decoded).

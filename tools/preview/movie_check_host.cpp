@@ -79,6 +79,19 @@ void lookForMissingFiles(qt::MovieItem& movie, std::set<std::string>& sent) {
     }
 }
 
+// Qt's own warnings about what a movie asks of it (a shader that does not load, a picture it
+// cannot read) go to the message handler, not to the movie's engine: the host reports them as
+// the movie's warnings.
+void reportQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const std::string_view category = context.category ? context.category : "";
+    const std::string line = text.toStdString();
+    if (category.substr(0, 6) == "miraty" || line.rfind("QStandardPaths:", 0) == 0)
+        return;
+    MovieHostChannel::send("script", "Qt: " + line);
+}
+
 void processPending() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -118,6 +131,7 @@ void play(qt::MovieSession& session, qt::MovieItem& movie, const bool& stopped) 
 
 int checkInHost(const std::string& file, const qt::MovieHostLimits& limits) {
     MovieHostChannel::send("started");
+    qInstallMessageHandler(reportQtMessage);
     setTraceSink([](std::string_view tag, std::string_view line) {
         if (tag == "movie")
             classify(line);
