@@ -180,6 +180,16 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
          scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
                "onFinished: { while (true) {} } } }"),
          {"1 stopped scripts"}},
+        {"script_action_loop.mmv",
+         scene("function spin() { while (true) {} }\n SequentialAnimation { running: true; "
+               "NumberAnimation { target: movie; property: \"opacity\"; to: 0.5; duration: 30 } "
+               "ScriptAction { script: movie.spin() } }"),
+         {"1 stopped scripts"}},
+        {"behavior_loop.mmv",
+         scene("Item { id: box; Behavior on x { NumberAnimation { duration: 30; "
+               "onRunningChanged: if (!running) { while (true) {} } } } "
+               "Component.onCompleted: box.x = 100 }"),
+         {"1 stopped scripts"}},
         {"repeater_bomb.mmv",
          scene("Repeater { model: 10000000; Item {} }"),
          {"memory", "1 stopped scripts"}},
@@ -223,7 +233,7 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         << run.out;
     EXPECT_EQ(run.line("zz_good.mmv").rfind("ok    ", 0), 0u) << run.out;
     EXPECT_NE(run.line("zz_good.mmv").find("12 frames (12 shown)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("13 movies checked, 12 with errors"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("15 movies checked, 14 with errors"), std::string::npos) << run.out;
 }
 
 }  // namespace

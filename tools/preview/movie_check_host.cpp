@@ -99,8 +99,8 @@ void processPending() {
 
 // Plays the movie from frame 1 to its last frame, one display update at a time, each (with the
 // animations it drives) inside the movie's script watch.
-void play(qt::MovieSession& session, qt::MovieItem& movie, const bool& stopped) {
-    qt::ManualAnimationDriver animations;
+void play(qt::MovieSession& session, qt::MovieItem& movie, qt::ManualAnimationDriver& animations,
+          const bool& stopped) {
     std::set<int> shown;
     std::set<std::string> missing;
     session.run([&] { movie.begin(); });
@@ -149,6 +149,8 @@ int checkInHost(const std::string& file, const qt::MovieHostLimits& limits) {
     auto link = std::make_shared<qt::MovieHostLink>();
     link->host = &host;
     auto dog = std::make_shared<qt::MovieWatchdog>(limits.scriptLimitMs());
+    // Installed before the scene is made: every animation of the movie runs on this clock.
+    qt::ManualAnimationDriver animations;
     {
         qt::MovieSession session(std::move(*bytes), QStringLiteral("/check/1"),
                                  {link, nullptr, dog});
@@ -158,7 +160,7 @@ int checkInHost(const std::string& file, const qt::MovieHostLimits& limits) {
         if (qt::MovieItem* movie = session.movie(); shown && movie) {
             MovieHostChannel::send("frames", std::to_string(movie->totalFrames()));
             session.setOnRunaway([&stopped] { stopped = true; });
-            play(session, *movie, stopped);
+            play(session, *movie, animations, stopped);
             processPending();
         } else if (!shown) {
             MovieHostChannel::send("notmade", "the movie's scene was not made");
