@@ -7,6 +7,10 @@
 //   plain   the same movie QML (the same bundle, the same Movie type) put straight into a plain
 //           Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
 //
+// Before the table: the bundle check on the slowest bundles within its caps (one zlib file of
+// 16 MiB of literal-heavy text, 4000 zlib files of 4 KiB), beside Qt's resource loader unpacking
+// every file of the same bundle, against the goal of at most 200 ms.
+//
 // Each (renderer, shape, way) runs in a fresh process of its own, since a process chooses its
 // renderer once; the table gives both ways side by side and their ratio against the goal of at
 // most 1.5 times the plain window's CPU per frame.
@@ -17,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -31,11 +36,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_scene.h"
@@ -67,7 +75,8 @@ void runFor(int ms) {
 struct Row {
     double cpuPerFrameMs = 0;
     double framesPerSecond = 0;
-    double cpuShare = 0;  // of one core
+    double cpuShare = 0;      // of one core
+    double firstFrameMs = 0;  // a second movie: from its bytes in hand to its first frame shown
 };
 
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
@@ -145,12 +154,102 @@ int runOne(const std::string& way, int width, int height, int seconds) {
     runFor(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - cpu0;
-    std::printf("%.4f %.2f %.4f\n", frames ? cpu * 1000 / frames : 0.0, frames / wall, cpu / wall);
+    // A tap on the next movie in a warm process: its bytes in hand to its first frame shown.
+    double firstFrameMs = -1;
+    if (session) {
+        QElapsedTimer tap;
+        tap.start();
+        auto next = std::make_unique<qt::MovieSession>(
+            *bytes, QStringLiteral("/movie/2"),
+            qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
+        next->start([](bool) {});
+        QCoreApplication::processEvents();
+        if (qt::MovieItem* second = next->movie()) {
+            view->show(next->scene());
+            movie = second;
+            session.swap(next);
+            const int before = frames;
+            session->run([&] {
+                movie->begin();
+                view->refresh();
+            });
+            while (frames == before && tap.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            firstFrameMs = tap.nsecsElapsed() / 1e6;
+        }
+    }
+    std::printf("%.4f %.2f %.4f %.2f\n", frames ? cpu * 1000 / frames : 0.0, frames / wall,
+                cpu / wall, firstFrameMs);
     std::fflush(stdout);
     updates.stop();
     if (!session)
         delete movie;
     return 0;
+}
+
+// A bundle made by rcc of `count` files of `bytes` bytes each, of random letters from sixteen
+// (the slowest kind of stream to inflate: literal after literal).
+Bytes rccBundle(int count, std::size_t bytes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("miraty-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string qrc = "<RCC><qresource prefix=\"/\">";
+    std::mt19937 random(20261231);
+    for (int i = 0; i < count; ++i) {
+        std::string text(bytes, 'a');
+        for (char& c : text)
+            c = static_cast<char>('a' + random() % 16);
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        Files::write((dir / name).string(), Bytes(text.begin(), text.end()));
+        qrc += "<file>" + name + "</file>";
+    }
+    qrc += "</qresource></RCC>";
+    Files::write((dir / "b.qrc").string(), Bytes(qrc.begin(), qrc.end()));
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && '" MIRATY_RCC
+        "' --binary --format-version 1 --compress-algo zlib --threshold 1 -o b.rcc b.qrc";
+    Bytes out;
+    if (std::system(command.c_str()) == 0)
+        out = Files::read((dir / "b.rcc").string()).value_or(Bytes{});
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+template <class Fn>
+double medianMs(Fn fn) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+void benchBundleCheck() {
+    for (const auto& [what, count, bytes] : std::vector<std::tuple<const char*, int, std::size_t>>{
+             {"one 16 MiB zlib file", 1, std::size_t{16} << 20},
+             {"4000 zlib files of 4 KiB", 4000, 4096}}) {
+        const Bytes bundle = rccBundle(count, bytes);
+        std::string problem = "no bundle";
+        const double check =
+            medianMs([&] { problem = qt::movieBundleProblem(bundle.data(), bundle.size()); });
+        const double unpack = medianMs([&] {
+            QResource::registerResource(bundle.data(), QStringLiteral("/bench"));
+            for (QDirIterator it(QStringLiteral(":/bench"), QDirIterator::Subdirectories);
+                 it.hasNext();)
+                QResource(it.next()).uncompressedData();
+            QResource::unregisterResource(bundle.data(), QStringLiteral("/bench"));
+        });
+        std::printf(
+            "bundle check, %-24s (%5.1f MB): %6.1f ms%s | Qt's loader unpacking every file "
+            "%6.1f ms | goal <= 200 ms: %s\n",
+            what, bundle.size() / 1e6, check, problem.empty() ? "" : " (refused)", unpack,
+            check <= 200 ? "met" : "NOT met");
+    }
 }
 
 // Runs one row in a fresh process; false when it failed.
@@ -162,9 +261,9 @@ bool measure(const char* self, const std::string& renderer, int width, int heigh
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return false;
-    const int got =
-        std::fscanf(pipe, "%lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond, &row.cpuShare);
-    return ::pclose(pipe) == 0 && got == 3;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
+                                &row.cpuShare, &row.firstFrameMs);
+    return ::pclose(pipe) == 0 && got == 4;
 }
 
 int runTable(const char* self, int seconds) {
@@ -191,6 +290,10 @@ int runTable(const char* self, int seconds) {
                 renderer.c_str(), w, h, player.cpuPerFrameMs, player.framesPerSecond,
                 player.cpuShare * 100, plain.cpuPerFrameMs, plain.framesPerSecond,
                 plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
+            std::printf(
+                "%-9s %-10s | next movie's first frame %6.1f ms (in the app's process; goal "
+                "<= 300 ms with a warm host)\n",
+                "", "", player.firstFrameMs);
         }
     }
     std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
@@ -215,5 +318,9 @@ int main(int argc, char** argv) {
         return runOne(argv[4], width, height, std::atoi(argv[5]));
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    {
+        QCoreApplication app(argc, argv);
+        benchBundleCheck();
+    }
     return runTable(argv[0], seconds);
 }
