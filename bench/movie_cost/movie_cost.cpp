@@ -41,6 +41,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/process_clock.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/qt/movie_bundle_check.h"
@@ -59,18 +60,8 @@ namespace {
 
 constexpr const char* kMovie = "olum/f2/o_f2_a1.mmv";
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runFor(int ms) {
-    QEventLoop wait;
-    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-    wait.exec();
-}
+using miraty::bench::cpuSeconds;
+using miraty::bench::runFor;
 
 struct Row {
     double cpuPerFrameMs = 0;

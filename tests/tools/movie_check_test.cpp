@@ -221,8 +221,13 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
     put("zz_good.mmv", test::movieBundle({{"main.qml", test::movieQml(12, 24)}}));
     const CheckRun run = runCheck(folder, "--max-memory 256");
     EXPECT_EQ(run.exitCode, 1) << run.out;
+    // Where the platform lacks the walls that keep a host to Qt's own files, the report says so,
+    // and a picture outside the movie is not refused there.
+    const bool walled = run.out.find("\nnote: ") == std::string::npos;
     for (const Case& c : cases) {
         const std::string line = run.line(c.name);
+        if (!walled && std::string(c.name) == "rich_text_file.mmv")
+            continue;
         EXPECT_EQ(line.rfind("ERROR ", 0), 0u) << c.name << "\n" << run.out;
         EXPECT_TRUE(std::any_of(
             c.reported.begin(), c.reported.end(),
@@ -233,7 +238,10 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         << run.out;
     EXPECT_EQ(run.line("zz_good.mmv").rfind("ok    ", 0), 0u) << run.out;
     EXPECT_NE(run.line("zz_good.mmv").find("12 frames (12 shown)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("15 movies checked, 14 with errors"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(walled ? "15 movies checked, 14 with errors"
+                                  : "15 movies checked, 13 with errors"),
+              std::string::npos)
+        << run.out;
 }
 
 }  // namespace

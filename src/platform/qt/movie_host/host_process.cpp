@@ -1,5 +1,7 @@
 #include "platform/qt/movie_host/host_process.h"
 
+#include "platform/qt/movie_host/host_channel.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -199,14 +201,7 @@ bool MovieHostProcess::send(std::string_view line) {
         return false;
     std::string text(line);
     text += '\n';
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    return sendAll(fd_, text);
 }
 
 void MovieHostProcess::kill(MovieHostEnd::How why) {
