@@ -2,6 +2,7 @@
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <filesystem>
@@ -387,6 +388,9 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
     ASSERT_GT(crafted.size(), 100u);
     crafted.resize(84);
     crafted[10] = 0x7f;  // the tree 2 GB away
+    const QByteArray stream = qCompress(QByteArray(8 << 20, 'x'), 9);
+    const auto sharedStream =
+        test::craftedMany(50, std::string(stream.constData(), stream.size()), true, true);
     auto truncated = test::sampleMovie("olum/f2/o_f2_i1.mmv");
     truncated.resize(truncated.size() / 2);
 
@@ -400,6 +404,17 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         {"truncated bundle", truncated, Outcome::NotShown},
         {"crafted bundle", crafted, Outcome::NotShown},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Dropped},
+        {"one stream shared by 50 files", sharedStream, Outcome::NotShown},
+        // The app's work for a call is not the movie's time: a loop of calls is stopped by
+        // their number, and none of them scores.
+        {"evaluate loop", atFrame3("while (true) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
+         Outcome::Dropped},
+        {"a thousand evaluations at once",
+         atFrame3("for (var i = 0; i < 1000; ++i) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
+         Outcome::Dropped},
+        {"evaluate, then a runaway loop",
+         atFrame3("host.evaluate(0, 30, 30, 60, 60, 90, 90, 120); while (true) {}"),
+         Outcome::Dropped},
         {"grab and save",
          atFrame3("movie.grabToImage(function(r) { r.saveToFile(\"" + written + "\") })"),
          Outcome::PlaysOn},
