@@ -64,6 +64,21 @@ bool isMovieExtension(const std::string& value) {
     return true;
 }
 
+// A whole number of MiB within the bounds, in bytes; nullopt otherwise.
+std::optional<std::size_t> movieMemoryBytes(const std::string& value) {
+    if (value.empty() || value.size() > 4)
+        return std::nullopt;
+    std::size_t mib = 0;
+    for (char c : value) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        mib = mib * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (mib < kMinMovieMemoryMiB || mib > kMaxMovieMemoryMiB)
+        return std::nullopt;
+    return mib << 20;
+}
+
 std::string withoutTrailingSlash(std::string value) {
     while (!value.empty() && value.back() == '/')
         value.pop_back();
@@ -90,6 +105,13 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
         if (!isMovieExtension(value))
             return false;
         d.movieExtension = value;
+        return true;
+    }
+    if (key == "movie_memory_mib") {
+        const auto bytes = movieMemoryBytes(value);
+        if (!bytes)
+            return false;
+        d.movieMemoryBytes = *bytes;
         return true;
     }
     if (key == "ca_certificate") {
@@ -125,6 +147,7 @@ void loadSettings(Deployment& d, const std::string& installDir) {
     d.reportServer = parsed.reportServer;
     d.movieExtension = parsed.movieExtension;
     d.caCertificate = parsed.caCertificate;
+    d.movieMemoryBytes = parsed.movieMemoryBytes;
 }
 
 bool isHexDigest(const std::string& text) {

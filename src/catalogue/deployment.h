@@ -2,12 +2,15 @@
 // Deployment data shipped in the install directory, read once at start-up:
 //   deploy/miraty.conf   key = value lines: download_server, content_server, report_server
 //                        (base addresses without a trailing slash), movie_extension (".mmv"),
-//                        ca_certificate (optional, a PEM file relative to the install directory)
+//                        ca_certificate (optional, a PEM file relative to the install directory),
+//                        movie_memory_mib (optional, the memory a movie's process may use, in
+//                        MiB, 64 to 4096; 512 when not set)
 //   deploy/digests.txt   "sha256-hex  key" lines as sha256sum writes them; the key is a pack
 //                        address path ("/kalvenor/miraty/olum/f2.zip") or a movie path under
 //                        app-private storage ("orvane/miraty/olum/f2/o_f2_a1.mmv")
 // A missing or malformed file is one diagnostic line; the app then starts without network
 // features (empty addresses) and with no digests, so every pack is refused.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +18,9 @@
 namespace miraty::catalogue {
 
 inline constexpr const char* kDefaultMovieExtension = ".mmv";
+inline constexpr std::size_t kDefaultMovieMemoryMiB = 512;
+inline constexpr std::size_t kMinMovieMemoryMiB = 64;
+inline constexpr std::size_t kMaxMovieMemoryMiB = 4096;
 
 // Expected digests by key: lower-case hex SHA-256.
 using Digests = std::map<std::string, std::string>;
@@ -31,6 +37,7 @@ struct Deployment {
     std::string reportServer;  // "http://127.0.0.1:8080"
     std::string movieExtension = kDefaultMovieExtension;
     std::string caCertificate;  // absolute path, empty when none
+    std::size_t movieMemoryBytes = kDefaultMovieMemoryMiB << 20;
     Digests digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }

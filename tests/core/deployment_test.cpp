@@ -20,6 +20,7 @@ TEST(Deployment, Settings) {
         std::optional<std::string> conf;  // nullopt: no file
         std::string download, content, report, extension, ca;
         int traceLines;
+        std::size_t movieMemoryMiB = 512;
     };
     const std::vector<Row> rows = {
         {"complete",
@@ -29,9 +30,10 @@ TEST(Deployment, Settings) {
          "\n"
          "report_server = http://127.0.0.1:8080\r\n"
          "movie_extension = .mmv2\n"
-         "ca_certificate = deploy/ca.pem\n",
+         "ca_certificate = deploy/ca.pem\n"
+         "movie_memory_mib = 256\n",
          "https://127.0.0.1:8443", "https://127.0.0.1:8444", "http://127.0.0.1:8080", ".mmv2",
-         "<install>/deploy/ca.pem", 0},
+         "<install>/deploy/ca.pem", 0, 256},
         {"missing file", std::nullopt, "", "", "", ".mmv", "", 1},
         {"line without a value", "download_server = https://a\nmovie_extension\n", "", "", "",
          ".mmv", "", 1},
@@ -42,6 +44,12 @@ TEST(Deployment, Settings) {
         {"packs over plain http", "download_server = http://a\n", "", "", "", ".mmv", "", 1},
         {"pages over plain http", "content_server = http://a\n", "", "", "", ".mmv", "", 1},
         {"scheme only", "download_server = https://\n", "", "", "", ".mmv", "", 1},
+        {"movie memory at its bounds", "movie_memory_mib = 64\n", "", "", "", ".mmv", "", 0, 64},
+        {"movie memory below its bound", "movie_memory_mib = 63\n", "", "", "", ".mmv", "", 1},
+        {"movie memory above its bound", "movie_memory_mib = 4097\n", "", "", "", ".mmv", "", 1},
+        {"movie memory in bytes", "movie_memory_mib = 536870912\n", "", "", "", ".mmv", "", 1},
+        {"movie memory with a unit", "movie_memory_mib = 512M\n", "", "", "", ".mmv", "", 1},
+        {"movie memory negative", "movie_memory_mib = -512\n", "", "", "", ".mmv", "", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -60,6 +68,7 @@ TEST(Deployment, Settings) {
             ca = install.path() + ca.substr(9);
         EXPECT_EQ(d.caCertificate, ca);
         EXPECT_EQ(d.hasNetwork(), !r.download.empty());
+        EXPECT_EQ(d.movieMemoryBytes, r.movieMemoryMiB << 20);
         EXPECT_EQ(static_cast<int>(trace.lines().size()), r.traceLines);
     }
 }
