@@ -9,17 +9,27 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/movie_host/shared_frame.h"
+#include "platform/qt/movie_scene.h"
+#include "support/stage_driver.h"
 
 namespace miraty {
 namespace {
 
+using platform::qt::MovieScene;
 using platform::qt::receiveWithDescriptor;
 using platform::qt::sendWithDescriptor;
 using platform::qt::SharedFrame;
@@ -180,6 +190,50 @@ TEST(SharedFrameTest, ExtraDescriptorsAreClosed) {
     ::close(received->fd);
     ::close(pair[0]);
     ::close(pair[1]);
+}
+
+// A movie's scene drawn by the software scene graph goes straight into the shared memory: the
+// picture it returns is that memory, and the other side's mapping shows each new frame.
+TEST(SharedFrameTest, AMovieSceneDrawsStraightIntoSharedMemory) {
+    test::ensureGuiApplication();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nRectangle { width: 40; height: 30; color: '#ff0000' }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_TRUE(item) << component.errorString().toStdString();
+    std::optional<SharedFrame> host;
+    std::optional<SharedFrame> app;
+    {
+        MovieScene scene;
+        item->setParentItem(scene.root());
+        scene.drawInto([&](QSize pixels) -> QImage* {
+            host = SharedFrame::create(pixels);
+            if (!host)
+                return nullptr;
+            app = SharedFrame::adopt(::fcntl(host->fd(), F_DUPFD_CLOEXEC, 0), pixels);
+            return &host->image();
+        });
+        const QImage first = scene.render(2.0);
+        ASSERT_TRUE(host && app);
+        EXPECT_EQ(first.size(), QSize(80, 60));
+        EXPECT_EQ(first.constBits(), host->image().constBits()) << "no copy of the picture";
+        EXPECT_EQ(app->image().pixel(70, 50), qRgba(255, 0, 0, 255));
+
+        item->setProperty("color", QColor(0, 0, 255));
+        QCoreApplication::processEvents();
+        scene.render(2.0);
+        EXPECT_EQ(app->image().pixel(70, 50), qRgba(0, 0, 255, 255));
+
+        // A giver whose memory does not fit the picture gets nothing drawn into it.
+        scene.drawInto([](QSize) -> QImage* {
+            static QImage wrong(QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+            return &wrong;
+        });
+        EXPECT_TRUE(scene.render(2.0).isNull());
+        item->setParentItem(nullptr);
+    }
 }
 
 }  // namespace

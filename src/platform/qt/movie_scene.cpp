@@ -33,6 +33,13 @@ void uncachePictures(QQuickItem* item) {
         uncachePictures(child);
 }
 
+// A picture over the same memory that does not share the given picture's data: a copy of the
+// picture itself would make the next drawing into it copy its memory first.
+QImage over(const QImage& memory) {
+    return QImage(memory.constBits(), memory.width(), memory.height(), memory.bytesPerLine(),
+                  memory.format());
+}
+
 }  // namespace
 
 // A context and an offscreen surface of the scene's own, and the texture it draws into.
@@ -153,12 +160,13 @@ bool MovieScene::prepare(QSize pixels) {
     }
     if (pixels != pixels_) {
         pixels_ = pixels;
+        if (!takeTarget(pixels))
+            return false;
         if (software) {
-            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            picture_.fill(Qt::transparent);
             // The renderer scales by the window's pixel ratio itself: a picture that says
             // it has one would be scaled twice by its painter.
-            window_->setRenderTarget(QQuickRenderTarget::fromPaintDevice(&picture_));
+            window_->setRenderTarget(
+                QQuickRenderTarget::fromPaintDevice(target_ ? target_ : &picture_));
         } else {
             if (!gl_->makeTarget(pixels)) {
                 trace("movie", "no OpenGL texture for the movie's scene");
@@ -177,6 +185,31 @@ bool MovieScene::prepare(QSize pixels) {
             return false;
         }
     }
+    return true;
+}
+
+void MovieScene::drawInto(PictureMemory memory) {
+    memory_ = std::move(memory);
+    target_ = nullptr;
+    pixels_ = QSize();  // the next picture takes its memory from the giver
+}
+
+bool MovieScene::takeTarget(QSize pixels) {
+    target_ = nullptr;
+    if (!memory_) {
+        picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture_.fill(Qt::transparent);
+        return true;
+    }
+    picture_ = QImage();
+    target_ = memory_(pixels);
+    if (!target_ || target_->size() != pixels ||
+        target_->format() != QImage::Format_ARGB32_Premultiplied) {
+        trace("movie", "no memory to draw the movie's picture into");
+        target_ = nullptr;
+        return false;
+    }
+    target_->fill(Qt::transparent);
     return true;
 }
 
@@ -210,7 +243,14 @@ QImage MovieScene::render(double scale) {
     control_->render();
     control_->endFrame();
     *dirty_ = false;
-    return gl_ ? gl_->read(pixels) : picture_;
+    if (!gl_)
+        return target_ ? over(*target_) : picture_;
+    QImage read = gl_->read(pixels);
+    if (!target_)
+        return read;
+    read.convertTo(QImage::Format_ARGB32_Premultiplied);
+    std::copy_n(read.constBits(), read.sizeInBytes(), target_->bits());
+    return over(*target_);
 }
 
 bool MovieScene::deliver(QEvent* event) {

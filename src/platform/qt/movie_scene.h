@@ -5,6 +5,7 @@
 // and its window are this scene's: nothing in it leads to the app's items or window.
 #include <QImage>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 
 class QEvent;
@@ -28,6 +29,12 @@ class MovieScene {
     QSizeF contentSize() const;
     // Whether the scene changed since it was last drawn.
     bool dirty() const { return *dirty_; }
+    // Memory to draw into for a picture of that many pixels (nullptr: none), kept by its giver
+    // until it is asked for memory of another size or the scene goes.
+    using PictureMemory = std::function<QImage*(QSize pixels)>;
+    // From now on the software scene graph draws straight into memory from memory (a picture
+    // shared with another process); the OpenGL one copies its read-back picture into it.
+    void drawInto(PictureMemory memory);
     // Draws the scene at scale pixels per movie unit; a null picture when it cannot be drawn.
     QImage render(double scale);
     // Sends a pointer event made for the scene's window; whether an item took it.
@@ -38,6 +45,7 @@ class MovieScene {
   private:
     struct Gl;
     bool prepare(QSize pixels);
+    bool takeTarget(QSize pixels);
 
     std::unique_ptr<QQuickRenderControl> control_;
     std::unique_ptr<QQuickWindow> window_;
@@ -48,6 +56,8 @@ class MovieScene {
     QSize pixels_;
     double scale_ = 0;
     QImage picture_;
+    PictureMemory memory_;
+    QImage* target_ = nullptr;  // the memory drawn into, when it is given
 };
 
 }  // namespace miraty::platform::qt
