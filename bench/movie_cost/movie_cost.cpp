@@ -4,6 +4,9 @@
 //
 //   player  the app's movie player: the movie in its own sandboxed engine and scene, drawn into
 //           a picture on each changed frame and shown by the movie view in the window
+//   hosted  the shape of the player with a movie host: the movie in a child process of its own,
+//           which draws each changed frame straight into memory shared with the window's
+//           process; the window shows that memory (CPU of both processes counted)
 //   plain   the same movie QML (the same bundle, the same Movie type) put straight into a plain
 //           Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
 //
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "common/process_clock.h"
+#include "hosted.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/qt/movie_bundle_check.h"
@@ -71,7 +75,8 @@ struct Row {
 };
 
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
-int runOne(const std::string& way, int width, int height, int seconds) {
+int runOne(const char* self, const std::string& renderer, const std::string& way, int width,
+           int height, int seconds) {
     const auto bytes = Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
     if (!bytes) {
         std::fprintf(stderr, "no sample movie %s\n", kMovie);
@@ -86,6 +91,45 @@ int runOne(const std::string& way, int width, int height, int seconds) {
     qt::MovieView* view = nullptr;
     std::unique_ptr<QQmlEngine> engine;
     QQuickItem* shown = nullptr;
+    miraty::bench::HostedMovie* hosted = nullptr;
+    if (way == "hosted") {
+        hosted = new miraty::bench::HostedMovie(window.contentItem());
+        if (!hosted->start(self, renderer, width, height)) {
+            std::fprintf(stderr, "the movie host did not start\n");
+            return 1;
+        }
+        window.show();
+        int frames = 0;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+        QTimer updates;
+        updates.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&updates, &QTimer::timeout, [hosted] { hosted->displayUpdate(); });
+        updates.start(1000 / kDisplayRate);
+        runFor(1000);
+        frames = 0;
+        hosted->markCpu();
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        runFor(seconds * 1000);
+        const double wall = clock.elapsed() / 1000.0;
+        const double cpu = cpuSeconds() - cpu0 + hosted->childCpuSeconds();
+        updates.stop();
+        QElapsedTimer tap;
+        tap.start();
+        double firstFrameMs = -1;
+        const int before = frames;
+        if (hosted->nextMovie()) {
+            while (frames == before && tap.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            firstFrameMs = tap.nsecsElapsed() / 1e6;
+        }
+        std::printf("%.4f %.2f %.4f %.2f\n", frames ? cpu * 1000 / before : 0.0, before / wall,
+                    cpu / wall, firstFrameMs);
+        std::fflush(stdout);
+        delete hosted;
+        return 0;
+    }
     if (way == "player") {
         session = std::make_unique<qt::MovieSession>(
             *bytes, QStringLiteral("/movie/1"),
@@ -265,15 +309,18 @@ int runTable(const char* self, int seconds) {
     bool allMet = true;
     for (const std::string renderer : {"software", "opengl"}) {
         for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
-            Row player, plain;
+            Row player, hosted, plain;
             if (!measure(self, renderer, w, h, "player", seconds, player) ||
                 !measure(self, renderer, w, h, "plain", seconds, plain)) {
                 std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
                 allMet = false;
                 continue;
             }
-            const double ratio =
-                plain.cpuPerFrameMs > 0 ? player.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
+            const bool hostedMeasured = measure(self, renderer, w, h, "hosted", seconds, hosted);
+            const auto ratioOf = [&plain](const Row& r) {
+                return plain.cpuPerFrameMs > 0 ? r.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
+            };
+            const double ratio = ratioOf(player);
             allMet = allMet && ratio <= 1.5;
             std::printf(
                 "%-9s %4dx%-5d | %6.2f ms %6.1f/s %5.1f %% | %6.2f ms %6.1f/s %5.1f %% | %.2fx "
@@ -285,6 +332,15 @@ int runTable(const char* self, int seconds) {
                 "%-9s %-10s | next movie's first frame %6.1f ms (in the app's process; goal "
                 "<= 300 ms with a warm host)\n",
                 "", "", player.firstFrameMs);
+            if (!hostedMeasured) {
+                std::printf("%-9s %-10s | hosted: could not be measured\n", "", "");
+                continue;
+            }
+            std::printf(
+                "%-9s %-10s | hosted: %6.2f ms %6.1f/s %5.1f %% (both processes) | %.2fx %s; next "
+                "movie's first frame in the warm host %6.1f ms (goal <= 300 ms)\n",
+                "", "", hosted.cpuPerFrameMs, hosted.framesPerSecond, hosted.cpuShare * 100,
+                ratioOf(hosted), ratioOf(hosted) <= 1.5 ? "met" : "NOT met", hosted.firstFrameMs);
         }
     }
     std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
@@ -294,6 +350,17 @@ int runTable(const char* self, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--host-side") {
+        // The movie host's side of the hosted way: never shown, drawn through a render control.
+        if (std::string(argv[2]) == "software")
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        else
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QGuiApplication app(argc, argv);
+        qt::registerMovieTypes();
+        qt::MovieSound::setAudioEnabled(false);
+        return miraty::bench::hostSide(std::atoi(argv[3]), std::atoi(argv[4]));
+    }
     if (argc == 6 && std::string(argv[1]) == "--one") {
         const std::string renderer = argv[2];
         int width = 0, height = 0;
@@ -306,7 +373,7 @@ int main(int argc, char** argv) {
         QGuiApplication app(argc, argv);
         qt::registerMovieTypes();
         qt::MovieSound::setAudioEnabled(false);
-        return runOne(argv[4], width, height, std::atoi(argv[5]));
+        return runOne(argv[0], renderer, argv[4], width, height, std::atoi(argv[5]));
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     {
