@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QQuickWindow>
-#include <QSGImageNode>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "platform/qt/movie_scene.h"
 #include "platform/qt/movie_session.h"
 #include "platform/qt/movie_watchdog.h"
+#include "platform/qt/picture_node.h"
 
 namespace miraty::bench {
 
@@ -123,31 +123,6 @@ bool HostedMovie::nextMovie() {
     return true;
 }
 
-namespace {
-
-// The shared picture on the window's scene graph: a texture made from it on each new picture.
-class PictureNode : public QSGNode {
-  public:
-    PictureNode(QQuickWindow* window, const QImage& picture)
-        : texture_(window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel)),
-          image_(window->createImageNode()) {
-        image_->setTexture(texture_.get());
-        image_->setSourceRect(QRectF(QPointF(), texture_->textureSize()));
-        appendChildNode(image_);
-    }
-    ~PictureNode() override {
-        removeChildNode(image_);
-        delete image_;
-    }
-    void setRect(const QRectF& rect) { image_->setRect(rect); }
-
-  private:
-    std::unique_ptr<QSGTexture> texture_;
-    QSGImageNode* image_;
-};
-
-}  // namespace
-
 QSGNode* HostedMovie::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!changed_ && old)
         return old;
@@ -156,7 +131,12 @@ QSGNode* HostedMovie::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     changed_ = false;
     if (!frame_)
         return nullptr;
-    auto* node = new PictureNode(window(), frame_->image());
+    // A texture made from the shared picture on each new picture.
+    QSGTexture* texture =
+        window()->createTextureFromImage(frame_->image(), QQuickWindow::TextureHasAlphaChannel);
+    if (!texture)
+        return nullptr;
+    auto* node = new platform::qt::PictureNode(window(), texture);
     node->setRect(QRectF(QPointF(), QSizeF(frame_->size())));
     return node;
 }

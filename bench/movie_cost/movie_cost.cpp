@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -74,6 +75,51 @@ struct Row {
     double firstFrameMs = 0;  // a second movie: from its bytes in hand to its first frame shown
 };
 
+// What one way does besides drawing: a step on each display update, the CPU time spent outside
+// this process (a host's), and the next movie started (false when it was not).
+struct Way {
+    std::function<void()> step;
+    std::function<void()> markOtherCpu = [] {};
+    std::function<double()> otherCpuSeconds = [] { return 0.0; };
+    std::function<bool()> startNextMovie = [] { return false; };
+};
+
+// Shows the window and plays for `seconds` (after a second to settle: first pictures, caches);
+// then a tap on the next movie in the warm process: from asking for it to its first frame shown.
+// Prints one line.
+int play(QQuickWindow& window, const Way& way, int seconds) {
+    window.show();
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTimer updates;
+    updates.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&updates, &QTimer::timeout, way.step);
+    updates.start(1000 / kDisplayRate);
+    runFor(1000);
+    frames = 0;
+    way.markOtherCpu();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(seconds * 1000);
+    const double wall = clock.elapsed() / 1000.0;
+    const int shown = frames;
+    const double cpu = cpuSeconds() - cpu0 + way.otherCpuSeconds();
+    updates.stop();
+    double firstFrameMs = -1;
+    QElapsedTimer tap;
+    tap.start();
+    if (way.startNextMovie()) {
+        while (frames == shown && tap.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        firstFrameMs = tap.nsecsElapsed() / 1e6;
+    }
+    std::printf("%.4f %.2f %.4f %.2f\n", shown ? cpu * 1000 / shown : 0.0, shown / wall, cpu / wall,
+                firstFrameMs);
+    std::fflush(stdout);
+    return 0;
+}
+
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
 int runOne(const char* self, const std::string& renderer, const std::string& way, int width,
            int height, int seconds) {
@@ -85,51 +131,24 @@ int runOne(const char* self, const std::string& renderer, const std::string& way
     QQuickWindow window;
     window.resize(width, height);
     window.setColor(Qt::black);
+    if (way == "hosted") {
+        auto* hosted = new miraty::bench::HostedMovie(window.contentItem());
+        if (!hosted->start(self, renderer, width, height)) {
+            std::fprintf(stderr, "the movie host did not start\n");
+            return 1;
+        }
+        return play(window,
+                    {[hosted] { hosted->displayUpdate(); }, [hosted] { hosted->markCpu(); },
+                     [hosted] { return hosted->childCpuSeconds(); },
+                     [hosted] { return hosted->nextMovie(); }},
+                    seconds);
+    }
     auto link = std::make_shared<qt::MovieHostLink>();
     std::unique_ptr<qt::MovieSession> session;
     qt::MovieItem* movie = nullptr;
     qt::MovieView* view = nullptr;
     std::unique_ptr<QQmlEngine> engine;
     QQuickItem* shown = nullptr;
-    miraty::bench::HostedMovie* hosted = nullptr;
-    if (way == "hosted") {
-        hosted = new miraty::bench::HostedMovie(window.contentItem());
-        if (!hosted->start(self, renderer, width, height)) {
-            std::fprintf(stderr, "the movie host did not start\n");
-            return 1;
-        }
-        window.show();
-        int frames = 0;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-        QTimer updates;
-        updates.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&updates, &QTimer::timeout, [hosted] { hosted->displayUpdate(); });
-        updates.start(1000 / kDisplayRate);
-        runFor(1000);
-        frames = 0;
-        hosted->markCpu();
-        const double cpu0 = cpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        runFor(seconds * 1000);
-        const double wall = clock.elapsed() / 1000.0;
-        const double cpu = cpuSeconds() - cpu0 + hosted->childCpuSeconds();
-        updates.stop();
-        QElapsedTimer tap;
-        tap.start();
-        double firstFrameMs = -1;
-        const int before = frames;
-        if (hosted->nextMovie()) {
-            while (frames == before && tap.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            firstFrameMs = tap.nsecsElapsed() / 1e6;
-        }
-        std::printf("%.4f %.2f %.4f %.2f\n", frames ? cpu * 1000 / before : 0.0, before / wall,
-                    cpu / wall, firstFrameMs);
-        std::fflush(stdout);
-        delete hosted;
-        return 0;
-    }
     if (way == "player") {
         session = std::make_unique<qt::MovieSession>(
             *bytes, QStringLiteral("/movie/1"),
@@ -160,14 +179,10 @@ int runOne(const char* self, const std::string& renderer, const std::string& way
     const double units = std::max(movie->width(), 1.0), unitsHigh = std::max(movie->height(), 1.0);
     shown->setTransformOrigin(QQuickItem::TopLeft);
     shown->setScale(std::min(width / units, height / unitsHigh));
-    window.show();
     movie->begin();
 
-    int frames = 0;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    QTimer updates;
-    updates.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&updates, &QTimer::timeout, [&] {
+    Way played;
+    played.step = [&] {
         const auto step = [&] {
             if (movie->currentFrame() >= movie->totalFrames())
                 movie->gotoAndPlay(1);
@@ -179,47 +194,32 @@ int runOne(const char* self, const std::string& renderer, const std::string& way
             session->run(step);
         else
             step();
-    });
-    updates.start(1000 / kDisplayRate);
-    runFor(1000);  // settle: first pictures, caches
-    frames = 0;
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    runFor(seconds * 1000);
-    const double wall = clock.elapsed() / 1000.0;
-    const double cpu = cpuSeconds() - cpu0;
-    // A tap on the next movie in a warm process: its bytes in hand to its first frame shown.
-    double firstFrameMs = -1;
-    if (session) {
-        QElapsedTimer tap;
-        tap.start();
+    };
+    // The next movie in the app's own process: its bytes in hand to its first frame shown.
+    played.startNextMovie = [&] {
+        if (!session)
+            return false;
         auto next = std::make_unique<qt::MovieSession>(
             *bytes, QStringLiteral("/movie/2"),
             qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
         next->start([](bool) {});
         QCoreApplication::processEvents();
-        if (qt::MovieItem* second = next->movie()) {
-            view->show(next->scene());
-            movie = second;
-            session.swap(next);
-            const int before = frames;
-            session->run([&] {
-                movie->begin();
-                view->refresh();
-            });
-            while (frames == before && tap.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            firstFrameMs = tap.nsecsElapsed() / 1e6;
-        }
-    }
-    std::printf("%.4f %.2f %.4f %.2f\n", frames ? cpu * 1000 / frames : 0.0, frames / wall,
-                cpu / wall, firstFrameMs);
-    std::fflush(stdout);
-    updates.stop();
+        qt::MovieItem* second = next->movie();
+        if (!second)
+            return false;
+        view->show(next->scene());
+        movie = second;
+        session.swap(next);
+        session->run([&] {
+            movie->begin();
+            view->refresh();
+        });
+        return true;
+    };
+    const int result = play(window, played, seconds);
     if (!session)
         delete movie;
-    return 0;
+    return result;
 }
 
 // A bundle made by rcc of `count` files of `bytes` bytes each, of random letters from sixteen

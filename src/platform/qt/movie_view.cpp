@@ -4,12 +4,11 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QQuickWindow>
-#include <QSGImageNode>
 #include <QTouchEvent>
 #include <algorithm>
-#include <memory>
 
 #include "platform/qt/movie_scene.h"
+#include "platform/qt/picture_node.h"
 #include "platform/qt/qt_stage.h"
 
 namespace miraty::platform::qt {
@@ -50,32 +49,6 @@ void MovieView::refresh() {
     pictureChanged_ = true;
     update();
 }
-
-namespace {
-
-// The movie's picture on the app's scene graph: an image node and its texture, owned here
-// (not every scene graph's image node deletes a texture it was told it owns).
-class PictureNode : public QSGNode {
-  public:
-    PictureNode(QQuickWindow* window, QSGTexture* texture)
-        : texture_(texture), image_(window->createImageNode()) {
-        image_->setTexture(texture);
-        image_->setFiltering(QSGTexture::Linear);
-        image_->setSourceRect(QRectF(QPointF(), texture->textureSize()));
-        appendChildNode(image_);
-    }
-    ~PictureNode() override {
-        removeChildNode(image_);
-        delete image_;
-    }
-    void setRect(const QRectF& rect) { image_->setRect(rect); }
-
-  private:
-    std::unique_ptr<QSGTexture> texture_;
-    QSGImageNode* image_;
-};
-
-}  // namespace
 
 QSGNode* MovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!pictureChanged_ && old) {
