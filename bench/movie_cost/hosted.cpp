@@ -137,7 +137,7 @@ QSGNode* HostedMovie::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!texture)
         return nullptr;
     auto* node = new platform::qt::PictureNode(window(), texture);
-    node->setRect(QRectF(QPointF(), QSizeF(frame_->size())));
+    node->setRect(QRectF(QPointF(), QSizeF(frame_->size())), true);
     return node;
 }
 

@@ -347,18 +347,25 @@ int runTable(const char* self, int seconds) {
     return 0;
 }
 
+// A process chooses its renderer once, before its Qt application is made.
+void useRenderer(const std::string& renderer) {
+    QQuickWindow::setGraphicsApi(renderer == "software" ? QSGRendererInterface::Software
+                                                        : QSGRendererInterface::OpenGL);
+}
+
+void prepareMovies() {
+    qt::registerMovieTypes();
+    qt::MovieSound::setAudioEnabled(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--host-side") {
         // The movie host's side of the hosted way: never shown, drawn through a render control.
-        if (std::string(argv[2]) == "software")
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        else
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        useRenderer(argv[2]);
         QGuiApplication app(argc, argv);
-        qt::registerMovieTypes();
-        qt::MovieSound::setAudioEnabled(false);
+        prepareMovies();
         return miraty::bench::hostSide(std::atoi(argv[3]), std::atoi(argv[4]));
     }
     if (argc == 6 && std::string(argv[1]) == "--one") {
@@ -366,13 +373,9 @@ int main(int argc, char** argv) {
         int width = 0, height = 0;
         if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2)
             return 2;
-        if (renderer == "software")
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        else
-            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        useRenderer(renderer);
         QGuiApplication app(argc, argv);
-        qt::registerMovieTypes();
-        qt::MovieSound::setAudioEnabled(false);
+        prepareMovies();
         return runOne(argv[0], renderer, argv[4], width, height, std::atoi(argv[5]));
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QTouchEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/qt/movie_scene.h"
 #include "platform/qt/picture_node.h"
@@ -36,6 +37,18 @@ double MovieView::scaleOnScreen() const {
     return std::max(unit.width(), unit.height()) * window()->effectiveDevicePixelRatio();
 }
 
+bool MovieView::pixelExact() const {
+    const double scale = scaleOnScreen();
+    if (!window() || picture_.isNull() || scale != drawnScale_)
+        return false;
+    const double ratio = window()->effectiveDevicePixelRatio();
+    const QPointF origin = mapToScene(QPointF()) * ratio;
+    const QPointF across = mapToScene(QPointF(1, 0)) * ratio - origin;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
+           picture_.width() == width() * scale && picture_.height() == height() * scale;
+}
+
 bool MovieView::wantsRefresh() const {
     return scene_ && window() && (scene_->dirty() || scaleOnScreen() != drawnScale_);
 }
@@ -52,7 +65,7 @@ void MovieView::refresh() {
 
 QSGNode* MovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!pictureChanged_ && old) {
-        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()));
+        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()), pixelExact());
         return old;
     }
     // A new picture, a new node, made on the thread that draws.
@@ -65,7 +78,7 @@ QSGNode* MovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!texture)
         return nullptr;
     auto* node = new PictureNode(window(), texture);
-    node->setRect(QRectF(QPointF(), size()));
+    node->setRect(QRectF(QPointF(), size()), pixelExact());
     return node;
 }
 

@@ -39,6 +39,8 @@ class MovieView : public QQuickItem {
 
   private:
     double scaleOnScreen() const;
+    // Whether each pixel of the picture covers one pixel of the screen.
+    bool pixelExact() const;
     void forwardMouse(QMouseEvent* event);
 
     MovieScene* scene_ = nullptr;

@@ -14,7 +14,6 @@ class PictureNode : public QSGNode {
     PictureNode(QQuickWindow* window, QSGTexture* texture)
         : texture_(texture), image_(window->createImageNode()) {
         image_->setTexture(texture);
-        image_->setFiltering(QSGTexture::Linear);
         image_->setSourceRect(QRectF(QPointF(), texture->textureSize()));
         appendChildNode(image_);
     }
@@ -24,7 +23,12 @@ class PictureNode : public QSGNode {
     }
     PictureNode(const PictureNode&) = delete;
     PictureNode& operator=(const PictureNode&) = delete;
-    void setRect(const QRectF& rect) { image_->setRect(rect); }
+    // pixelExact: each pixel of the picture covers one pixel of the screen, so it is copied as it
+    // stands (smoothing there changes nothing but costs the software renderer most of a frame).
+    void setRect(const QRectF& rect, bool pixelExact) {
+        image_->setRect(rect);
+        image_->setFiltering(pixelExact ? QSGTexture::Nearest : QSGTexture::Linear);
+    }
 
   private:
     std::unique_ptr<QSGTexture> texture_;
