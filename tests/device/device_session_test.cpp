@@ -202,6 +202,28 @@ TEST(DeviceSessionPortrait, TheUprightScreenShowsTheSidewaysPictureTurnedAQuarte
     EXPECT_EQ(topBar, QColor(sideways->pixel(100, 540)));
 }
 
+// The turned stage on the OpenGL scene graph looks as it does on the software one.
+TEST(DeviceSessionPortrait, TheTurnedStageLooksAlikeOnBothRenderers) {
+    SKIP_WITHOUT(Backend::Headless);
+    std::optional<QImage> pictures[2];
+    for (const bool openGl : {false, true}) {
+        SCOPED_TRACE(openGl ? "opengl" : "software");
+        WaylandCompositor weston({1080, 2340, Backend::Headless, openGl});
+        ASSERT_TRUE(weston.ready()) << weston.log();
+        WaylandCompositor::Environment env = {{"QSG_INFO", "1"}};
+        if (!openGl)
+            env.emplace_back("QT_QUICK_BACKEND", "software");
+        AppRun app(weston, {}, env);
+        pictures[openGl] = app.mainMenu();
+        ASSERT_TRUE(pictures[openGl]) << app.log();
+        ASSERT_EQ(app.log().find("Using QRhi with backend OpenGL") != std::string::npos, openGl)
+            << app.log();
+    }
+    ASSERT_EQ(pictures[1]->size(), QSize(1080, 2340));
+    ASSERT_EQ(pictures[0]->size(), pictures[1]->size());
+    EXPECT_LT(differingShare(*pictures[0], *pictures[1]), 0.01);
+}
+
 // Upright, the compositor's output is the app's turned picture, whole. A click where the turned
 // exit button shows ends the app; one where the button would show unturned does not. The
 // pointer goes through the compositor as a mouse's.

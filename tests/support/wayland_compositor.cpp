@@ -77,14 +77,16 @@ WaylandCompositor::WaylandCompositor(Options options) : options_(options) {
     if (options_.backend == Backend::X11 && !startXServer())
         return;
     std::vector<std::string> argv = {"/usr/bin/env", "-u", "WAYLAND_DISPLAY",
-                                     "XDG_RUNTIME_DIR=" + dir_};
+                                     "XDG_RUNTIME_DIR=" + dir_, "LIBGL_ALWAYS_SOFTWARE=1"};
     if (!xDisplay_.empty())
         argv.push_back("DISPLAY=" + xDisplay_);
     argv.push_back(onPath("weston"));
     argv.push_back(options_.backend == Backend::X11 ? "--backend=x11-backend.so"
                                                     : "--backend=headless-backend.so");
-    if (options_.backend == Backend::X11)
+    if (options_.backend == Backend::X11 || !options_.openGl)
         argv.push_back("--use-pixman");
+    else
+        argv.push_back("--use-gl");
     // --debug lets any client take a picture of the output.
     for (const std::string& a :
          {"--width=" + std::to_string(options_.width),
@@ -152,6 +154,7 @@ std::vector<std::string> WaylandCompositor::clientCommand(const std::vector<std:
     command.push_back("XDG_RUNTIME_DIR=" + dir_);
     command.push_back("WAYLAND_DISPLAY=" + socket_);
     command.push_back("QT_QPA_PLATFORM=wayland");
+    command.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     for (const auto& [name, value] : env)
         command.push_back(name + "=" + value);
     command.insert(command.end(), argv.begin(), argv.end());

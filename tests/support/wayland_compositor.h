@@ -26,6 +26,9 @@ class WaylandCompositor {
         int width = 2340;
         int height = 1080;
         Backend backend = Backend::Headless;
+        // Headless: the compositor draws with OpenGL (Mesa's software rasteriser), so that its
+        // clients can draw with OpenGL too; else with pixman, and its clients in software.
+        bool openGl = false;
     };
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
