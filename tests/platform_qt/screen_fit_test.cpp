@@ -151,6 +151,40 @@ TEST_P(ScreenFit, ATapWhereAControlShowsLandsOnItByMouseAndByTouch) {
     }
 }
 
+// A finger moved towards the stage's right, as the pupil holding the device sees it, is a swipe
+// to the right: on the upright screen that is down the window.
+TEST_P(ScreenFit, SwipesGoTheWayThePupilSeesThem) {
+    const FitCase& c = GetParam();
+    std::vector<int> swipes;
+    d->stage().onSwipe("log", [&swipes](int direction) { swipes.push_back(direction); });
+    for (const InputKind kind : {InputKind::Mouse, InputKind::Touch}) {
+        SCOPED_TRACE(kind == InputKind::Mouse ? "mouse" : "touch");
+        swipes.clear();
+        d->setInputKind(kind);
+        d->strokeWindow(expectedWindowPoint(c, {500, 360}), expectedWindowPoint(c, {700, 360}));
+        d->strokeWindow(expectedWindowPoint(c, {700, 360}), expectedWindowPoint(c, {500, 360}));
+        d->strokeWindow(expectedWindowPoint(c, {640, 200}), expectedWindowPoint(c, {640, 500}));
+        EXPECT_EQ(swipes, (std::vector<int>{1, -1, 0}));
+    }
+}
+
+// A device turned while the app runs: the stage turns back and forth with the screen.
+TEST(ScreenTurns, TheStageFollowsTheScreenTurningWhileShown) {
+    std::unique_ptr<StageDriver> d = fixtureDriver({}, {}, true);
+    QQuickWindow* window = d->stage().window();
+    window->setWindowState(Qt::WindowNoState);
+    for (const auto& [size, turned] :
+         {std::pair{QSize(1080, 2340), true}, std::pair{QSize(2340, 1080), false},
+          std::pair{QSize(1080, 2340), true}}) {
+        window->resize(size);
+        d->processEvents();
+        EXPECT_EQ(d->stage().turned(), turned) << size.width() << "x" << size.height();
+        const QPointF centre = d->stage().stageToWindow({640, 360});
+        EXPECT_NEAR(centre.x(), size.width() / 2.0, 0.01);
+        EXPECT_NEAR(centre.y(), size.height() / 2.0, 0.01);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ScreenFit,
     ::testing::Values(FitCase{"DesktopWindow", 1280, 720, false, 0, 0, 1, false},

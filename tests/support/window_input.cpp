@@ -95,6 +95,14 @@ void WindowInput::tapWindowAt(QPointF windowPoint) {
     sendWindowPointer(QEvent::MouseButtonRelease, windowPoint);
 }
 
+void WindowInput::strokeWindow(QPointF from, QPointF to) {
+    settle();
+    sendWindowPointer(QEvent::MouseButtonPress, from);
+    for (int step = 1; step <= 5; ++step)
+        sendWindowPointer(QEvent::MouseMove, from + (to - from) * (step / 5.0));
+    sendWindowPointer(QEvent::MouseButtonRelease, to);
+}
+
 void WindowInput::settle() {
     if (const std::int64_t wait = stage().pointerInput().settleRemainingMs(); wait > 0)
         loop().advance(static_cast<int>(wait));

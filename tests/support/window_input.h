@@ -37,6 +37,9 @@ class WindowInput {
     // A press and release at a point of the window (its own coordinates, as the window system
     // delivers them), wherever the stage lies on it; settles first.
     void tapWindowAt(QPointF windowPoint);
+    // A press at one window point, a movement in five steps and a release at another; settles
+    // first.
+    void strokeWindow(QPointF from, QPointF to);
     void moveTo(QPointF stagePoint);
     void releaseAt(QPointF stagePoint);
     // The hardware back key (Escape) through the window.
