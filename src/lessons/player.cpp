@@ -87,8 +87,15 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
 
 std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) const {
     const std::string own = files_.inStorage(moviePath);
-    if (platform::Files::exists(own))
-        return usableMovie(platform::Files::read(own), own);
+    if (platform::Files::exists(own)) {
+        std::optional<platform::Bytes> bytes = platform::Files::read(own);
+        // Hashed as it is opened: a movie whose bytes are not its lesson's is not played.
+        if (bytes && lessonFiles_ && !lessonFiles_->movieIntact(own, *bytes)) {
+            trace(kTag, "movie refused, not the bytes its lesson was installed with: " + own);
+            return std::nullopt;
+        }
+        return usableMovie(std::move(bytes), own);
+    }
     for (const std::string& root : files_.dirs().removableRoots) {
         const std::string path = root + moviePath;
         if (!platform::Files::exists(path))
