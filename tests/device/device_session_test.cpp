@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTransform>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -46,6 +47,11 @@ class AppRun {
            WaylandCompositor::Environment env = {})
         : dir_(makeTemporaryDir("miraty-device")) {
         env.emplace_back("MIRATY_STORAGE_DIR", dir_ + "/storage");
+        // The Wayland client library and Qt's Wayland plugins leave memory behind at exit; the
+        // app's own leaks are the other tests' to find.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        env.emplace_back("ASAN_OPTIONS",
+                         std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
         env.emplace_back("MIRATY_SCREENSHOT_DIR", dir_ + "/shots");
         arguments.insert(arguments.begin(), MIRATY_APP);
         app_ =
@@ -246,6 +252,7 @@ TEST(DeviceSessionPortrait, ATapOnTheUprightScreenLandsOnTheTurnedControl) {
     EXPECT_FALSE(app.endsWithin(std::chrono::milliseconds(1500))) << app.log();
     ASSERT_TRUE(weston.click({991, 298}));
     EXPECT_TRUE(app.endsWithin(std::chrono::seconds(15))) << app.log();
+    EXPECT_EQ(app.process().exitCode(), 0) << app.log();
 }
 
 }  // namespace
