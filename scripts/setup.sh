@@ -18,6 +18,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  qt6-wayland weston xdotool
 )
 
 missing=()
