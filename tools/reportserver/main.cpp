@@ -1,5 +1,7 @@
 // miraty-report-server: takes the pupils' report cards and shows them to their teachers.
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "common/arguments.h"
 #include "common/stop_signals.h"
 #include "report_service.h"
+#include "roster_file.h"
 #include "teacher_access.h"
 
 namespace {
@@ -14,7 +17,7 @@ namespace {
 using namespace miraty::reportserver;
 
 struct Settings {
-    std::string listen, database, config;
+    std::string listen, database, config, roster;
     bool hashPassword = false;
     int iterations = kDefaultIterations;
 };
@@ -27,6 +30,33 @@ int hashPassword(int iterations) {
         return 1;
     }
     std::cout << "teacher_password = " << hashSecret(secret, iterations) << "\n";
+    return 0;
+}
+
+// Replaces the roster in the database with the file's learners, or changes nothing.
+int loadRoster(const Settings& args) {
+    std::ifstream in(args.roster);
+    if (!in) {
+        std::cerr << "miraty-report-server: cannot read " << args.roster << "\n";
+        return 1;
+    }
+    const RosterRead read = readRoster(in);
+    if (!read.problems.empty()) {
+        constexpr std::size_t kShown = 20;
+        for (std::size_t i = 0; i < std::min(read.problems.size(), kShown); ++i)
+            std::cerr << args.roster << ": " << read.problems[i] << "\n";
+        if (read.problems.size() > kShown)
+            std::cerr << "... and " << read.problems.size() - kShown << " more\n";
+        std::cerr << "miraty-report-server: the roster was not loaded\n";
+        return 1;
+    }
+    std::string error;
+    auto database = openReportDatabase(args.database, &error);
+    if (!database || !database->replaceRoster(read.entries, &error)) {
+        std::cerr << "miraty-report-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << "roster: " << read.entries.size() << " learners loaded" << std::endl;
     return 0;
 }
 
@@ -91,6 +121,8 @@ int main(int argc, char** argv) {
                args.database)
         .value("--config", "FILE", "teachers' password hashes, https for the teachers' pages",
                args.config)
+        .value("--load-roster", "CSV",
+               "replace the roster (id,name,class lines) in the database, then exit", args.roster)
         .toggle("--hash-password", "print the configuration line for a secret read from stdin",
                 args.hashPassword)
         .value("--iterations", "N", "PBKDF2 rounds of --hash-password (600000)",
@@ -103,6 +135,13 @@ int main(int argc, char** argv) {
         return *status;
     if (args.hashPassword)
         return hashPassword(args.iterations);
+    if (!args.roster.empty()) {
+        if (args.database.empty()) {
+            std::cerr << "miraty-report-server: --load-roster needs --database\n";
+            return 2;
+        }
+        return loadRoster(args);
+    }
     if (args.listen.empty() || args.database.empty()) {
         std::cerr << "miraty-report-server: --listen and --database are required\n"
                   << parser.usage();

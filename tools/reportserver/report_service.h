@@ -3,7 +3,7 @@
 //   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 64 KiB); stored
 //                                 as one row and answered "result=ok", or 400 and not stored
 //                                 when a field is missing or kar1 is not 71 whole numbers 0..4
-//   GET  /teachers                   the newest report card of every learner
+//   GET  /teachers                   learners with their newest cards (teachers_answers.h)
 //   GET  /teachers/learner?id=ID     one learner's history
 //   GET  /teachers/report-cards.csv  every stored card
 //   POST /teachers/login, /teachers/logout

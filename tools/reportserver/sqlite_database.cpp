@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "overview_sql.h"
 #include "report_database.h"
 #include "schema_steps.h"
 
@@ -14,6 +15,7 @@ namespace miraty::reportserver {
 namespace {
 
 constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_values, sender";
+constexpr SqlDialect kDialect{'?', "received", "instr", ""};
 
 class Statement {
   public:
@@ -40,6 +42,7 @@ class Statement {
         return v ? reinterpret_cast<const char*>(v) : "";
     }
     std::int64_t number(int column) { return sqlite3_column_int64(st_, column); }
+    bool null(int column) { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
 
   private:
     sqlite3_stmt* st_ = nullptr;
@@ -79,19 +82,85 @@ class SqliteDatabase : public ReportDatabase {
         return pending->ok;
     }
 
-    std::optional<std::vector<StoredCard>> latestCards() override {
-        return cards(std::string("SELECT ") + kCardColumns +
-                         " FROM report_cards WHERE seq IN"
-                         " (SELECT max(seq) FROM report_cards GROUP BY learner_id)"
-                         " ORDER BY learner_id LIMIT ?1",
-                     [](Statement& st) { st.bind(std::int64_t{kMaxLearnersShown}); });
+    std::optional<OverviewResult> overview(const OverviewQuery& query) override {
+        std::lock_guard lock(mutex_);
+        OverviewResult result;
+        const std::string pattern = likePattern(query.search);
+        Statement count(db_, overviewCountSql(kDialect));
+        if (count.bind(query.className).bind(pattern).step() != SQLITE_ROW)
+            return std::nullopt;
+        result.total = count.number(0);
+        Statement page(db_, overviewPageSql(kDialect, query));
+        page.bind(query.className).bind(pattern).bind(std::int64_t{query.limit}).bind(query.offset);
+        int rc;
+        while ((rc = page.step()) == SQLITE_ROW) {
+            OverviewRow row{{page.text(0), page.text(1), page.text(2)}, std::nullopt};
+            if (!page.null(3))
+                row.latest = StoredCard{page.number(3), page.text(0), page.text(4),
+                                        page.text(6),   page.text(5), page.text(7)};
+            result.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        Statement classes(db_, "SELECT DISTINCT class_name FROM roster ORDER BY class_name");
+        while ((rc = classes.step()) == SQLITE_ROW)
+            result.classes.push_back(classes.text(0));
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return result;
     }
 
-    std::optional<std::vector<StoredCard>> history(const std::string& learnerId) override {
-        return cards(std::string("SELECT * FROM (SELECT ") + kCardColumns +
-                         " FROM report_cards WHERE learner_id = ?1 ORDER BY seq DESC"
-                         " LIMIT ?2) ORDER BY seq",
-                     [&](Statement& st) { st.bind(learnerId).bind(std::int64_t{kMaxHistory}); });
+    std::optional<HistoryResult> history(const std::string& learnerId, std::int64_t offset,
+                                         int limit) override {
+        HistoryResult result{{learnerId, "", ""}, 0, {}};
+        {
+            std::lock_guard lock(mutex_);
+            Statement count(db_, "SELECT count(*) FROM report_cards WHERE learner_id = ?1");
+            if (count.bind(learnerId).step() != SQLITE_ROW)
+                return std::nullopt;
+            result.total = count.number(0);
+            Statement entry(db_, "SELECT name, class_name FROM roster WHERE learner_id = ?1");
+            const int rc = entry.bind(learnerId).step();
+            if (rc == SQLITE_ROW)
+                result.learner = {learnerId, entry.text(0), entry.text(1)};
+            else if (rc != SQLITE_DONE)
+                return std::nullopt;
+        }
+        auto cardsOf = cards(
+            std::string("SELECT * FROM (SELECT ") + kCardColumns +
+                " FROM report_cards WHERE learner_id = ?1 ORDER BY seq DESC"
+                " LIMIT ?2 OFFSET ?3) ORDER BY seq",
+            [&](Statement& st) { st.bind(learnerId).bind(std::int64_t{limit}).bind(offset); });
+        if (!cardsOf)
+            return std::nullopt;
+        result.cards = std::move(*cardsOf);
+        return result;
+    }
+
+    bool replaceRoster(const std::vector<RosterEntry>& roster, std::string* error) override {
+        std::lock_guard lock(mutex_);
+        if (!exec("BEGIN IMMEDIATE"))
+            return fail(error);
+        if (!exec("DELETE FROM roster")) {
+            fail(error);
+            exec("ROLLBACK");
+            return false;
+        }
+        for (const RosterEntry& entry : roster) {
+            Statement st(db_,
+                         "INSERT INTO roster (learner_id, name, class_name) VALUES (?1, ?2, ?3)");
+            if (st.bind(entry.learnerId).bind(entry.name).bind(entry.className).step() !=
+                SQLITE_DONE) {
+                fail(error);
+                exec("ROLLBACK");
+                return false;
+            }
+        }
+        if (exec("COMMIT"))
+            return true;
+        fail(error);
+        exec("ROLLBACK");
+        return false;
     }
 
     std::optional<std::vector<StoredCard>> cardsAfter(std::int64_t after, int limit) override {

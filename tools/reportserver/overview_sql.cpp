@@ -1,0 +1,101 @@
+#include "overview_sql.h"
+
+#include "devserver/report_card.h"
+
+namespace miraty::reportserver {
+namespace {
+
+std::string parameter(const SqlDialect& d, int n) {
+    return d.parameter + std::to_string(n);
+}
+
+// Every learner with name, class and newest card, filtered by parameters 1 and 2.
+std::string shownLearners(const SqlDialect& d) {
+    return std::string("WITH latest AS (SELECT seq, learner_id, ") + d.receivedText +
+           " AS received, grade, report_values, sender FROM report_cards WHERE seq IN"
+           " (SELECT max(seq) FROM report_cards GROUP BY learner_id)),"
+           " learners AS (SELECT learner_id FROM latest UNION SELECT learner_id FROM roster),"
+           " shown AS (SELECT l.learner_id AS id, coalesce(r.name, '') AS name,"
+           " coalesce(r.class_name, '') AS class_name, c.seq, c.received, c.grade,"
+           " c.report_values, c.sender FROM learners l"
+           " LEFT JOIN latest c ON c.learner_id = l.learner_id"
+           " LEFT JOIN roster r ON r.learner_id = l.learner_id"
+           " WHERE (" +
+           parameter(d, 1) + " = '' OR r.class_name = " + parameter(d, 1) + ") AND (" +
+           parameter(d, 2) + " = '%%' OR lower(l.learner_id) LIKE " + parameter(d, 2) +
+           " ESCAPE '\\' OR lower(coalesce(r.name, '')) LIKE " + parameter(d, 2) +
+           " ESCAPE '\\')) ";
+}
+
+// A subject's mean over its lessons done (values 1 to 4) on the newest card; NULL when none.
+std::string subjectMean(const SqlDialect& d, std::size_t subject) {
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < subject; ++i)
+        first += devserver::reportGroups()[i].valueNames.size();
+    const std::size_t count = devserver::reportGroups()[subject].valueNames.size();
+    std::string sum, done;
+    for (std::size_t i = first; i < first + count; ++i) {
+        // Values are single digits joined by commas: value i is character 2i+1.
+        const std::string value = "substr(report_values, " + std::to_string(2 * i + 1) + ", 1)";
+        sum += std::string(i > first ? " + " : "") + d.findFunction + "('1234', " + value + ")";
+        done += std::string(i > first ? " + " : "") + "CASE WHEN " + value +
+                " IN ('1', '2', '3', '4') THEN 1 ELSE 0 END";
+    }
+    return "(" + sum + ") * 1.0 / NULLIF(" + done + ", 0)";
+}
+
+std::string sortKey(const SqlDialect& d, const OverviewQuery& query) {
+    const std::string direction = query.descending ? " DESC" : " ASC";
+    const std::string text = d.textOrder;
+    const std::string byId = "id" + text;
+    switch (query.sortColumn) {
+        case 1:
+            return "NULLIF(name, '')" + text + direction + " NULLS LAST, " + byId;
+        case 2:
+            return "NULLIF(class_name, '')" + text + direction + " NULLS LAST, name" + text + ", " +
+                   byId;
+        case 3:
+            return "seq" + direction + " NULLS LAST, " + byId;
+        default:
+            if (query.sortColumn >= 4 &&
+                static_cast<std::size_t>(query.sortColumn) < overviewSortKeys().size())
+                return subjectMean(d, static_cast<std::size_t>(query.sortColumn - 4)) + direction +
+                       " NULLS LAST, " + byId;
+            return byId + direction;
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& overviewSortKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out = {"id", "name", "class", "received"};
+        for (std::size_t i = 1; i <= devserver::reportGroups().size(); ++i)
+            out.push_back("s" + std::to_string(i));
+        return out;
+    }();
+    return keys;
+}
+
+std::string overviewPageSql(const SqlDialect& d, const OverviewQuery& query) {
+    return shownLearners(d) +
+           "SELECT id, name, class_name, seq, received, grade, report_values, sender FROM shown"
+           " ORDER BY " +
+           sortKey(d, query) + " LIMIT " + parameter(d, 3) + " OFFSET " + parameter(d, 4);
+}
+
+std::string overviewCountSql(const SqlDialect& d) {
+    return shownLearners(d) + "SELECT count(*) FROM shown";
+}
+
+std::string likePattern(const std::string& search) {
+    std::string pattern = "%";
+    for (char c : search) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return pattern + "%";
+}
+
+}  // namespace miraty::reportserver
