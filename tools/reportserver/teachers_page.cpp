@@ -40,12 +40,15 @@ constexpr const char* kStyle =
     "#learners td::before{content:attr(data-label);font-weight:bold}"
     ".subject{display:block;margin:0 0 1em}.subject td,.subject th{padding:2px 4px}"
     ".subject table{font-size:.85em}.subject tr>th:first-child{position:sticky;right:0}}"
-    "@media print{@page{size:A4;margin:10mm}"
+    ".printed{display:none}"
+    "@media print{@page{size:A4;margin:10mm}.older{display:none}.printed{display:block}"
     "nav,form,button,.pager{display:none!important}"
     "*{-webkit-print-color-adjust:exact;print-color-adjust:exact}"
     "body{margin:0;background:#fff;font-size:7.5pt}h1{font-size:11pt;margin:0 0 4pt}"
     "h2{font-size:8.5pt;margin:0 0 2pt}.subject{margin:0 0 5pt 5pt;break-inside:avoid}"
-    "td,th{padding:0 3px}table{margin:0}svg{display:none}.scroll{overflow:visible}"
+    "td,th{padding:0 2px}table{margin:0}svg{display:none}.scroll{overflow:visible}"
+    "main{columns:2;column-gap:8pt}main>h1,main>p{column-span:all}"
+    ".subject{display:block;margin:0 0 5pt}"
     "#learners tr{break-inside:avoid}main{break-after:page}}";
 
 std::string page(const std::string& title, const std::string& body) {
@@ -96,6 +99,9 @@ std::string oneDecimal(double value) {
     const std::size_t dot = out.find('.');
     return dot == std::string::npos ? out : out.replace(dot, 1, "٫");
 }
+
+// Cards of a learner's page that go on the printed sheet (the newest), so it stays one sheet.
+constexpr std::size_t kPrintedCards = 4;
 
 // Iran's time, in which the pages show when a card came (the export keeps UTC).
 constexpr int kShownOffsetMinutes = 3 * 60 + 30;
@@ -199,9 +205,11 @@ std::string filterForm(const OverviewResult& result, const OverviewQuery& query,
     return html;
 }
 
-std::string gradeCell(int value) {
+// A grade on a card; an older card's is left out of the printed sheet.
+std::string gradeCell(int value, bool older) {
     const std::string word = value > 0 ? gradeWord(value) : "—";
-    return "<td class=\"g" + std::to_string(value) + "\">" + word + "</td>";
+    return "<td class=\"g" + std::to_string(value) + (older ? " older" : "") + "\">" + word +
+           "</td>";
 }
 
 // A small line chart of the subject's mean on each card, oldest at the right as the table
@@ -346,8 +354,9 @@ std::string overviewPage(const OverviewResult& result, const OverviewQuery& quer
         const std::vector<int> values = valuesOf(*row.latest);
         std::size_t first = 0, column = 4;
         for (const ReportGroup& group : reportGroups()) {
-            body += "<td data-label=\"" + htmlEscape(titles[column++]) + "\">" +
-                    subjectText(subjectResult(values, first, group.valueNames.size())) + "</td>";
+            body += "<td data-label=\"" + htmlEscape(titles[column++]) + "\"><span>" +
+                    subjectText(subjectResult(values, first, group.valueNames.size())) +
+                    "</span></td>";
             first += group.valueNames.size();
         }
         body += "</tr>\n";
@@ -380,6 +389,9 @@ std::string learnerPage(const std::string& learnerId, const HistoryResult& histo
         pager(pageNumber, pages, link + std::to_string(pageNumber - 1),
               link + std::to_string(pageNumber + 1), "جدیدتر", "قدیمی‌تر");
     body += pagerHtml;
+    if (history.cards.size() > kPrintedCards)
+        body += "<p class=\"printed\">" + persianDigits(std::to_string(kPrintedCards)) +
+                " کارنامهٔ تازه‌ترِ این صفحه</p>\n";
     std::vector<std::vector<int>> values;
     for (const StoredCard& card : history.cards)
         values.push_back(valuesOf(card));
@@ -395,13 +407,15 @@ std::string learnerPage(const std::string& learnerId, const HistoryResult& histo
                 " <span class=\"latest\">" +
                 subjectText(subjectResult(values.back(), first, count)) + "</span></h2>" +
                 chart(means, group.title) + "\n<div class=\"scroll\"><table><tr><th>درس</th>";
-        for (const StoredCard& card : history.cards)
-            body += "<th>" + shownTimeText(card.received, "<br>") + "</th>";
+        for (std::size_t card = 0; card < history.cards.size(); ++card)
+            body += std::string(card + kPrintedCards < history.cards.size() ? "<th class=\"older\">"
+                                                                            : "<th>") +
+                    shownTimeText(history.cards[card].received, "<br>") + "</th>";
         body += "</tr>\n";
         for (std::size_t row = 0; row < count; ++row) {
             body += "<tr><th>" + persianDigits(lessonOf(group.valueNames[row])) + "</th>";
-            for (const auto& v : values)
-                body += gradeCell(v[first + row]);
+            for (std::size_t card = 0; card < values.size(); ++card)
+                body += gradeCell(values[card][first + row], card + kPrintedCards < values.size());
             body += "</tr>\n";
         }
         body += "</table></div></section>\n";
