@@ -50,11 +50,15 @@ done
 # report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
 for file in ./usr/bin/miraty-devserver ./usr/bin/miraty-preview ./usr/bin/miraty-provision \
-  ./usr/bin/miraty-report-server \
+  ./usr/bin/miraty-report-server ./usr/lib/systemd/system/miraty-report-server.service \
   ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
   ./usr/share/miraty-devserver/content/panel/storage/pictures/banners/default.jpg; do
   grep -qx -- "$file" <<<"$listing" || fail "miraty-tools package lacks $file"
 done
+# The report service's unit starts the packaged program.
+unit=$(dpkg-deb --fsys-tarfile "$tools" | tar -xO ./usr/lib/systemd/system/miraty-report-server.service)
+program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' <<<"$unit")
+grep -qx -- ".$program" <<<"$listing" || fail "the unit starts $program, which the package lacks"
 depends=$(dpkg-deb --field "$tools" Depends)
 grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
 grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"

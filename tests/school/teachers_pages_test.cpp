@@ -323,7 +323,7 @@ TEST(RosterFile, LoadedFromTheCommandLineOrNotAtAll) {
         const ToolRun loaded =
             runTool({MIRATY_REPORT_SERVER, "--database", db.address(), "--load-roster", roster});
         EXPECT_EQ(loaded.exitCode, 0) << loaded.output;
-        EXPECT_NE(loaded.output.find("roster: 2 learners loaded"), std::string::npos);
+        EXPECT_NE(loaded.output.find("roster loaded: 2 learners"), std::string::npos);
 
         writeTestFile(roster, "pupil3,Sara,5/1\npupil 4,Reza,5/2\npupil5,Nima\n");
         const ToolRun refused =

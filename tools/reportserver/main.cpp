@@ -56,7 +56,8 @@ int loadRoster(const Settings& args) {
         std::cerr << "miraty-report-server: " << error << "\n";
         return 1;
     }
-    std::cout << "roster: " << read.entries.size() << " learners loaded" << std::endl;
+    std::cout << "roster loaded: " << read.entries.size()
+              << (read.entries.size() == 1 ? " learner" : " learners") << std::endl;
     return 0;
 }
 
