@@ -177,6 +177,9 @@ TEST_P(TeachersPages, TheRosterGivesNamesAndClassesToFilterSearchAndSortBy) {
         {"?q='%20OR%201=1%20--", {}},
         {"?sort=name;DROP%20TABLE%20roster", {"p1", "p2", "p3", "p4", "p9"}},
         {"?sort=1%20DESC", {"p1", "p2", "p3", "p4", "p9"}},
+        // Bytes that are not UTF-8 match nothing (and are no database error).
+        {"?q=%FF", {}},
+        {"?class=%C0%AF", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(learnersOf(get("/teachers" + c.query)), c.learners) << c.query;
@@ -264,6 +267,9 @@ TEST(ShownText, MarksWhatCouldReorderOrHideAndEscapesTheRest) {
     for (const Case& c : cases)
         EXPECT_EQ(reportserver::shownText(c.text, c.kind), c.shown) << c.text;
     EXPECT_EQ(reportserver::shownText("\u202Ex<", TextKind::Id, false), "[U+202E]x<");
+    EXPECT_EQ(reportserver::cutToCharacters("سارا", 3), "س");
+    EXPECT_EQ(reportserver::cutToCharacters("سارا", 4), "سا");
+    EXPECT_EQ(reportserver::cutToCharacters("abc", 5), "abc");
 }
 
 TEST(RosterFile, TakesGoodLinesAndNamesEveryBadOne) {

@@ -10,6 +10,7 @@
 #include "overview_sql.h"
 #include "report_database.h"
 #include "schema_steps.h"
+#include "shown_text.h"
 
 namespace miraty::reportserver {
 namespace {
@@ -143,18 +144,29 @@ class PostgresDatabase : public ReportDatabase {
             },
             false);
     }
+    // PostgreSQL holds only valid UTF-8 (and refuses other parameters), so a class, search or
+    // id that is not matches nothing.
     std::optional<OverviewResult> overview(const OverviewQuery& query) override {
-        std::optional<OverviewResult> result;
+        const bool matchable = validUtf8(query.className) && validUtf8(query.search);
         const std::vector<std::string> filter = {query.className, likePattern(query.search)};
+        std::optional<OverviewResult> result;
         withConnection([&](PGconn* c) {
+            const Result classes = run(c, "classes", {});
+            if (!classes.ok())
+                return false;
+            result.emplace();
+            for (int i = 0; i < classes.rows(); ++i)
+                result->classes.push_back(classes.text(i, 0));
+            if (!matchable)
+                return true;
             const Result count = run(c, "overview_count", filter);
             const Result page = runOnce(
                 c, overviewPageSql(kDialect, query),
                 {filter[0], filter[1], std::to_string(query.limit), std::to_string(query.offset)});
-            const Result classes = run(c, "classes", {});
-            if (!count.ok() || !page.ok() || !classes.ok() || count.rows() != 1)
+            if (!count.ok() || !page.ok() || count.rows() != 1) {
+                result.reset();
                 return false;
-            result.emplace();
+            }
             result->total = std::stoll(count.text(0, 0));
             for (int i = 0; i < page.rows(); ++i) {
                 OverviewRow row{{page.text(i, 0), page.text(i, 1), page.text(i, 2)}, std::nullopt};
@@ -167,14 +179,14 @@ class PostgresDatabase : public ReportDatabase {
                                             page.text(i, 7)};
                 result->rows.push_back(std::move(row));
             }
-            for (int i = 0; i < classes.rows(); ++i)
-                result->classes.push_back(classes.text(i, 0));
             return true;
         });
         return result;
     }
     std::optional<HistoryResult> history(const std::string& learnerId, std::int64_t offset,
                                          int limit) override {
+        if (!validUtf8(learnerId))
+            return HistoryResult{{learnerId, "", ""}, 0, {}};
         std::optional<HistoryResult> result;
         withConnection([&](PGconn* c) {
             const Result count = run(c, "history_count", {learnerId});

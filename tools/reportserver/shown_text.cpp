@@ -81,6 +81,22 @@ std::string code(const Decoded& d) {
 
 }  // namespace
 
+bool validUtf8(const std::string& text) {
+    for (const Decoded& d : decode(text))
+        if (d.code == kInvalid)
+            return false;
+    return true;
+}
+
+std::string cutToCharacters(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;  // text[end] continues the character before it
+    return text.substr(0, end);
+}
+
 std::string shownText(const std::string& text, TextKind kind, bool markup) {
     const std::vector<Decoded> chars = decode(text);
     std::string out, plain;

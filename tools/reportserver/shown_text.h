@@ -14,6 +14,11 @@ enum class TextKind {
            // half-space of "علی‌رضا")
 };
 
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or bytes above U+10FFFF).
+bool validUtf8(const std::string& text);
+// At most limit bytes of text, never cutting a character in two.
+std::string cutToCharacters(const std::string& text, std::size_t limit);
+
 // markup: HTML with the codes in a <span class="mark">; without: plain text, the codes in
 // brackets ("[U+202E]"), for a <title> or an <option> (which escape it themselves).
 std::string shownText(const std::string& text, TextKind kind, bool markup = true);

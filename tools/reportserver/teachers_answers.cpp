@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/arguments.h"
+#include "shown_text.h"
 #include "teachers_page.h"
 
 namespace miraty::reportserver {
@@ -24,8 +25,8 @@ PageAnswer unavailable() {
 
 PageAnswer overviewAnswer(ReportDatabase& db, const QueryParameter& parameter) {
     OverviewQuery query;
-    query.className = parameter("class").substr(0, kMaxFilterBytes);
-    query.search = parameter("q").substr(0, kMaxFilterBytes);
+    query.className = cutToCharacters(parameter("class"), kMaxFilterBytes);
+    query.search = cutToCharacters(parameter("q"), kMaxFilterBytes);
     const auto& keys = overviewSortKeys();
     const auto key = std::find(keys.begin(), keys.end(), parameter("sort"));
     query.sortColumn = key == keys.end() ? 0 : static_cast<int>(key - keys.begin());
