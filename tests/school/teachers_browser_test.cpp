@@ -267,6 +267,15 @@ class ClassPages : public ::testing::Test {
         browser.click(browser.element("#login"));
         ASSERT_NE(browser.element("#learners"), "") << browser.source();
     }
+    // Clicks what leads to another page and waits until that page has loaded.
+    static void follow(Browser& browser, const std::string& element) {
+        const std::string before = browser.url();
+        browser.click(element);
+        EXPECT_TRUE(eventually([&] {
+            return browser.url() != before &&
+                   browser.script("return document.readyState") == "complete";
+        })) << before;
+    }
     // The learner ids of the overview's rows as the browser shows them.
     std::vector<std::string> shownLearners(Browser& browser) {
         const json ids = browser.script(
@@ -294,18 +303,18 @@ TEST_F(ClassPages, PickAClassSearchAndSortAtADesktopsWidth) {
     EXPECT_GT(browser.screenshot(screenshotPath("teachers-class-desktop")), 1000u);
 
     browser.click(browser.element("select[name=class] option[value='پنجم ۱']"));
-    browser.click(browser.element("form.filters button"));
+    follow(browser, browser.element("form.filters button"));
     EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0042", "pupil0103"}));
     // The heading sorts by name; once more, the other way round (the class stays picked).
-    browser.click(browser.element("th a[href*='sort=name']"));
+    follow(browser, browser.element("th a[href*='sort=name']"));
     EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0042", "pupil0103"}));
-    browser.click(browser.element("th a[href*='sort=name']"));
+    follow(browser, browser.element("th a[href*='sort=name']"));
     EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0103", "pupil0042"}));
     EXPECT_NE(browser.url().find("order=desc"), std::string::npos);
 
     browser.click(browser.element("select[name=class] option[value='']"));
     browser.type(browser.element("input[name=q]"), "کاظمی");
-    browser.click(browser.element("form.filters button"));
+    follow(browser, browser.element("form.filters button"));
     EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0017"}));
     EXPECT_EQ(browser.text(browser.element("#learners td[data-label='نام']")),
               "علی‌رضا کاظمی");

@@ -9,15 +9,14 @@ std::string parameter(const SqlDialect& d, int n) {
     return d.parameter + std::to_string(n);
 }
 
-// Every learner with name, class and newest card, filtered by parameters 1 and 2.
+// Every learner with name, class and the seq of their newest card, filtered by parameters 1
+// and 2. Only the page's rows are joined to their cards' columns.
 std::string shownLearners(const SqlDialect& d) {
-    return std::string("WITH latest AS (SELECT seq, learner_id, ") + d.receivedText +
-           " AS received, grade, report_values, sender FROM report_cards WHERE seq IN"
-           " (SELECT max(seq) FROM report_cards GROUP BY learner_id)),"
+    return "WITH latest AS (SELECT learner_id, max(seq) AS seq FROM report_cards"
+           " GROUP BY learner_id),"
            " learners AS (SELECT learner_id FROM latest UNION SELECT learner_id FROM roster),"
            " shown AS (SELECT l.learner_id AS id, coalesce(r.name, '') AS name,"
-           " coalesce(r.class_name, '') AS class_name, c.seq, c.received, c.grade,"
-           " c.report_values, c.sender FROM learners l"
+           " coalesce(r.class_name, '') AS class_name, c.seq AS seq FROM learners l"
            " LEFT JOIN latest c ON c.learner_id = l.learner_id"
            " LEFT JOIN roster r ON r.learner_id = l.learner_id"
            " WHERE (" +
@@ -55,7 +54,7 @@ std::string sortKey(const SqlDialect& d, const OverviewQuery& query) {
             return "NULLIF(class_name, '')" + text + direction + " NULLS LAST, name" + text + ", " +
                    byId;
         case 3:
-            return "seq" + direction + " NULLS LAST, " + byId;
+            return "s.seq" + direction + " NULLS LAST, " + byId;
         default:
             if (query.sortColumn >= 4 &&
                 static_cast<std::size_t>(query.sortColumn) < overviewSortKeys().size())
@@ -78,10 +77,18 @@ const std::vector<std::string>& overviewSortKeys() {
 }
 
 std::string overviewPageSql(const SqlDialect& d, const OverviewQuery& query) {
+    // The page is picked on the learners' short columns (the cards' values only where a
+    // subject's mean sorts), numbered in order, then joined to its cards.
     return shownLearners(d) +
-           "SELECT id, name, class_name, seq, received, grade, report_values, sender FROM shown"
-           " ORDER BY " +
-           sortKey(d, query) + " LIMIT " + parameter(d, 3) + " OFFSET " + parameter(d, 4);
+           ", page AS (SELECT s.id, s.name, s.class_name, s.seq, count(*) OVER () AS total,"
+           " row_number() OVER (ORDER BY " +
+           sortKey(d, query) +
+           ") AS place FROM shown s LEFT JOIN report_cards v ON v.seq = s.seq"
+           " ORDER BY place LIMIT " +
+           parameter(d, 3) + " OFFSET " + parameter(d, 4) +
+           ") SELECT p.id, p.name, p.class_name, k.seq, " + d.receivedText +
+           ", k.grade, k.report_values, k.sender, p.total FROM page p"
+           " LEFT JOIN report_cards k ON k.seq = p.seq ORDER BY p.place";
 }
 
 std::string overviewCountSql(const SqlDialect& d) {

@@ -5,7 +5,8 @@
 // the class, the search and the page are bound parameters:
 //   1 the class ("" for all), 2 the search as a LIKE pattern (likePattern), 3 limit, 4 offset
 // The page query returns: id, name, class, then seq, received, grade, values, sender of the
-// newest card (NULL without one); the count query returns the number of learners matched.
+// newest card (NULL without one), then the number of learners matched (on every row, so one
+// pass gives both); the count query returns that number alone, for a page past the end.
 #include <string>
 
 #include "report_database.h"

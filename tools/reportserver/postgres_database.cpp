@@ -159,15 +159,13 @@ class PostgresDatabase : public ReportDatabase {
                 result->classes.push_back(classes.text(i, 0));
             if (!matchable)
                 return true;
-            const Result count = run(c, "overview_count", filter);
             const Result page = runOnce(
                 c, overviewPageSql(kDialect, query),
                 {filter[0], filter[1], std::to_string(query.limit), std::to_string(query.offset)});
-            if (!count.ok() || !page.ok() || count.rows() != 1) {
+            if (!page.ok()) {
                 result.reset();
                 return false;
             }
-            result->total = std::stoll(count.text(0, 0));
             for (int i = 0; i < page.rows(); ++i) {
                 OverviewRow row{{page.text(i, 0), page.text(i, 1), page.text(i, 2)}, std::nullopt};
                 if (!page.null(i, 3))
@@ -177,7 +175,16 @@ class PostgresDatabase : public ReportDatabase {
                                             page.text(i, 6),
                                             page.text(i, 5),
                                             page.text(i, 7)};
+                result->total = std::stoll(page.text(i, 8));
                 result->rows.push_back(std::move(row));
+            }
+            if (page.rows() == 0) {
+                const Result count = run(c, "overview_count", filter);
+                if (!count.ok() || count.rows() != 1) {
+                    result.reset();
+                    return false;
+                }
+                result->total = std::stoll(count.text(0, 0));
             }
             return true;
         });

@@ -52,7 +52,15 @@ class Statement {
 class SqliteDatabase : public ReportDatabase {
   public:
     explicit SqliteDatabase(sqlite3* db) : db_(db) {}
-    ~SqliteDatabase() override { sqlite3_close(db_); }
+    ~SqliteDatabase() override {
+        sqlite3_close(reader_);
+        sqlite3_close(db_);
+    }
+
+    // Reads go through a connection of their own: in write-ahead-log mode a read never waits
+    // for a commit nor a commit for a read, so a teacher's page over many learners does not
+    // hold up the pupils' posts.
+    void setReader(sqlite3* reader) { reader_ = reader; }
 
     // Cards that arrive while a commit is under way wait for the next one, which then takes
     // them all in one transaction (one flush for many posts). Each caller returns once its
@@ -83,14 +91,10 @@ class SqliteDatabase : public ReportDatabase {
     }
 
     std::optional<OverviewResult> overview(const OverviewQuery& query) override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(readerMutex_);
         OverviewResult result;
         const std::string pattern = likePattern(query.search);
-        Statement count(db_, overviewCountSql(kDialect));
-        if (count.bind(query.className).bind(pattern).step() != SQLITE_ROW)
-            return std::nullopt;
-        result.total = count.number(0);
-        Statement page(db_, overviewPageSql(kDialect, query));
+        Statement page(reader_, overviewPageSql(kDialect, query));
         page.bind(query.className).bind(pattern).bind(std::int64_t{query.limit}).bind(query.offset);
         int rc;
         while ((rc = page.step()) == SQLITE_ROW) {
@@ -98,11 +102,18 @@ class SqliteDatabase : public ReportDatabase {
             if (!page.null(3))
                 row.latest = StoredCard{page.number(3), page.text(0), page.text(4),
                                         page.text(6),   page.text(5), page.text(7)};
+            result.total = page.number(8);
             result.rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE)
             return std::nullopt;
-        Statement classes(db_, "SELECT DISTINCT class_name FROM roster ORDER BY class_name");
+        if (result.rows.empty()) {
+            Statement count(reader_, overviewCountSql(kDialect));
+            if (count.bind(query.className).bind(pattern).step() != SQLITE_ROW)
+                return std::nullopt;
+            result.total = count.number(0);
+        }
+        Statement classes(reader_, "SELECT DISTINCT class_name FROM roster ORDER BY class_name");
         while ((rc = classes.step()) == SQLITE_ROW)
             result.classes.push_back(classes.text(0));
         if (rc != SQLITE_DONE)
@@ -114,12 +125,12 @@ class SqliteDatabase : public ReportDatabase {
                                          int limit) override {
         HistoryResult result{{learnerId, "", ""}, 0, {}};
         {
-            std::lock_guard lock(mutex_);
-            Statement count(db_, "SELECT count(*) FROM report_cards WHERE learner_id = ?1");
+            std::lock_guard lock(readerMutex_);
+            Statement count(reader_, "SELECT count(*) FROM report_cards WHERE learner_id = ?1");
             if (count.bind(learnerId).step() != SQLITE_ROW)
                 return std::nullopt;
             result.total = count.number(0);
-            Statement entry(db_, "SELECT name, class_name FROM roster WHERE learner_id = ?1");
+            Statement entry(reader_, "SELECT name, class_name FROM roster WHERE learner_id = ?1");
             const int rc = entry.bind(learnerId).step();
             if (rc == SQLITE_ROW)
                 result.learner = {learnerId, entry.text(0), entry.text(1)};
@@ -240,8 +251,8 @@ class SqliteDatabase : public ReportDatabase {
     // Runs a query of kCardColumns with the parameters bind() gives it.
     std::optional<std::vector<StoredCard>> cards(const std::string& sql,
                                                  const std::function<void(Statement&)>& bind) {
-        std::lock_guard lock(mutex_);
-        Statement st(db_, sql);
+        std::lock_guard lock(readerMutex_);
+        Statement st(reader_, sql);
         if (!st.ok())
             return std::nullopt;
         bind(st);
@@ -285,8 +296,10 @@ class SqliteDatabase : public ReportDatabase {
         return false;
     }
 
-    std::mutex mutex_;  // the connection
+    std::mutex mutex_;  // the connection that writes
     sqlite3* db_;
+    std::mutex readerMutex_;  // the connection that reads cards and the roster
+    sqlite3* reader_ = nullptr;
     std::mutex queueMutex_;  // the cards waiting for a commit
     std::condition_variable committed_;
     std::vector<std::shared_ptr<Pending>> queue_;
@@ -314,6 +327,16 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
             *error = path + ": cannot bring the schema up to date: " + why;
         return nullptr;
     }
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = "cannot open " + path +
+                     " to read: " + (reader ? sqlite3_errmsg(reader) : "out of memory");
+        sqlite3_close(reader);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(reader, 5000);
+    database->setReader(reader);
     return database;
 }
 
