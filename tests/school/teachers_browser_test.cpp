@@ -384,8 +384,14 @@ TEST_F(ClassPages, PrintsOneLearnerToASheetInColourWithoutButtons) {
     EXPECT_EQ(shown["adjust"].get<std::string>(), "exact");
     EXPECT_GT(browser.screenshot(screenshotPath("teachers-learner-print")), 1000u);
 
-    // The overview prints its rows without the filters and the pager.
+    // The overview prints its rows whole, across the sheet, without the filters and the pager.
     browser.go(rig_.address() + "/teachers");
+    const json table = browser.script(
+        "const t = document.querySelector('#learners').getBoundingClientRect();"
+        "return {width: t.width, page: document.documentElement.clientWidth}");
+    EXPECT_GT(table["width"].get<double>(), table["page"].get<double>() / 2);  // not in a column
+    EXPECT_LE(table["width"].get<double>(), table["page"].get<double>());
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-overview-print")), 1000u);
     EXPECT_EQ(browser
                   .script("return [...document.querySelectorAll('form, nav, button')]"
                           ".filter(e => e.getClientRects().length > 0).length")

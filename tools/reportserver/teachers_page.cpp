@@ -47,7 +47,7 @@ constexpr const char* kStyle =
     "body{margin:0;background:#fff;font-size:7.5pt}h1{font-size:11pt;margin:0 0 4pt}"
     "h2{font-size:8.5pt;margin:0 0 2pt}.subject{margin:0 0 5pt 5pt;break-inside:avoid}"
     "td,th{padding:0 2px}table{margin:0}svg{display:none}.scroll{overflow:visible}"
-    "main{columns:2;column-gap:8pt}main>h1,main>p{column-span:all}"
+    "main.learner{columns:2;column-gap:8pt}main>h1,main>p{column-span:all}"
     ".subject{display:block;margin:0 0 5pt}"
     "#learners tr{break-inside:avoid}main{break-after:page}}";
 
@@ -374,7 +374,7 @@ std::string overviewPage(const OverviewResult& result, const OverviewQuery& quer
 std::string learnerPage(const std::string& learnerId, const HistoryResult& history,
                         std::int64_t pageNumber) {
     const RosterEntry& learner = history.learner;
-    std::string body = navigation() + "<main><h1>کارنامه‌های " +
+    std::string body = navigation() + "<main class=\"learner\"><h1>کارنامه‌های " +
                        isolated(learnerId, TextKind::Id, " id=\"learner\"") + " (" +
                        persianDigits(std::to_string(history.total)) + ")</h1>\n";
     if (!learner.name.empty())
