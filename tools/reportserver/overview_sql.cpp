@@ -27,18 +27,21 @@ std::string shownLearners(const SqlDialect& d) {
 }
 
 // A subject's mean over its lessons done (values 1 to 4) on the newest card; NULL when none.
-std::string subjectMean(const SqlDialect& d, std::size_t subject) {
+// Values are single digits joined by commas, so the subject's part of the list is one
+// substring, and the number of lessons graded g is how much shorter it gets without g.
+std::string subjectMean(std::size_t subject) {
     std::size_t first = 0;
     for (std::size_t i = 0; i < subject; ++i)
         first += devserver::reportGroups()[i].valueNames.size();
     const std::size_t count = devserver::reportGroups()[subject].valueNames.size();
+    const std::string part = "substr(report_values, " + std::to_string(2 * first + 1) + ", " +
+                             std::to_string(2 * count - 1) + ")";
     std::string sum, done;
-    for (std::size_t i = first; i < first + count; ++i) {
-        // Values are single digits joined by commas: value i is character 2i+1.
-        const std::string value = "substr(report_values, " + std::to_string(2 * i + 1) + ", 1)";
-        sum += std::string(i > first ? " + " : "") + d.findFunction + "('1234', " + value + ")";
-        done += std::string(i > first ? " + " : "") + "CASE WHEN " + value +
-                " IN ('1', '2', '3', '4') THEN 1 ELSE 0 END";
+    for (int grade = 1; grade <= 4; ++grade) {
+        const std::string graded = "(length(" + part + ") - length(replace(" + part + ", '" +
+                                   std::to_string(grade) + "', '')))";
+        sum += (grade > 1 ? " + " : "") + std::to_string(grade) + " * " + graded;
+        done += (grade > 1 ? " + " : "") + graded;
     }
     return "(" + sum + ") * 1.0 / NULLIF(" + done + ", 0)";
 }
@@ -58,7 +61,7 @@ std::string sortKey(const SqlDialect& d, const OverviewQuery& query) {
         default:
             if (query.sortColumn >= 4 &&
                 static_cast<std::size_t>(query.sortColumn) < overviewSortKeys().size())
-                return subjectMean(d, static_cast<std::size_t>(query.sortColumn - 4)) + direction +
+                return subjectMean(static_cast<std::size_t>(query.sortColumn - 4)) + direction +
                        " NULLS LAST, " + byId;
             return byId + direction;
     }

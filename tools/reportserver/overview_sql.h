@@ -16,7 +16,6 @@ namespace miraty::reportserver {
 struct SqlDialect {
     char parameter;            // '?' (SQLite: ?1) or '$' (PostgreSQL: $1)
     const char* receivedText;  // the received column as "YYYY-MM-DD HH:MM:SS", UTC
-    const char* findFunction;  // position of a text in another, 0 when absent
     const char* textOrder;     // appended to text sort keys ("" or a collation)
 };
 

@@ -23,7 +23,7 @@ constexpr const char* kCardColumns =
     " report_values, sender";
 
 constexpr SqlDialect kDialect{'$', "to_char(received AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')",
-                              "strpos", " COLLATE \"C\""};
+                              " COLLATE \"C\""};
 
 struct Prepared {
     const char* name;

@@ -15,7 +15,7 @@ namespace miraty::reportserver {
 namespace {
 
 constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_values, sender";
-constexpr SqlDialect kDialect{'?', "received", "instr", ""};
+constexpr SqlDialect kDialect{'?', "received", ""};
 
 class Statement {
   public:
