@@ -16,7 +16,7 @@ packages=(
   libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev
-  libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev
+  libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
 )
 

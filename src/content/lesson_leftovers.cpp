@@ -1,5 +1,6 @@
 #include "content/lesson_leftovers.h"
 
+#include "content/lesson_manifest.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -33,13 +34,13 @@ void finishLeftover(const platform::Files& files, const catalogue::Catalogue& ca
         trace(kTag, "An error occured: " + error);
         Files::remove(archive);
         Files::removeTree(staging);
-        Files::removeTree(place);
+        takeBackInstalled(place, !lesson.checkIsFile);
         return;
     }
     const ExtractionResult result =
         extractLessonArchive(files, catalogue, archive, lesson.subjectFolder, lesson.id);
     if (result.outcome == ExtractionOutcome::Refused)
-        Files::removeTree(place);
+        takeBackInstalled(place, !lesson.checkIsFile);
     if (!result.ok)
         trace(kTag, "An error occured: " + result.error);
 }

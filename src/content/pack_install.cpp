@@ -5,7 +5,7 @@
 namespace miraty::content {
 
 std::string installArrivedPack(const catalogue::Deployment& deployment, const ArrivedPack& pack,
-                               platform::Bytes bytes) {
+                               platform::Bytes bytes, bool* refused) {
     if (std::string mismatch = verifyTakenDigest(deployment, pack.digestKey, pack.sha256Hex);
         !mismatch.empty()) {
         return mismatch;
@@ -18,6 +18,8 @@ std::string installArrivedPack(const catalogue::Deployment& deployment, const Ar
         return "cannot write " + pack.archive;
     trace("content", "The file is written.");
     const ExtractionResult result = extractArchive(pack.archive, pack.targetFolder, pack.options);
+    if (refused)
+        *refused = result.outcome == ExtractionOutcome::Refused;
     return result.ok ? std::string() : result.error;
 }
 

@@ -22,8 +22,9 @@ struct ArrivedPack {
     ExtractionOptions options;
 };
 
-// Returns the empty text when the pack is in place, otherwise why not. Never throws.
+// Returns the empty text when the pack is in place, otherwise why not; *refused (when given)
+// tells whether the extraction refused the archive's content. Never throws.
 std::string installArrivedPack(const catalogue::Deployment& deployment, const ArrivedPack& pack,
-                               platform::Bytes bytes);
+                               platform::Bytes bytes, bool* refused = nullptr);
 
 }  // namespace miraty::content

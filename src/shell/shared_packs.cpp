@@ -1,8 +1,10 @@
 #include "shell/shared_packs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/catalogue.h"
+#include "content/lesson_manifest.h"
 #include "content/pack_install.h"
 #include "platform/trace.h"
 
@@ -51,6 +53,21 @@ void SharedPacks::applySharedPackRule() {
     } else if (!Files::isDirectory(tizer_)) {
         if (!Files::exists(tizerZip_))
             contentDownload(kTizerPack, "tizer.zip");
+    }
+}
+
+void SharedPacks::checkInstalledPacks() {
+    for (const auto& [pack, archive] :
+         {std::pair{&tashvigh_, &tashvighZip_}, {&tizer_, &tizerZip_}}) {
+        // A pack still being installed (its archive there) is the leftover rule's.
+        if (Files::exists(*archive))
+            continue;
+        std::string why;
+        if (content::checkInstalled(*pack, true, &why) != content::InstalledState::Damaged)
+            continue;
+        trace(kTag,
+              "LOG ERROR: the shared pack " + *pack + " is damaged (" + why + "), fetched again");
+        content::takeBackInstalled(*pack, true);
     }
 }
 
@@ -160,10 +177,13 @@ void SharedPacks::hideBox() {
 
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
                             platform::Bytes bytes, const std::string& sha256Hex) {
+    bool refused = false;
     const std::string error =
-        install(packPath, baseDir_ + archiveName, std::move(bytes), sha256Hex);
+        install(packPath, baseDir_ + archiveName, std::move(bytes), sha256Hex, refused);
     if (!error.empty()) {
-        failed(error);
+        // Content this storage will never take is not fetched again by itself: the next start
+        // of the app or a tap on the box tries again.
+        failed(error, !refused);
         return;
     }
     succeeded();
@@ -180,17 +200,18 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
 }
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 platform::Bytes bytes, const std::string& sha256Hex) {
+                                 platform::Bytes bytes, const std::string& sha256Hex,
+                                 bool& refused) {
     content::ArrivedPack pack;
     pack.digestKey = packPath;
     pack.sha256Hex = sha256Hex;
     pack.archive = archive;
     pack.targetFolder = baseDir_;
     pack.options = extractionOptions(archive);
-    return content::installArrivedPack(deployment_, pack, std::move(bytes));
+    return content::installArrivedPack(deployment_, pack, std::move(bytes), &refused);
 }
 
-void SharedPacks::failed(const std::string& error) {
+void SharedPacks::failed(const std::string& error, bool retryLater) {
     trace(kTag, "LOG ERROR: " + error);
     failing_ = true;
     if (auto text = boxItem("content_txt"))
@@ -201,7 +222,8 @@ void SharedPacks::failed(const std::string& error) {
         progress->setProgressSource(nullptr);
         progress->setVisible(false);
     }
-    scheduleRetry();
+    if (retryLater)
+        scheduleRetry();
 }
 
 void SharedPacks::succeeded() {

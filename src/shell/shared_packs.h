@@ -9,8 +9,10 @@
 //
 // No dead end: after a failure the box shows the failure text with its bar hidden, and the
 // pack is tried again by itself after a pause that grows from kFirstRetryMs, doubling up to
-// kLongestRetryMs (on the event loop's clock), or at once when the learner taps the box. One
-// shared-pack download runs at a time.
+// kLongestRetryMs (on the event loop's clock), or at once when the learner taps the box. A
+// fresh download whose content the extraction refuses (a name this storage cannot hold, say)
+// is not tried again by the pause: only by a tap or at the next start. One shared-pack
+// download runs at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +52,9 @@ class SharedPacks {
     // when its folder is missing; a pack whose archive is still there is left to the leftover
     // rule, and nothing starts while a shared-pack download runs.
     void applySharedPackRule();
+    // Checks each installed pack against its manifest (lesson_manifest.h): a damaged one is
+    // taken back, so the shared-pack rule fetches it again and the gate stays closed meanwhile.
+    void checkInstalledPacks();
     // Extracts a leftover encouragement archive, otherwise a leftover teaser archive; removes
     // staging folders whose archive is gone.
     void finishLeftoverArchive();
@@ -81,8 +86,9 @@ class SharedPacks {
                    platform::Bytes bytes, const std::string& sha256Hex);
     // The completion steps up to the extraction; returns the error of a refused pack.
     std::string install(const std::string& packPath, const std::string& archive,
-                        platform::Bytes bytes, const std::string& sha256Hex);
-    void failed(const std::string& error);
+                        platform::Bytes bytes, const std::string& sha256Hex, bool& refused);
+    // The failure text in the box; retryLater: tried again after the growing pause.
+    void failed(const std::string& error, bool retryLater = true);
     void succeeded();
     void scheduleRetry();
     // Shared-pack extraction into the storage root: the pack's folder put in place last, the

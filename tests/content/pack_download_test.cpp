@@ -103,7 +103,9 @@ TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
     ASSERT_TRUE(rig_->driver().processUntil(
         [&] { return rig_->visible("prog_5115") || rig_->downloads().running() == 0; }, 20000));
     ASSERT_TRUE(rig_->waitForDownloads());
-    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"sher", "sher/" + movie}));
+    // The movie and, beside it, the manifest of what the pack brought.
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"sher", "sher/" + movie,
+                                                         "sher/" + movie + ".manifest.sha256"}));
     EXPECT_FALSE(rig_->visible("dl_5115"));
     EXPECT_FALSE(rig_->visible("prog_5115"));
     EXPECT_EQ(servers_->requestCount("/kalvenor/miraty/olum/sher/" + movie + ".zip"), 1);
@@ -148,6 +150,21 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
          }},
         {"not an archive",
          [](TestServers& s, HubRig::Options& o) { serveTrusted(s, o, kF2, "PK junk"); }},
+        // A name no file system here can hold refuses the archive like a malformed one.
+        {"entry name too long for this storage",
+         [&](TestServers& s, HubRig::Options& o) {
+             serveTrusted(s, o, kF2,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + ext, "movie"},
+                                      {"f2/" + std::string(300, 'n') + ext, "long"}}));
+         }},
+        {"entry named like the installed lesson's manifest",
+         [&](TestServers& s, HubRig::Options& o) {
+             serveTrusted(s, o, kF2,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + ext, "movie"},
+                                      {"f2/manifest.sha256", "forged"}}));
+         }},
         {"archive cannot be written", [](TestServers&, HubRig::Options&) {},
          "olum/f2.zip:part/in_the_way"},
     };
@@ -196,8 +213,10 @@ TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded
     ASSERT_TRUE(rig_->waitForDownloads());
     EXPECT_TRUE(rig_->traced("An error occured: "));
     const std::string blocked = "f3/o_f3_i2" + rig_->ext();
-    EXPECT_EQ(listing("olum"),
-              (std::vector<std::string>{"f3", "f3/kept.txt", blocked, blocked + "/in_the_way"}));
+    // The folder found on showing the hub counted as a lesson installed before manifests: it
+    // got one from its files as they were, and nothing else of it changed.
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"f3", "f3/kept.txt", "f3/manifest.sha256",
+                                                         blocked, blocked + "/in_the_way"}));
 }
 
 TEST_F(PackDownload, LeavingTheHubDuringADownloadAndComingBack) {

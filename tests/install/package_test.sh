@@ -59,10 +59,14 @@ done
 unit=$(dpkg-deb --fsys-tarfile "$tools" | tar -xO ./usr/lib/systemd/system/miraty-report-server.service)
 program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' <<<"$unit")
 grep -qx -- ".$program" <<<"$listing" || fail "the unit starts $program, which the package lacks"
+grep -qx -- 'ExecReload=/bin/kill -HUP $MAINPID' <<<"$unit" || fail "the unit cannot reload its configuration"
 depends=$(dpkg-deb --field "$tools" Depends)
 grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
-grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"
-grep -qE "(^|, )libpq5" <<<"$depends" || fail "miraty-tools does not depend on libpq5"
+# What the tools link: cpp-httplib (the development server, the preview), libmicrohttpd and
+# libpq (the report service).
+for dep in libcpp-httplib libmicrohttpd12 libpq5; do
+  grep -qE "(^|, )$dep" <<<"$depends" || fail "miraty-tools does not depend on $dep: $depends"
+done
 
 # Unpacked, the app finds its screens in itself and the rest beside itself.
 dpkg-deb --extract "$app" "$tmp/root"

@@ -6,6 +6,7 @@
 #include <QPointingDevice>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <vector>
 
 #include "platform/qt/movie_view.h"
@@ -133,6 +134,16 @@ bool WindowInput::tap(const std::string& name, double dx, double dy) {
     pressNowAt(at);
     releaseAt(at);
     return true;
+}
+
+void WindowInput::wheel(QPointF stagePoint, double notches) {
+    QQuickWindow* window = stage().window();
+    const QPointF local = stage().stageToWindow(stagePoint);
+    QWheelEvent event(local, window->mapToGlobal(local), QPoint(),
+                      QPoint(0, static_cast<int>(notches * 120)), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+    loop().processEvents();
 }
 
 void WindowInput::backKey() {

@@ -36,6 +36,9 @@ class WindowInput {
     void settle();
     void moveTo(QPointF stagePoint);
     void releaseAt(QPointF stagePoint);
+    // Turns a mouse wheel over a stage point by notches (positive: away from the user, which
+    // scrolls towards the top).
+    void wheel(QPointF stagePoint, double notches);
     // The hardware back key (Escape) through the window.
     void backKey();
     // A finger movement across the middle of the screen: +1 towards the right, -1 towards the

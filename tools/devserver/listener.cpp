@@ -4,7 +4,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/listening_socket.h"
+
 namespace miraty::devserver {
+namespace {
+
+// cpp-httplib's own options with SO_REUSEPORT left out: with it a second server on the same
+// port would start too and the kernel would share the connections out between the two.
+void strictSocketOptions(socket_t sock) {
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
+}  // namespace
 
 Listener::Listener(std::string host, Factory factory, Closing closing)
     : host_(std::move(host)), factory_(std::move(factory)), closing_(std::move(closing)) {}
@@ -27,7 +39,7 @@ bool Listener::open(int port, std::string* error) {
     server->set_keep_alive_max_count(1);
     int listening = -1;
     server->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        strictSocketOptions(sock);
         listening = sock;
     });
     // bind_to_port also starts listening, so connections queue from here on.
@@ -37,10 +49,12 @@ bool Listener::open(int port, std::string* error) {
     } else if (!server->bind_to_port(host_, port)) {
         bound = -1;
     }
-    server->set_socket_options(httplib::default_socket_options);  // forgets `listening`
+    server->set_socket_options(strictSocketOptions);  // forgets `listening`
     if (bound <= 0 || listening < 0) {
-        if (error)
-            *error = "cannot listen on " + host_ + ":" + std::to_string(port);
+        if (error) {
+            const std::string why = tools::listenProblem(host_, port);
+            *error = why.empty() ? "cannot listen on " + host_ + ":" + std::to_string(port) : why;
+        }
         return false;
     }
     // Our own reference to the listening socket: it stays this socket (and keeps the port)

@@ -29,7 +29,8 @@ class Listener {
     Listener& operator=(const Listener&) = delete;
 
     // Binds port (0: a free port, remembered for later openings) and starts accepting.
-    // Opening an open listener changes nothing. False with a reason when the port is taken.
+    // Opening an open listener changes nothing. False with a reason naming the port when it
+    // is taken (never shared: no SO_REUSEPORT).
     bool open(int port, std::string* error);
     // Reopens on the remembered port.
     bool reopen(std::string* error) { return open(port_, error); }

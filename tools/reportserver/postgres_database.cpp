@@ -51,6 +51,7 @@ const std::vector<Prepared>& statements() {
         {"add_session", "INSERT INTO teacher_sessions (token_hash, expires) VALUES ($1, $2)"},
         {"session", "SELECT 1 FROM teacher_sessions WHERE token_hash = $1 AND expires > $2"},
         {"remove_session", "DELETE FROM teacher_sessions WHERE token_hash = $1"},
+        {"remove_sessions", "DELETE FROM teacher_sessions"},
         {"version", "SELECT coalesce(max(version), 0) FROM schema_steps"},
     };
     return list;
@@ -138,11 +139,14 @@ class PostgresDatabase : public ReportDatabase {
 
     bool add(const IncomingCard& card) override {
         // Not repeated on a broken connection: the lost answer may belong to a stored row.
-        return withConnection(
+        const bool stored = withConnection(
             [&](PGconn* c) {
                 return run(c, "add", {card.learnerId, card.grade, card.values, card.sender}).ok();
             },
             false);
+        if (stored)
+            commits_.add(1);
+        return stored;
     }
     // PostgreSQL holds only valid UTF-8 (and refuses other parameters), so a class, search or
     // id that is not matches nothing.
@@ -248,6 +252,9 @@ class PostgresDatabase : public ReportDatabase {
     }
     void removeSession(const std::string& tokenHash) override {
         withConnection([&](PGconn* c) { return run(c, "remove_session", {tokenHash}).ok(); });
+    }
+    void removeAllSessions() override {
+        withConnection([&](PGconn* c) { return run(c, "remove_sessions", {}).ok(); });
     }
     int schemaVersion() override {
         int version = 0;

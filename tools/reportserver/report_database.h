@@ -9,6 +9,7 @@
 // Every statement is prepared with bound parameters. All calls are safe from several threads.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,18 @@ struct HistoryResult {
     std::vector<StoredCard> cards;
 };
 
+// Commits counted by the number of cards each stored.
+class CommitTally {
+  public:
+    void add(std::size_t cards);
+    // Element k: the commits that stored k cards.
+    std::vector<std::int64_t> bySize() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::int64_t> counts_;
+};
+
 class ReportDatabase {
   public:
     virtual ~ReportDatabase() = default;
@@ -92,9 +105,18 @@ class ReportDatabase {
     virtual bool addSession(const std::string& tokenHash, std::int64_t expires) = 0;
     virtual bool sessionValid(const std::string& tokenHash, std::int64_t now) = 0;
     virtual void removeSession(const std::string& tokenHash) = 0;
+    // Ends every teacher's session (a password was withdrawn).
+    virtual void removeAllSessions() = 0;
 
     // The schema step the database is at.
     virtual int schemaVersion() = 0;
+
+    // How the cards stored since opening were committed (for the load benchmark, whose
+    // reference commits the same way).
+    std::vector<std::int64_t> commitsBySize() const { return commits_.bySize(); }
+
+  protected:
+    CommitTally commits_;
 };
 
 // True when address names a PostgreSQL database ("postgresql://" or "postgres://").

@@ -2,7 +2,9 @@
 // commit flushed before its posts are answered, posts arriving together committed together.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +18,12 @@ namespace {
 
 constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_values, sender";
 constexpr SqlDialect kDialect{'?', "received", ""};
+// The report service's mark in the file's header (PRAGMA application_id): "MRep".
+constexpr std::int64_t kApplicationId = 0x4d526570;
+// The tables a report database made before the mark held; a schema step that adds a table
+// adds it here too.
+constexpr const char* kOwnTables[] = {"schema_steps", "report_cards", "teacher_sessions", "roster",
+                                      "sqlite_sequence"};
 
 class Statement {
   public:
@@ -200,6 +208,11 @@ class SqliteDatabase : public ReportDatabase {
         st.bind(tokenHash).step();
     }
 
+    void removeAllSessions() override {
+        std::lock_guard lock(mutex_);
+        exec("DELETE FROM teacher_sessions");
+    }
+
     int schemaVersion() override {
         std::lock_guard lock(mutex_);
         return versionLocked();
@@ -290,8 +303,10 @@ class SqliteDatabase : public ReportDatabase {
                 return false;
             }
         }
-        if (exec("COMMIT"))
+        if (exec("COMMIT")) {
+            commits_.add(batch.size());
             return true;
+        }
         exec("ROLLBACK");
         return false;
     }
@@ -306,6 +321,40 @@ class SqliteDatabase : public ReportDatabase {
     bool committing_ = false;
 };
 
+std::int64_t pragmaNumber(sqlite3* db, const char* sql) {
+    Statement st(db, sql);
+    return st.step() == SQLITE_ROW ? st.number(0) : -1;
+}
+
+// Why the file is some other program's and must be left alone, or "" when it is ours or new
+// (then marked ours). A file without the mark is ours only when it holds nothing but our
+// tables: a pupil's database or any other program's file is never written to.
+std::string claimFile(sqlite3* db) {
+    const std::int64_t id = pragmaNumber(db, "PRAGMA application_id");
+    if (id < 0)
+        return sqlite3_errmsg(db);
+    if (id == kApplicationId)
+        return "";
+    if (id != 0) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%08llx", static_cast<unsigned long long>(id));
+        return std::string("belongs to another program (application_id ") + hex + ")";
+    }
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::string others;
+    while (tables.step() == SQLITE_ROW) {
+        const std::string name = tables.text(0);
+        if (std::find(std::begin(kOwnTables), std::end(kOwnTables), name) == std::end(kOwnTables))
+            others += (others.empty() ? "" : ", ") + name;
+    }
+    if (!others.empty())
+        return "is not a report database (it has other tables: " + others + ")";
+    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(db);
+    return "";
+}
+
 }  // namespace
 
 std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std::string* error) {
@@ -318,6 +367,12 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    if (const std::string why = claimFile(db); !why.empty()) {
+        if (error)
+            *error = path + " " + why + "; give the report service a file of its own";
+        sqlite3_close(db);
+        return nullptr;
+    }
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     auto database = std::make_unique<SqliteDatabase>(db);

@@ -283,6 +283,8 @@ std::string loginPage(const std::string& message) {
         body += "<p class=\"message\">" + htmlEscape(message) + "</p>\n";
     body +=
         "<form class=\"login\" method=\"post\" action=\"/teachers/login\">"
+        "<label>نام کاربری <input id=\"name\" name=\"name\" dir=\"ltr\" maxlength=\"32\" "
+        "autocomplete=\"username\" placeholder=\"teacher\"></label> "
         "<label>رمز معلم <input id=\"password\" type=\"password\" name=\"password\" "
         "autocomplete=\"current-password\" required autofocus></label> "
         "<button id=\"login\" type=\"submit\">ورود</button></form>\n";
