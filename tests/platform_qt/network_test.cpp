@@ -14,6 +14,7 @@
 #include "platform/digest.h"
 #include "platform/qt/http_transfer.h"
 #include "platform/qt/qt_network.h"
+#include "support/connect_proxy.h"
 #include "support/test_servers.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -385,18 +386,17 @@ TEST_F(NetworkTest, EndingTheAppWhileDownloadsAreOnTheirWayRunsNoHandler) {
 }
 
 // A certificate from an authority that is trusted, but for another name than the server's
-// address, is refused by the download workers, and by the probe. A certificate whose
-// alternative names are for another name is refused by the downloads even when its common name
-// is the address (which the probe's own rule accepts).
+// address, is refused by every kind of request: the probe, the download and a post. A
+// certificate whose alternative names are for another name is refused even when its common
+// name is the address.
 TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
     const struct {
         const char* what;
         const char* alternative;
         const char* common;
-        bool probeRefuses;
     } cases[] = {
-        {"another name altogether", "DNS:elsewhere.invalid", "elsewhere.invalid", true},
-        {"alternative names for another", "DNS:elsewhere.invalid", "127.0.0.1", false},
+        {"another name altogether", "DNS:elsewhere.invalid", "elsewhere.invalid"},
+        {"alternative names for another", "DNS:elsewhere.invalid", "127.0.0.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,13 +409,10 @@ TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
         TestServers servers(options);
         auto d = fixtureDriver(servers.caCertificate());
 
-        if (c.probeRefuses) {
-            std::optional<bool> reachable;
-            d->network().probe(servers.downloadServer() + "/", 5000,
-                               [&](bool r) { reachable = r; });
-            ASSERT_TRUE(d->processUntil([&] { return reachable.has_value(); }, kRealWaitMs));
-            EXPECT_EQ(reachable, false);
-        }
+        std::optional<bool> reachable;
+        d->network().probe(servers.downloadServer() + "/", 5000, [&](bool r) { reachable = r; });
+        ASSERT_TRUE(d->processUntil([&] { return reachable.has_value(); }, kRealWaitMs));
+        EXPECT_EQ(reachable, false);
 
         std::optional<std::string> error;
         bool completed = false;
@@ -429,6 +426,15 @@ TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
         ASSERT_TRUE(error);
         EXPECT_NE(error->find("certificate"), std::string::npos) << *error;
         EXPECT_EQ(servers.requestCount("/kalvenor/miraty/olum/f2.zip"), 0);
+
+        std::optional<platform::PostResult> posted;
+        d->network().postForm(servers.downloadServer() + "/sendkarnameh.php", {{"id1", "x"}}, 5000,
+                              [&](const platform::PostResult& r) { posted = r; });
+        ASSERT_TRUE(d->processUntil([&] { return posted.has_value(); }, kRealWaitMs));
+        EXPECT_FALSE(posted->ok);
+        EXPECT_EQ(posted->httpStatus, 0);
+        EXPECT_NE(posted->error.find("certificate"), std::string::npos) << posted->error;
+        EXPECT_EQ(servers.requestCount("/sendkarnameh.php"), 0);
     }
 }
 
@@ -459,6 +465,60 @@ TEST_F(NetworkTest, CertificatesAreVerified) {
     ASSERT_TRUE(untrusting->processUntil([&] { return trusted.calls > 0; }, kRealWaitMs));
     EXPECT_EQ(trusted.bytes, big) << trusted.error.value_or("");
     EXPECT_FALSE(untrusting->runtime().addCaCertificate("/nonexistent/ca.pem"));
+}
+
+// The proxy from the environment, as a school network sets it: a pack download goes through
+// it as a CONNECT tunnel (the pack's bytes and digest as sent, the server's certificate still
+// verified end to end), unless no_proxy names the server.
+class ProxyEnvironment {
+  public:
+    ProxyEnvironment(const std::string& proxy, const char* noProxy) {
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            unsetenv(name);
+        }
+        setenv("https_proxy", proxy.c_str(), 1);
+        if (noProxy)
+            setenv("no_proxy", noProxy, 1);
+    }
+    ~ProxyEnvironment() {
+        for (const char* name : {"https_proxy", "no_proxy"})
+            unsetenv(name);
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(NetworkTest, PackDownloadsGoThroughTheProxyOfTheEnvironment) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string pack = zipArchive({{"f2/", ""}, {"f2/o_f2_a1.mmv", payload(700 * 1024)}});
+    servers->servePath(path, pack);
+    const std::string server = "127.0.0.1:" + std::to_string(servers->httpsPort());
+    const struct {
+        const char* noProxy;
+        bool throughProxy;
+    } cases[] = {{nullptr, true}, {"127.0.0.1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noProxy ? "no_proxy names the server" : "through the proxy");
+        ConnectProxy proxy;
+        ProxyEnvironment environment(proxy.address(), c.noProxy);
+        Outcome o;
+        auto download = d->network().download(url(path), handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(*o.bytes, pack);
+        EXPECT_EQ(download->sha256Hex(), sha256Hex(pack));
+        if (c.throughProxy) {
+            EXPECT_EQ(proxy.targets(), std::vector<std::string>{server});
+            EXPECT_GE(proxy.bytesRelayed(), static_cast<std::int64_t>(pack.size()));
+        } else {
+            EXPECT_TRUE(proxy.targets().empty());
+        }
+    }
 }
 
 TEST_F(NetworkTest, FormPostArrivesAsSentAndReportsTheStatus) {
