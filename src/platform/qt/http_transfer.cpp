@@ -239,7 +239,7 @@ bool HttpTransfer::takeHeaders() {
         return false;
     }
     inBody_ = true;
-    if (const std::string error = overflow(); !error.empty()) {
+    if (const std::string error = overflow(received()); !error.empty()) {
         failWith(error);
         return false;
     }
@@ -265,11 +265,11 @@ bool HttpTransfer::takePiece(const char* data, std::size_t size) {
         return true;
     }
     const std::int64_t now = received() + static_cast<std::int64_t>(size);
-    received_.store(now);
-    if (const std::string error = overflow(); !error.empty()) {
+    if (const std::string error = overflow(now); !error.empty()) {
         failWith(error);
         return false;
     }
+    received_.store(now);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     bytes_.insert(bytes_.end(), bytes, bytes + size);
     digest_.add(data, size);
@@ -290,8 +290,7 @@ void HttpTransfer::notifyProgress(bool force) {
         progressed_();
 }
 
-std::string HttpTransfer::overflow() const {
-    const std::int64_t got = received();
+std::string HttpTransfer::overflow(std::int64_t got) const {
     if (request_.maxBytes > 0 && (announced_ > request_.maxBytes || got > request_.maxBytes))
         return "the transfer is larger than " + std::to_string(request_.maxBytes) + " bytes";
     if (announced_ >= 0 && got > announced_)
@@ -307,6 +306,12 @@ std::string HttpTransfer::failureText(int code) const {
     const std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(CURLcode(code));
     long redirects = 0;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    // libcurl's own bounds on the headers (a line over 100 KiB, all of them over 300 KiB) end
+    // the transfer before ours would.
+    if (lowerCase(detail).find("header") != std::string::npos &&
+        (lowerCase(detail).find("too large") != std::string::npos ||
+         lowerCase(detail).find("rejected") != std::string::npos))
+        return "the answer's headers are too large";
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
             return "cannot find " + host;

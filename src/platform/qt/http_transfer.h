@@ -118,7 +118,8 @@ class HttpTransfer {
     bool takeHeaders();
     bool takePiece(const char* data, std::size_t size);
     void notifyProgress(bool force);
-    std::string overflow() const;
+    // Why got bytes of the body are too many, or empty.
+    std::string overflow(std::int64_t got) const;
     std::string failureText(int code) const;
     void failWith(std::string error);
     void end();
