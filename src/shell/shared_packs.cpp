@@ -59,8 +59,9 @@ void SharedPacks::finishLeftoverArchive() {
         const std::string staging = Files::temporaryPath(*archive, "staging");
         if (!Files::exists(*archive) && Files::exists(staging))
             Files::removeTree(staging);
-        if (!downloading())  // an archive whose writing was cut short
-            Files::remove(Files::temporaryPath(*archive, "part"));
+        // An archive whose transfer was cut short: kept when the next download can continue it.
+        if (!downloading())
+            platform::removeUnresumableDownload(Files::temporaryPath(*archive, "part"));
     }
     if (Files::exists(tashvighZip_)) {
         unzipFile(tashvighZip_);
@@ -104,19 +105,20 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     }
     platform::DownloadHandlers handlers;
     const std::uint64_t key = nextKey_++;
-    handlers.completed = [this, key, packPath, archiveName](platform::Bytes bytes) {
+    handlers.completed = [this, key, packPath, archiveName](platform::Bytes) {
         const auto it = downloads_.find(key);
         const std::string digest = it != downloads_.end() ? it->second->sha256Hex() : "";
         release(key);
-        completed(packPath, archiveName, std::move(bytes), digest);
+        completed(packPath, archiveName, digest);
     };
     handlers.failed = [this, key](const std::string& error) {
         release(key);
         failed(error);
     };
     ++active_;
-    auto download = network_.download(deployment_.downloadServer + packPath, std::move(handlers), 0,
-                                      content::kMaxPackDownloadBytes);
+    auto download = network_.downloadToFile(deployment_.downloadServer + packPath,
+                                            Files::temporaryPath(baseDir_ + archiveName, "part"),
+                                            std::move(handlers), 0, content::kMaxPackDownloadBytes);
     if (!download) {
         --active_;
         return;
@@ -159,9 +161,8 @@ void SharedPacks::hideBox() {
 }
 
 void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
-                            platform::Bytes bytes, const std::string& sha256Hex) {
-    const std::string error =
-        install(packPath, baseDir_ + archiveName, std::move(bytes), sha256Hex);
+                            const std::string& sha256Hex) {
+    const std::string error = install(packPath, baseDir_ + archiveName, sha256Hex);
     if (!error.empty()) {
         failed(error);
         return;
@@ -180,14 +181,15 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
 }
 
 std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 platform::Bytes bytes, const std::string& sha256Hex) {
+                                 const std::string& sha256Hex) {
     content::ArrivedPack pack;
     pack.digestKey = packPath;
     pack.sha256Hex = sha256Hex;
+    pack.downloaded = Files::temporaryPath(archive, "part");
     pack.archive = archive;
     pack.targetFolder = baseDir_;
     pack.options = extractionOptions(archive);
-    return content::installArrivedPack(deployment_, pack, std::move(bytes));
+    return content::installArrivedPack(deployment_, pack);
 }
 
 void SharedPacks::failed(const std::string& error) {

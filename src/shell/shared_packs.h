@@ -78,10 +78,10 @@ class SharedPacks {
   private:
     // sha256Hex: the digest the download took as the bytes arrived.
     void completed(const std::string& packPath, const std::string& archiveName,
-                   platform::Bytes bytes, const std::string& sha256Hex);
+                   const std::string& sha256Hex);
     // The completion steps up to the extraction; returns the error of a refused pack.
     std::string install(const std::string& packPath, const std::string& archive,
-                        platform::Bytes bytes, const std::string& sha256Hex);
+                        const std::string& sha256Hex);
     void failed(const std::string& error);
     void succeeded();
     void scheduleRetry();

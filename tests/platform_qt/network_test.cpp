@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -217,6 +218,127 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
         EXPECT_NE(o.error->find(c.errorPart), std::string::npos) << *o.error;
     }
     servers->setUnreachable(false);
+}
+
+// A download to a file writes the body there as it arrives (part of it is on storage while the
+// server still holds the rest back), completes with no bytes in memory and the digest of the
+// file's bytes; one whose body breaks a limit leaves no file.
+TEST_F(NetworkTest, DownloadToAFileWritesTheBodyAsItArrives) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string folder = makeTemporaryDir("miraty-download");
+    const std::string file = folder + "/olum/f2.zip:part";
+    servers->pauseAfter(path, 2 * 1024 * 1024);
+    Outcome o;
+    std::optional<std::size_t> completedWith;
+    auto h = handlers(o);
+    h.completed = [&, complete = h.completed](platform::Bytes b) {
+        completedWith = b.size();
+        complete(std::move(b));
+    };
+    auto download = d->network().downloadToFile(url(path), file, h);
+    ASSERT_TRUE(d->processUntil(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(file, ec) >= 1024 * 1024 && !ec;
+        },
+        kRealWaitMs))
+        << "the first bytes never reached the file";
+    EXPECT_EQ(o.calls, 0);
+    servers->resumePath(path);
+    ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+    ASSERT_TRUE(o.bytes) << o.error.value_or("");
+    EXPECT_EQ(completedWith, 0u);
+    EXPECT_EQ(platform::Files::read(file), platform::Bytes(big.begin(), big.end()));
+    EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(big.data(), big.size()));
+    EXPECT_EQ(download->bytesReceived(), static_cast<std::int64_t>(big.size()));
+
+    // A body past the maximum leaves nothing: its bytes are not worth continuing.
+    servers->unsizedPath(path);
+    Outcome tooLarge;
+    download = d->network().downloadToFile(url(path), file, handlers(tooLarge), 0, 1024 * 1024);
+    ASSERT_TRUE(d->processUntil([&] { return tooLarge.calls > 0; }, kRealWaitMs));
+    EXPECT_EQ(tooLarge.error, "the transfer is larger than 1048576 bytes");
+    EXPECT_FALSE(platform::Files::exists(file));
+    EXPECT_FALSE(platform::Files::exists(platform::downloadValidatorPath(file)));
+    std::filesystem::remove_all(folder);
+}
+
+// A download to a file that broke off after bytes arrived keeps them with the server's
+// validator, and the next download asks for the rest: a 206 continues the file and its digest;
+// a changed copy (If-Range no longer matching, so a 200) or held bytes reaching past the copy's
+// end (a 416) start it again. Each ends with the whole body, its digest, and no validator left.
+TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string folder = makeTemporaryDir("miraty-resume");
+    const std::string file = folder + "/f2.zip:part";
+    const std::string validator = platform::downloadValidatorPath(file);
+    std::string changed = big;
+    changed[changed.size() / 2] ^= 0x5a;
+    constexpr std::size_t kBreakAt = 1024 * 1024;
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        const std::string& expected;
+        int requests;  // for the second download
+        bool continued;
+    } cases[] = {
+        {"continued", [] {}, big, 1, true},
+        {"the copy changed", [&] { servers->servePath(path, changed); }, changed, 1, false},
+        {"held bytes past the end",
+         [&] {
+             // More bytes held than the copy has, under its own validator.
+             auto held = platform::Files::read(validator);
+             ASSERT_TRUE(held);
+             std::string text(held->begin(), held->end());
+             text = std::to_string(big.size() + kBreakAt) + text.substr(text.find(' '));
+             ASSERT_TRUE(
+                 platform::Files::write(validator, platform::Bytes(text.begin(), text.end())));
+             const std::string padded = big + std::string(16, 'x');
+             ASSERT_TRUE(
+                 platform::Files::write(file, platform::Bytes(padded.begin(), padded.end())));
+         },
+         big, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servers->clearFaults();
+        platform::removeDownload(file);
+        servers->pauseAfter(path, kBreakAt);
+        Outcome broken;
+        auto download = d->network().downloadToFile(url(path), file, handlers(broken));
+        ASSERT_TRUE(d->processUntil(
+            [&] {
+                std::error_code ec;
+                return servers->pausedAnswers(path) == 1 &&
+                       std::filesystem::file_size(file, ec) == kBreakAt;
+            },
+            kRealWaitMs));
+        servers->setUnreachable(true);  // the connection drops
+        servers->setUnreachable(false);
+        ASSERT_TRUE(d->processUntil([&] { return broken.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(broken.error);
+        ASSERT_EQ(std::filesystem::file_size(file), kBreakAt);
+        ASSERT_TRUE(platform::Files::exists(validator));
+
+        servers->clearFaults();
+        c.between();
+        const int requests = servers->requestCount(path);
+        const int ranged = servers->rangedRequestCount(path);
+        Outcome o;
+        download = d->network().downloadToFile(url(path), file, handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(platform::Files::read(file),
+                  platform::Bytes(c.expected.begin(), c.expected.end()));
+        EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(c.expected.data(), c.expected.size()));
+        EXPECT_FALSE(platform::Files::exists(validator));
+        EXPECT_EQ(servers->requestCount(path) - requests, c.requests);
+        EXPECT_EQ(servers->rangedRequestCount(path) - ranged, 1) << "the rest was asked for";
+        ASSERT_FALSE(o.progress.empty());
+        // Continued: the bar starts where the broken transfer stopped.
+        EXPECT_EQ(o.progress.front().first >= static_cast<std::int64_t>(kBreakAt), c.continued);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // A redirect to another path of the same https server is followed: the download completes

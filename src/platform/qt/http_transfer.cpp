@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,11 @@ void HttpTransfer::cancel() {
 }
 
 void* HttpTransfer::open() {
+    if (easy_)
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    easy_ = headerList_ = nullptr;
+    errorBuffer_[0] = '\0';
     CURL* easy = curl_easy_init();
     if (!easy) {
         failWith("cannot start the transfer");
@@ -170,6 +176,15 @@ void* HttpTransfer::open() {
     } else if (request_.method == Method::Head) {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     }
+    if (!request_.toFile.empty()) {
+        file_ = std::make_unique<BodyFile>(request_.toFile);
+        held_ = file_->held();
+        if (held_.offset > 0) {
+            headers = curl_slist_append(
+                headers, ("Range: bytes=" + std::to_string(held_.offset) + "-").c_str());
+            headers = curl_slist_append(headers, ("If-Range: " + held_.validator).c_str());
+        }
+    }
     headerList_ = headers;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     return easy;
@@ -195,6 +210,9 @@ bool HttpTransfer::takeHeaderLine(const char* data, std::size_t size) {
         inBody_ = false;
         announced_ = -1;
         encoding_.clear();
+        etag_.clear();
+        lastModified_.clear();
+        contentRange_.clear();
         headerBytes_ = 0;
         const auto space = line.find(' ');
         if (space != std::string::npos)
@@ -218,6 +236,12 @@ bool HttpTransfer::takeHeaderLine(const char* data, std::size_t size) {
         announced_ = end && *end == '\0' && !value.empty() && length >= 0 ? length : -1;
     } else if (name == "content-encoding") {
         encoding_ = lowerCase(value);
+    } else if (name == "etag") {
+        etag_ = value;
+    } else if (name == "last-modified") {
+        lastModified_ = value;
+    } else if (name == "content-range") {
+        contentRange_ = value;
     }
     return true;
 }
@@ -230,6 +254,8 @@ bool HttpTransfer::takeHeaders() {
     if (!isSuccess(status_)) {
         if (isRedirect(status_) || request_.method != Method::Get)
             return true;
+        if (status_ == 416 && held_.offset > 0)
+            restart_ = true;  // the held bytes are not a beginning of the server's copy
         failWith("HTTP " + std::to_string(status_));
         return false;
     }
@@ -239,13 +265,31 @@ bool HttpTransfer::takeHeaders() {
         return false;
     }
     inBody_ = true;
+    if (file_ && status_ == 206) {
+        if (!continuesHeld()) {
+            restart_ = true;
+            failWith("the server's copy changed since the transfer broke off");
+            return false;
+        }
+        if (!file_->continueAfter(held_)) {
+            failWith("cannot write " + request_.toFile);
+            return false;
+        }
+        received_.store(held_.offset);
+        announced_ = announced_ >= 0 ? held_.offset + announced_ : held_.length;
+    } else if (file_ && !file_->startAfresh(answerValidator(), announced_)) {
+        failWith("cannot write " + request_.toFile);
+        return false;
+    }
     if (const std::string error = overflow(received()); !error.empty()) {
+        brokeRule_ = true;
         failWith(error);
         return false;
     }
-    // The whole announced body at once, so the buffer never grows by copying itself.
-    if (announced_ > 0)
+    if (!file_ && announced_ > 0) {
+        // The whole announced body at once, so the buffer never grows by copying itself.
         bytes_.reserve(static_cast<std::size_t>(announced_));
+    }
     total_.store(std::max<std::int64_t>(announced_, 0));
     notifyProgress(true);
     return true;
@@ -266,15 +310,40 @@ bool HttpTransfer::takePiece(const char* data, std::size_t size) {
     }
     const std::int64_t now = received() + static_cast<std::int64_t>(size);
     if (const std::string error = overflow(now); !error.empty()) {
+        brokeRule_ = true;
         failWith(error);
         return false;
     }
+    if (file_) {
+        if (!file_->write(data, size)) {
+            failWith("cannot write " + request_.toFile);
+            return false;
+        }
+    } else {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
+        digest_.add(data, size);
+    }
     received_.store(now);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    bytes_.insert(bytes_.end(), bytes, bytes + size);
-    digest_.add(data, size);
     notifyProgress(false);
     return true;
+}
+
+// "bytes 1000-4999/5000" for the held offset and length, from the same copy: the validator the
+// answer names, if any, is the one held (the server honoured If-Range).
+bool HttpTransfer::continuesHeld() const {
+    if (held_.offset <= 0)
+        return false;
+    long long first = -1, last = -1, length = -1;
+    if (std::sscanf(contentRange_.c_str(), "bytes %lld-%lld/%lld", &first, &last, &length) != 3)
+        return false;
+    const std::string validator = answerValidator();
+    return first == held_.offset && length == held_.length && last == length - 1 &&
+           (validator.empty() || validator == held_.validator);
+}
+
+std::string HttpTransfer::answerValidator() const {
+    return !etag_.empty() ? etag_ : lastModified_;
 }
 
 void HttpTransfer::notifyProgress(bool force) {
@@ -347,7 +416,21 @@ std::string HttpTransfer::failureText(int code) const {
     }
 }
 
-void HttpTransfer::finished(int code) {
+bool HttpTransfer::finished(int code) {
+    if (restart_ && !restarted_ && !cancelled()) {
+        // Once only: the file and its validator go, and the whole body is asked for.
+        restarted_ = true;
+        restart_ = false;
+        file_.reset();
+        BodyFile::remove(request_.toFile);
+        error_.clear();
+        status_ = 0;
+        inBody_ = false;
+        announced_ = -1;
+        received_.store(0);
+        total_.store(0);
+        return true;
+    }
     if (cancelled())
         failWith("cancelled");
     if (code != CURLE_OK)
@@ -362,20 +445,26 @@ void HttpTransfer::finished(int code) {
         error_ = "incomplete transfer: " + std::to_string(received()) + " of " +
                  std::to_string(announced_) + " bytes";
     if (error_.empty()) {
-        result_.sha256Hex = digest_.hex();
+        result_.sha256Hex = file_ ? file_->finish() : digest_.hex();
         if (result_.sha256Hex.empty())
-            error_ = "the digest of the transfer failed";
+            error_ =
+                file_ ? "cannot write " + request_.toFile : "the digest of the transfer failed";
+    } else if (file_) {
+        file_->abandon(!brokeRule_);
     }
+    file_.reset();
     end();
+    return false;
 }
 
 void HttpTransfer::end() {
     result_.ok = error_.empty();
-    if (result_.ok) {
-        result_.bytes = std::move(bytes_);
-    } else {
+    result_.size = received();
+    if (!result_.ok) {
         result_.error = error_;
         result_.sha256Hex.clear();
+    } else if (request_.toFile.empty()) {
+        result_.bytes = std::move(bytes_);
     }
     Bytes().swap(bytes_);
     if (ended_)

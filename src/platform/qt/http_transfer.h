@@ -25,6 +25,7 @@
 
 #include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/qt/body_file.h"
 
 struct x509_st;
 struct x509_store_st;
@@ -72,6 +73,8 @@ struct TransferRequest {
     std::string body;         // a post's
     std::string contentType;  // a post's
     std::int64_t maxBytes = 0;
+    // Where a download's body goes as it arrives; empty: kept in memory.
+    std::string toFile;
     std::shared_ptr<const TrustedAuthorities> authorities;
     TransferLimits limits;
 };
@@ -79,7 +82,8 @@ struct TransferRequest {
 struct TransferResult {
     bool ok = false;        // a 2xx answer arrived whole
     int status = 0;         // the last answer's status; 0 when none arrived
-    Bytes bytes;            // the whole body, when ok
+    Bytes bytes;            // the whole body, when ok and it was kept in memory
+    std::int64_t size = 0;  // its length, when ok
     std::string sha256Hex;  // its digest, when ok
     std::string error;      // the failure, when !ok
 };
@@ -106,8 +110,10 @@ class HttpTransfer {
     // --- the transfer thread ---
     // The configured easy handle (owned by this), or null with the failure ended.
     void* open();
-    // The handle has finished with this libcurl result (CURLcode); notifies the end.
-    void finished(int code);
+    // The handle has finished with this libcurl result (CURLcode) and notifies the end; or
+    // true, notifying nothing, when the transfer is to run again from the start (open()
+    // anew): the rest of a file was refused because the server's copy changed.
+    bool finished(int code);
     // Called once by the engine that runs this: cancel() wakes it.
     void setWake(std::function<void()> wake);
 
@@ -117,6 +123,9 @@ class HttpTransfer {
     bool takeHeaderLine(const char* data, std::size_t size);
     bool takeHeaders();
     bool takePiece(const char* data, std::size_t size);
+    // The answer continues the file held (a 206 for the held offset, length and validator).
+    bool continuesHeld() const;
+    std::string answerValidator() const;
     void notifyProgress(bool force);
     // Why got bytes of the body are too many, or empty.
     std::string overflow(std::int64_t got) const;
@@ -148,8 +157,14 @@ class HttpTransfer {
     std::string encoding_;
     std::size_t headerBytes_ = 0;
     std::string error_;
-    Bytes bytes_;
-    Sha256 digest_;
+    Bytes bytes_;                     // the body kept in memory
+    Sha256 digest_;                   // of the body kept in memory
+    std::unique_ptr<BodyFile> file_;  // the body's file
+    BodyFile::Held held_;             // what the file held when this transfer began
+    std::string etag_, lastModified_, contentRange_;  // of the answer
+    bool brokeRule_ = false;  // the body broke a limit: what it wrote is not kept
+    bool restart_ = false;    // the rest was refused: run again from the start
+    bool restarted_ = false;
     TransferResult result_;
 };
 

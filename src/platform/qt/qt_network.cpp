@@ -168,10 +168,25 @@ void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(
 
 std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
                                               int timeoutMs, std::int64_t maxBytes) {
-    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
     TransferRequest request;
     request.url = url;
     request.maxBytes = maxBytes;
+    return startDownload(std::move(request), std::move(handlers), timeoutMs);
+}
+
+std::shared_ptr<Download> QtNetwork::downloadToFile(const std::string& url, const std::string& file,
+                                                    DownloadHandlers handlers, int timeoutMs,
+                                                    std::int64_t maxBytes) {
+    TransferRequest request;
+    request.url = url;
+    request.maxBytes = maxBytes;
+    request.toFile = file;
+    return startDownload(std::move(request), std::move(handlers), timeoutMs);
+}
+
+std::shared_ptr<Download> QtNetwork::startDownload(TransferRequest request,
+                                                   DownloadHandlers handlers, int timeoutMs) {
+    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
     std::weak_ptr<QtDownload> weak = download;
     auto transfer = startTransfer(
         std::move(request),

@@ -35,6 +35,9 @@ class QtNetwork : public QObject, public platform::Network {
     std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
                                        int timeoutMs = 0,
                                        std::int64_t maxBytes = kMaxDownloadBytes) override;
+    std::shared_ptr<Download> downloadToFile(const std::string& url, const std::string& file,
+                                             DownloadHandlers handlers, int timeoutMs = 0,
+                                             std::int64_t maxBytes = kMaxDownloadBytes) override;
     void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                   std::function<void(const PostResult&)> done) override;
     void openInBrowser(const std::string& url) override;
@@ -53,6 +56,8 @@ class QtNetwork : public QObject, public platform::Network {
     void setTransferLimits(const TransferLimits& limits) { limits_ = limits; }
 
   private:
+    std::shared_ptr<Download> startDownload(TransferRequest request, DownloadHandlers handlers,
+                                            int timeoutMs);
     using Ended = std::function<void(TransferResult)>;
     // Starts a transfer on the engine; ended runs on the event thread unless it is cancelled
     // first. progressOf: the download its progress goes to, if any.

@@ -102,17 +102,19 @@ void TransferEngine::admitIncoming() {
         std::lock_guard lock(shared_->mutex);
         incoming.swap(shared_->incoming);
     }
-    for (auto& transfer : incoming) {
-        void* easy = transfer->open();  // a handle that cannot be made has ended already
-        if (!easy)
-            continue;
-        if (curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy)) !=
-            CURLM_OK) {
-            transfer->finished(CURLE_FAILED_INIT);
-            continue;
-        }
-        running_.emplace(easy, std::move(transfer));
+    for (auto& transfer : incoming)
+        admit(std::move(transfer));
+}
+
+void TransferEngine::admit(std::shared_ptr<HttpTransfer> transfer) {
+    void* easy = transfer->open();  // a handle that cannot be made has ended already
+    if (!easy)
+        return;
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy)) != CURLM_OK) {
+        transfer->finished(CURLE_FAILED_INIT);
+        return;
     }
+    running_.emplace(easy, std::move(transfer));
 }
 
 void TransferEngine::dropCancelled() {
@@ -138,9 +140,10 @@ void TransferEngine::collectFinished() {
             continue;
         const CURLcode code = message->data.result;
         curl_multi_remove_handle(static_cast<CURLM*>(multi_), message->easy_handle);
-        const std::shared_ptr<HttpTransfer> transfer = std::move(it->second);
+        std::shared_ptr<HttpTransfer> transfer = std::move(it->second);
         running_.erase(it);
-        transfer->finished(code);
+        if (transfer->finished(code))
+            admit(std::move(transfer));
     }
 }
 

@@ -37,6 +37,7 @@ class TransferEngine {
 
     void run();
     void admitIncoming();
+    void admit(std::shared_ptr<HttpTransfer> transfer);
     void dropCancelled();
     void collectFinished();
 
