@@ -126,7 +126,28 @@ void PackDownloads::transferCompleted(JobKey key) {
     if (it == jobs_.end())
         return;
     const Job& job = *it->second;
-    const std::string error = install(job, job.stream ? job.stream->sha256Hex() : std::string());
+    // The digest test, the archive's rename and the extraction run on the background thread,
+    // on copies, while display updates go on.
+    struct Install {
+        ArrivedPack pack;
+        catalogue::Deployment deployment;
+        std::string error;
+    };
+    auto install = std::make_shared<Install>(Install{
+        arrivedPack(job, job.stream ? job.stream->sha256Hex() : std::string()), deployment_, {}});
+    loop_.inBackground(
+        [install] { install->error = installArrivedPack(install->deployment, install->pack); },
+        [this, key, install, alive = std::weak_ptr<bool>(alive_)] {
+            if (auto a = alive.lock(); a && *a)
+                installed(key, install->error);
+        });
+}
+
+void PackDownloads::installed(JobKey key, const std::string& error) {
+    const auto it = jobs_.find(key);
+    if (it == jobs_.end())
+        return;
+    const Job& job = *it->second;
     if (error.empty()) {
         markers_.progSwitchAll(job.lessonId, false, nullptr);
     } else {
@@ -147,7 +168,7 @@ std::string PackDownloads::archivePath(const Job& job) const {
     return files_.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" + job.packName);
 }
 
-std::string PackDownloads::install(const Job& job, const std::string& sha256Hex) {
+ArrivedPack PackDownloads::arrivedPack(const Job& job, const std::string& sha256Hex) const {
     ArrivedPack pack;
     pack.digestKey = job.digestKey;
     pack.sha256Hex = sha256Hex;
@@ -158,7 +179,7 @@ std::string PackDownloads::install(const Job& job, const std::string& sha256Hex)
     // not count as ready with files missing.
     pack.options =
         lessonExtractionOptions(catalogue_, job.subjectFolder, job.lessonId, limits_.extraction);
-    return installArrivedPack(deployment_, pack);
+    return pack;
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {

@@ -108,8 +108,25 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     handlers.completed = [this, key, packPath, archiveName](platform::Bytes) {
         const auto it = downloads_.find(key);
         const std::string digest = it != downloads_.end() ? it->second->sha256Hex() : "";
-        release(key);
-        completed(packPath, archiveName, digest);
+        // Installed on the background thread, on copies, while display updates go on; the
+        // download counts as running until it is in place.
+        struct Install {
+            content::ArrivedPack pack;
+            catalogue::Deployment deployment;
+            std::string error;
+        };
+        auto install = std::make_shared<Install>(
+            Install{arrivedPack(packPath, baseDir_ + archiveName, digest), deployment_, {}});
+        loop_.inBackground(
+            [install] {
+                install->error = content::installArrivedPack(install->deployment, install->pack);
+            },
+            [this, key, packPath, install, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.expired())
+                    return;
+                release(key);
+                completed(packPath, install->error);
+            });
     };
     handlers.failed = [this, key](const std::string& error) {
         release(key);
@@ -160,9 +177,7 @@ void SharedPacks::hideBox() {
         box->setVisible(false);
 }
 
-void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
-                            const std::string& sha256Hex) {
-    const std::string error = install(packPath, baseDir_ + archiveName, sha256Hex);
+void SharedPacks::completed(const std::string& packPath, const std::string& error) {
     if (!error.empty()) {
         failed(error);
         return;
@@ -180,8 +195,9 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
     }
 }
 
-std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 const std::string& sha256Hex) {
+content::ArrivedPack SharedPacks::arrivedPack(const std::string& packPath,
+                                              const std::string& archive,
+                                              const std::string& sha256Hex) const {
     content::ArrivedPack pack;
     pack.digestKey = packPath;
     pack.sha256Hex = sha256Hex;
@@ -189,7 +205,7 @@ std::string SharedPacks::install(const std::string& packPath, const std::string&
     pack.archive = archive;
     pack.targetFolder = baseDir_;
     pack.options = extractionOptions(archive);
-    return content::installArrivedPack(deployment_, pack);
+    return pack;
 }
 
 void SharedPacks::failed(const std::string& error) {

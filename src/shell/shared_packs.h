@@ -18,6 +18,7 @@
 
 #include "catalogue/deployment.h"
 #include "content/extraction.h"
+#include "content/pack_install.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -76,12 +77,12 @@ class SharedPacks {
     int nextRetryPauseMs() const { return retryPauseMs_; }
 
   private:
-    // sha256Hex: the digest the download took as the bytes arrived.
-    void completed(const std::string& packPath, const std::string& archiveName,
-                   const std::string& sha256Hex);
-    // The completion steps up to the extraction; returns the error of a refused pack.
-    std::string install(const std::string& packPath, const std::string& archive,
-                        const std::string& sha256Hex);
+    // The pack's install has ended; error: why it was refused, or empty.
+    void completed(const std::string& packPath, const std::string& error);
+    // What the install of an arrived pack works on; sha256Hex: the digest the download took as
+    // the bytes arrived.
+    content::ArrivedPack arrivedPack(const std::string& packPath, const std::string& archive,
+                                     const std::string& sha256Hex) const;
     void failed(const std::string& error);
     void succeeded();
     void scheduleRetry();
