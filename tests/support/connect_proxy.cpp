@@ -197,9 +197,16 @@ void ConnectProxy::relay(int client, int upstream) {
                 const int ms = static_cast<int>(std::max<std::int64_t>(wait.count(), 0)) + 1;
                 timeout = timeout < 0 ? ms : std::min(timeout, ms);
             }
-        // Towards the client, read no more while the pace holds pieces back (the sender then
-        // feels the pace as TCP back-pressure).
-        const bool paced = options_.bytesPerSecond > 0 && lanes[0].pieces.size() > 4;
+        // Towards the client, read no more while the pace holds back more than the link
+        // carries in its latency and a little more (the sender then feels the pace as TCP
+        // back-pressure).
+        std::size_t queued = 0;
+        for (const Lane::Piece& piece : lanes[0].pieces)
+            queued += piece.bytes.size();
+        const double inFlight = options_.bytesPerSecond *
+                                (std::chrono::duration<double>(options_.latency).count() + 0.02);
+        const bool paced = options_.bytesPerSecond > 0 &&
+                           static_cast<double>(queued) > std::max(inFlight, 64.0 * 1024);
         pollfd fds[3] = {{from[0], static_cast<short>(lanes[0].closed || paced ? 0 : POLLIN), 0},
                          {from[1], static_cast<short>(lanes[1].closed ? 0 : POLLIN), 0},
                          {stopPipe_[0], POLLIN, 0}};
