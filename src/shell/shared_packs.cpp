@@ -89,7 +89,8 @@ void SharedPacks::onNetworkChange() {
 }
 
 bool SharedPacks::readinessGate() const {
-    return Files::isDirectory(tashvigh_) && Files::isDirectory(tizer_) &&
+    // Not while an install still runs in the background: the packs count from its end on.
+    return !downloading() && Files::isDirectory(tashvigh_) && Files::isDirectory(tizer_) &&
            !Files::exists(tashvighZip_) && !Files::exists(tizerZip_);
 }
 

@@ -59,7 +59,8 @@ class SharedPacks {
     void retry();
     // Network-change handler: the shared-pack rule.
     void onNetworkChange();
-    // Both pack folders exist and neither archive remains; read from storage at each call.
+    // Both pack folders exist, neither archive remains (read from storage at each call) and no
+    // download or install of them is still running.
     bool readinessGate() const;
 
     // Downloads one shared pack (pack address path, archive name "tashvigh.zip" or

@@ -335,8 +335,11 @@ TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
         EXPECT_EQ(servers->requestCount(path) - requests, c.requests);
         EXPECT_EQ(servers->rangedRequestCount(path) - ranged, 1) << "the rest was asked for";
         ASSERT_FALSE(o.progress.empty());
-        // Continued: the bar starts where the broken transfer stopped.
-        EXPECT_EQ(o.progress.front().first >= static_cast<std::int64_t>(kBreakAt), c.continued);
+        // Continued: the bar starts where the broken transfer stopped. (Started again, the
+        // bytes held would show in the file, which is the copy's.)
+        if (c.continued) {
+            EXPECT_GE(o.progress.front().first, static_cast<std::int64_t>(kBreakAt));
+        }
     }
     std::filesystem::remove_all(folder);
 }

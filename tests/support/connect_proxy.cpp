@@ -62,37 +62,13 @@ struct Lane {
 
 ConnectProxy::ConnectProxy() : ConnectProxy(Options{}) {}
 
-ConnectProxy::ConnectProxy(Options options) : options_(options), cutAfter_(options.cutAfter) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(stopPipe_, O_CLOEXEC) != 0)
-        throw std::runtime_error("ConnectProxy: cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
-}
+ConnectProxy::ConnectProxy(Options options)
+    : options_(options), cutAfter_(options.cutAfter), listener_([this](int s) { serve(s); }) {}
 
-ConnectProxy::~ConnectProxy() {
-    ::close(stopPipe_[1]);  // every poll below sees the pipe end
-    acceptor_.join();
-    std::vector<std::thread> connections;
-    {
-        std::lock_guard lock(mutex_);
-        connections.swap(connections_);
-    }
-    for (std::thread& t : connections)
-        t.join();
-    ::close(stopPipe_[0]);
-    ::close(listener_);
-}
+ConnectProxy::~ConnectProxy() = default;
 
 std::string ConnectProxy::address() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return "http://127.0.0.1:" + std::to_string(listener_.port());
 }
 
 std::vector<std::string> ConnectProxy::targets() const {
@@ -100,33 +76,8 @@ std::vector<std::string> ConnectProxy::targets() const {
     return targets_;
 }
 
-void ConnectProxy::acceptLoop() {
-    for (;;) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[1].revents)
-            return;
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
-        std::lock_guard lock(mutex_);
-        connections_.emplace_back([this, client] { serve(client); });
-    }
-}
-
 void ConnectProxy::serve(int client) {
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < kMaxRequestBytes) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) <= 0 || fds[1].revents)
-            break;
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        request.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string request = listener_.readHeaders(client, kMaxRequestBytes);
     const auto headersEnd = request.find("\r\n\r\n");
     // "CONNECT 127.0.0.1:PORT HTTP/1.1"
     std::string target;
@@ -144,7 +95,6 @@ void ConnectProxy::serve(int client) {
     if (upstream < 0) {
         const std::string refused = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
         sendAll(client, refused.data(), refused.size());
-        ::close(client);
         return;
     }
     const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
@@ -153,7 +103,6 @@ void ConnectProxy::serve(int client) {
         sendAll(upstream, early.data(), early.size()))
         relay(client, upstream);
     ::close(upstream);
-    ::close(client);
 }
 
 // Relays until either side ends, the proxy stops or the cut is reached. Lane 0 goes to the
@@ -209,7 +158,7 @@ void ConnectProxy::relay(int client, int upstream) {
                            static_cast<double>(queued) > std::max(inFlight, 64.0 * 1024);
         pollfd fds[3] = {{from[0], static_cast<short>(lanes[0].closed || paced ? 0 : POLLIN), 0},
                          {from[1], static_cast<short>(lanes[1].closed ? 0 : POLLIN), 0},
-                         {stopPipe_[0], POLLIN, 0}};
+                         {listener_.stopFd(), POLLIN, 0}};
         if (::poll(fds, 3, timeout) < 0)
             continue;
         if (fds[2].revents)

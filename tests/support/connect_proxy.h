@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace miraty::test {
 
 class ConnectProxy {
@@ -38,20 +40,15 @@ class ConnectProxy {
     void setCutAfter(std::int64_t bytes) { cutAfter_.store(bytes); }
 
   private:
-    void acceptLoop();
     void serve(int client);
     void relay(int client, int upstream);
 
     Options options_;
-    int listener_ = -1;
-    int port_ = 0;
-    int stopPipe_[2] = {-1, -1};
     std::atomic<std::int64_t> relayed_{0};
     std::atomic<std::int64_t> cutAfter_{-1};
     mutable std::mutex mutex_;
     std::vector<std::string> targets_;
-    std::vector<std::thread> connections_;
-    std::thread acceptor_;
+    LoopbackListener listener_;  // last: its connections use everything above
 };
 
 }  // namespace miraty::test

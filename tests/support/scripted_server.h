@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "loopback_listener.h"
+
 namespace miraty::test {
 
 class ScriptedServer {
@@ -45,18 +47,11 @@ class ScriptedServer {
     int requests() const { return requests_.load(); }
 
   private:
-    void acceptLoop();
     void serve(int socket);
 
     Script script_;
-    int listener_ = -1;
-    int port_ = 0;
-    int stopPipe_[2] = {-1, -1};
-    std::atomic<bool> stopping_{false};
     std::atomic<int> requests_{0};
-    std::mutex mutex_;
-    std::vector<std::thread> connections_;
-    std::thread acceptor_;
+    LoopbackListener listener_;  // last: its connections use everything above
 };
 
 }  // namespace miraty::test

@@ -15,19 +15,6 @@ namespace {
 
 constexpr std::size_t kRehashPiece = 1024 * 1024;
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 BodyFile::BodyFile(std::string path) : path_(std::move(path)) {}
@@ -121,7 +108,7 @@ bool BodyFile::write(const char* data, std::size_t size) {
     if (fd_ < 0 || failed_)
         return false;
     digest_->add(data, size);
-    failed_ = !writeAll(fd_, data, size);
+    failed_ = !writeAll(fd_, reinterpret_cast<const std::uint8_t*>(data), size);
     return !failed_;
 }
 
