@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ServiceConfig config;
-    config.teacherSecretHashes.push_back(hashSecret(kSecret, 1000));
+    config.teacherTokens.push_back({kDefaultAccount, tokenHash(kSecret)});
     ReportService service(*db, config);
     if (!service.start({"127.0.0.1", 0}, &error)) {
         std::cerr << "bench_teachers_pages: " << error << "\n";

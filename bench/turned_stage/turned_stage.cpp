@@ -21,6 +21,7 @@
 
 #include "app/app.h"
 #include "common/arguments.h"
+#include "common/bench_app.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
@@ -64,21 +65,13 @@ int main(int argc, char** argv) {
                               .parseOrExit(argc, argv)) {
         return *exit;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "miraty.*=false");
+    miraty::bench::preferQuietOffscreen();
     QGuiApplication application(argc, argv);
 
     const fs::path work =
         fs::temp_directory_path() /
         ("miraty-bench-turned-" + std::to_string(QCoreApplication::applicationPid()));
-    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"})
-        fs::create_directories(work / folder);
-    miraty::app::AppOptions options;
-    options.dirs.install = MIRATY_SHARE_DIR;
-    options.dirs.appStorage = work.string();
-    options.deployment = miraty::catalogue::Deployment{};
+    miraty::app::AppOptions options = miraty::bench::appOnOwnStorage(work, MIRATY_SHARE_DIR);
     options.manualClock = true;
     options.screenMode = miraty::platform::ScreenMode::FullScreen;
     miraty::app::App app(std::move(options));
