@@ -13,11 +13,12 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zipcmp zipmerge ziptool zip unzip libssl-dev
   openssl ca-certificates dpkg-dev file
-  libcpp-httplib-dev libgtest-dev googletest curl
+  libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev
   libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  qt6-wayland weston xdotool
 )
 
 missing=()

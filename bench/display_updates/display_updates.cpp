@@ -25,6 +25,7 @@
 
 #include "app/app.h"
 #include "common/arguments.h"
+#include "common/bench_app.h"
 #include "common/process_clock.h"
 #include "lessons/player.h"
 #include "lessons/player_session.h"
@@ -121,10 +122,7 @@ int main(int argc, char** argv) {
                 .parseOrExit(argc, argv)) {
         return *exit;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "miraty.*=false");
+    miraty::bench::preferQuietOffscreen();
     QGuiApplication application(argc, argv);
     miraty::platform::qt::prepareQtEnvironment();  // the app's renderer
 
@@ -143,13 +141,7 @@ int main(int argc, char** argv) {
     const fs::path work =
         fs::temp_directory_path() /
         ("miraty-bench-display-" + std::to_string(QCoreApplication::applicationPid()));
-    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"})
-        fs::create_directories(work / folder);
-    miraty::app::AppOptions options;
-    options.dirs.install = MIRATY_SHARE_DIR;
-    options.dirs.appStorage = work.string();
-    options.deployment = miraty::catalogue::Deployment{};
-    miraty::app::App app(std::move(options));
+    miraty::app::App app(miraty::bench::appOnOwnStorage(work, MIRATY_SHARE_DIR));
     const std::string movie = kMovie + app.deployment().movieExtension;
     const auto movieBytes =
         miraty::platform::Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/olum/f2/o_f2_a1" +

@@ -13,41 +13,25 @@
 //   bench_lesson_check [movie megabytes = 10] [runs = 21]
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
 #include "common/arguments.h"
+#include "common/timing.h"
 #include "content/installed_lessons.h"
 #include "content/lesson_manifest.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Timing {
-    double median = 0, maximum = 0;
-};
-
-template <class Fn>
-Timing timeMs(int runs, Fn fn) {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
+using miraty::bench::timeMs;
+using miraty::bench::Timing;
 
 void print(const char* what, const Timing& checked, const Timing& plain) {
     std::printf("%-7s %9.3f / %9.3f ms %9.3f / %9.3f ms %8.2fx  (+%.3f ms)\n", what, checked.median,

@@ -6,13 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 posts=${1:-10000}
 clients=${2:-50}
-bash scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j 4 --target bench_report_load
-state=build/bench-postgres
-trap 'bash tests/school/postgres.sh stop "$state" >/dev/null' EXIT
-bash tests/school/postgres.sh start "$state" >/dev/null
-work=$(mktemp -d /tmp/miraty-bench.XXXXXX)
-build/stage/bin/bench_report_load "$work/reports.sqlite" "$posts" "$clients"
-rm -rf "$work"
-build/stage/bin/bench_report_load "$(cat "$state/url")" "$posts" "$clients"
+source bench/common/both_backends.sh
+on_both_backends bench_report_load "$posts" "$clients"

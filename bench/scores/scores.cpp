@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,35 +22,22 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "common/timing.h"
 #include "platform/trace.h"
 #include "progress/database.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kRuns = 15;
 
-struct Timing {
-    double median = 0, maximum = 0;
-};
-
-template <class Fn>
-Timing timeMs(Fn fn, int runs = kRuns) {
-    std::vector<double> ms;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
+using miraty::bench::timeMs;
+using miraty::bench::Timing;
 
 template <class Fn>
 double medianMs(Fn fn, int runs = kRuns) {
-    return timeMs(fn, runs).median;
+    return timeMs(runs, fn).median;
 }
 
 // The test ids of a lesson plan: eight subjects, a dozen lessons, a few items each.
@@ -157,8 +143,8 @@ int main(int argc, char** argv) {
                 started.initdb();
             },
             target >= 1000000 ? 3 : 5);
-        const Timing fresh = timeMs([&] { database.initdb(); });
-        const Timing warm = timeMs([&] { database.readScore(); });
+        const Timing fresh = timeMs(kRuns, [&] { database.initdb(); });
+        const Timing warm = timeMs(kRuns, [&] { database.readScore(); });
         sqlite3* db = nullptr;
         sqlite3_open(working.c_str(), &db);
         std::map<std::string, std::string> plain;

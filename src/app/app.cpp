@@ -35,6 +35,11 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
     runtime.manualClock = options.manualClock;
     runtime.screenshotDir = options.screenshotDir;
     runtime.caCertificate = deployment.caCertificate;
+    runtime.fullScreen =
+        platform::showsFullScreen(options.screenMode, deployment.screen, options.session);
+    trace(kTag, std::string("screen: ") + (runtime.fullScreen ? "full screen" : "window") + " on " +
+                    (options.session.qtPlatform.empty() ? "an unnamed platform"
+                                                        : options.session.qtPlatform));
     return runtime;
 }
 

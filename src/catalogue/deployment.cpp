@@ -107,6 +107,13 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
         d.movieExtension = value;
         return true;
     }
+    if (key == "screen") {
+        if (value != "full" && value != "window")
+            return false;
+        d.screen =
+            value == "full" ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
+        return true;
+    }
     if (key == "movie_memory_mib") {
         const auto bytes = movieMemoryBytes(value);
         if (!bytes)
@@ -148,6 +155,7 @@ void loadSettings(Deployment& d, const std::string& installDir) {
     d.movieExtension = parsed.movieExtension;
     d.caCertificate = parsed.caCertificate;
     d.movieMemoryBytes = parsed.movieMemoryBytes;
+    d.screen = parsed.screen;
 }
 
 bool isHexDigest(const std::string& text) {

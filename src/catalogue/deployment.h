@@ -3,6 +3,8 @@
 //   deploy/miraty.conf   key = value lines: download_server, content_server, report_server
 //                        (base addresses without a trailing slash), movie_extension (".mmv"),
 //                        ca_certificate (optional, a PEM file relative to the install directory),
+//                        screen (optional: "full" for the whole screen, "window" for a window;
+//                        without it the session decides, see platform/screen_mode.h),
 //                        movie_memory_mib (optional, the memory a movie's process may use, in
 //                        MiB, 64 to 4096; 512 when not set)
 //   deploy/digests.txt   "sha256-hex  key" lines as sha256sum writes them; the key is a pack
@@ -14,6 +16,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/screen_mode.h"
 
 namespace miraty::catalogue {
 
@@ -38,6 +42,7 @@ struct Deployment {
     std::string movieExtension = kDefaultMovieExtension;
     std::string caCertificate;  // absolute path, empty when none
     std::size_t movieMemoryBytes = kDefaultMovieMemoryMiB << 20;
+    platform::ScreenMode screen = platform::ScreenMode::Session;
     Digests digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }

@@ -20,6 +20,7 @@
 
 #include "catalogue/deployment.h"
 #include "content/extraction.h"
+#include "content/pack_install.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -63,7 +64,8 @@ class SharedPacks {
     void retry();
     // Network-change handler: the shared-pack rule.
     void onNetworkChange();
-    // Both pack folders exist and neither archive remains; read from storage at each call.
+    // Both pack folders exist, neither archive remains (read from storage at each call) and no
+    // download or install of them is still running.
     bool readinessGate() const;
 
     // Downloads one shared pack (pack address path, archive name "tashvigh.zip" or
@@ -81,12 +83,13 @@ class SharedPacks {
     int nextRetryPauseMs() const { return retryPauseMs_; }
 
   private:
-    // sha256Hex: the digest the download took as the bytes arrived.
-    void completed(const std::string& packPath, const std::string& archiveName,
-                   platform::Bytes bytes, const std::string& sha256Hex);
-    // The completion steps up to the extraction; returns the error of a refused pack.
-    std::string install(const std::string& packPath, const std::string& archive,
-                        platform::Bytes bytes, const std::string& sha256Hex, bool& refused);
+    // The pack's install has ended; error: why it was refused, or empty; refused: the
+    // extraction refused the archive's content.
+    void completed(const std::string& packPath, const std::string& error, bool refused);
+    // What the install of an arrived pack works on; sha256Hex: the digest the download took as
+    // the bytes arrived.
+    content::ArrivedPack arrivedPack(const std::string& packPath, const std::string& archive,
+                                     const std::string& sha256Hex) const;
     // The failure text in the box; retryLater: tried again after the growing pause.
     void failed(const std::string& error, bool retryLater = true);
     void succeeded();

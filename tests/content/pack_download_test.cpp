@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "content/message_box.h"
 #include "devserver/static_files.h"
 #include "hub_rig.h"
+#include "platform/trace.h"
 #include "support/small_storage.h"
 
 namespace miraty::test {
@@ -270,6 +272,33 @@ TEST_F(PackDownload, DownloadingAgainReplacesSameNamedFilesAndKeepsTheOthers) {
     EXPECT_FALSE(rig_->readFile(movie).empty());
     EXPECT_EQ(rig_->readFile("olum/f2/notes.txt"), "mine");
     EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+}
+
+// The install (archive named, entries unpacked, put in place) runs off the event thread, so
+// display updates go on meanwhile; the lesson's marker changes only once it has ended.
+TEST_F(PackDownload, TheInstallRunsOffTheEventThread) {
+    const std::thread::id eventThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> lines;  // line, on the event thread
+    setTraceSink([&](std::string_view, std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line, std::this_thread::get_id() == eventThread);
+    });
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitForDownloads());
+    setTraceSink(nullptr);
+    EXPECT_TRUE(rig_->exists("olum/f2/o_f2_a1" + rig_->ext()));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    int installLines = 0;
+    for (const auto& [line, onEventThread] : lines) {
+        if (line == "The file is written." || line.rfind("FILE --->", 0) == 0 ||
+            line.rfind("placing ", 0) == 0 || line.rfind("removing archive ", 0) == 0) {
+            ++installLines;
+            EXPECT_FALSE(onEventThread) << line;
+        }
+    }
+    EXPECT_GE(installLines, 4);
 }
 
 TEST_F(PackDownload, SeveralDownloadsAtOnceAndTheSamePackTwice) {

@@ -50,6 +50,8 @@ TEST(Deployment, Settings) {
         {"movie memory in bytes", "movie_memory_mib = 536870912\n", "", "", "", ".mmv", "", 1},
         {"movie memory with a unit", "movie_memory_mib = 512M\n", "", "", "", ".mmv", "", 1},
         {"movie memory negative", "movie_memory_mib = -512\n", "", "", "", ".mmv", "", 1},
+        {"screen of unknown kind", "report_server = http://r\nscreen = big\n", "", "", "", ".mmv",
+         "", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -69,6 +71,34 @@ TEST(Deployment, Settings) {
         EXPECT_EQ(d.caCertificate, ca);
         EXPECT_EQ(d.hasNetwork(), !r.download.empty());
         EXPECT_EQ(d.movieMemoryBytes, r.movieMemoryMiB << 20);
+        EXPECT_EQ(static_cast<int>(trace.lines().size()), r.traceLines);
+    }
+}
+
+TEST(Deployment, ScreenSetting) {
+    struct Row {
+        std::optional<std::string> line;  // nullopt: no screen line
+        platform::ScreenMode screen;
+        int traceLines;
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, platform::ScreenMode::Session, 0},
+        {"screen = full", platform::ScreenMode::FullScreen, 0},
+        {"screen=window", platform::ScreenMode::Window, 0},
+        {"screen = Full", platform::ScreenMode::Session, 1},
+        {"screen =", platform::ScreenMode::Session, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line.value_or("no line"));
+        TempFolder install;
+        writeText(install / "deploy/miraty.conf",
+                  "download_server = https://a\n" + r.line.value_or("") + "\n");
+        writeText(install / "deploy/digests.txt", "");
+        TraceLines trace;
+        const Deployment d = Deployment::load(install.path());
+        EXPECT_EQ(d.screen, r.screen);
+        // A bad line leaves the whole file unused, as for every other setting.
+        EXPECT_EQ(d.hasNetwork(), r.traceLines == 0);
         EXPECT_EQ(static_cast<int>(trace.lines().size()), r.traceLines);
     }
 }

@@ -50,15 +50,23 @@ done
 # report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
 for file in ./usr/bin/miraty-devserver ./usr/bin/miraty-preview ./usr/bin/miraty-provision \
-  ./usr/bin/miraty-report-server \
+  ./usr/bin/miraty-report-server ./usr/lib/systemd/system/miraty-report-server.service \
   ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
   ./usr/share/miraty-devserver/content/panel/storage/pictures/banners/default.jpg; do
   grep -qx -- "$file" <<<"$listing" || fail "miraty-tools package lacks $file"
 done
+# The report service's unit starts the packaged program.
+unit=$(dpkg-deb --fsys-tarfile "$tools" | tar -xO ./usr/lib/systemd/system/miraty-report-server.service)
+program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' <<<"$unit")
+grep -qx -- ".$program" <<<"$listing" || fail "the unit starts $program, which the package lacks"
+grep -qx -- 'ExecReload=/bin/kill -HUP $MAINPID' <<<"$unit" || fail "the unit cannot reload its configuration"
 depends=$(dpkg-deb --field "$tools" Depends)
 grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
-grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"
-grep -qE "(^|, )libpq5" <<<"$depends" || fail "miraty-tools does not depend on libpq5"
+# What the tools link: cpp-httplib (the development server, the preview), libmicrohttpd and
+# libpq (the report service).
+for dep in libcpp-httplib libmicrohttpd12 libpq5; do
+  grep -qE "(^|, )$dep" <<<"$depends" || fail "miraty-tools does not depend on $dep: $depends"
+done
 
 # Unpacked, the app finds its screens in itself and the rest beside itself.
 dpkg-deb --extract "$app" "$tmp/root"

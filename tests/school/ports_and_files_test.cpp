@@ -57,6 +57,15 @@ TEST(PortsAndFiles, ASecondServerOnATakenPortRefusesToStartAndNamesIt) {
     std::filesystem::remove_all(state);
 }
 
+// The tables of every schema step, as a release from before the mark left them.
+std::string everyStepUnmarked() {
+    std::string sql = "CREATE TABLE schema_steps (version INTEGER PRIMARY KEY, applied TEXT);";
+    for (const reportserver::SchemaStep& step : reportserver::kSchemaSteps)
+        sql += std::string(step.sqlite) + "INSERT INTO schema_steps (version) VALUES (" +
+               std::to_string(step.version) + ");";
+    return sql;
+}
+
 TEST(PortsAndFiles, TheServiceTakesOnlyItsOwnOrANewSqliteFile) {
     const std::string folder = makeTemporaryDir("miraty-files");
     struct Case {
@@ -77,6 +86,7 @@ TEST(PortsAndFiles, TheServiceTakesOnlyItsOwnOrANewSqliteFile) {
                      "INSERT INTO schema_steps (version) VALUES (1);") +
              reportserver::kSchemaSteps[0].sqlite,
          true},
+        {"a service database of every step from before the mark", everyStepUnmarked(), true},
         {"a service database with a pupil's table beside it",
          "CREATE TABLE schema_steps (version INTEGER PRIMARY KEY, applied TEXT);"
          "CREATE TABLE USERS (id TEXT)",

@@ -1,6 +1,8 @@
 #include "listener.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +18,23 @@ void strictSocketOptions(socket_t sock) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 }
 
+// A socket bound to host:port that does not listen: connections to the port are refused, and
+// no other socket can take the port meanwhile (no SO_REUSEADDR), so a closed listener opens
+// again on its own port. -1 when it cannot be had (IPv4 hosts only).
+int holdPort(const std::string& host, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
+        return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 Listener::Listener(std::string host, Factory factory, Closing closing)
@@ -23,6 +42,13 @@ Listener::Listener(std::string host, Factory factory, Closing closing)
 
 Listener::~Listener() {
     close();
+    releasePort();
+}
+
+void Listener::releasePort() {
+    if (held_ >= 0)
+        ::close(held_);
+    held_ = -1;
 }
 
 bool Listener::open(int port, std::string* error) {
@@ -43,6 +69,7 @@ bool Listener::open(int port, std::string* error) {
         listening = sock;
     });
     // bind_to_port also starts listening, so connections queue from here on.
+    releasePort();
     int bound = port;
     if (port == 0) {
         bound = server->bind_to_any_port(host_);
@@ -90,6 +117,7 @@ void Listener::close() {
     server_.reset();
     ::close(socket_);
     socket_ = -1;
+    held_ = holdPort(host_, port_);
     if (closing_)
         closing_(false);
 }

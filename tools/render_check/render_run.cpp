@@ -188,6 +188,8 @@ int drawScreens(const DrawOptions& options) {
     {
         platform::qt::QtRuntimeOptions runtimeOptions;
         runtimeOptions.manualClock = true;
+        // Laid out as on a device, so that a portrait shape shows the stage turned.
+        runtimeOptions.fullScreen = true;
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         QtStage& stage = runtime.stage();
         QQuickWindow& window = *stage.window();

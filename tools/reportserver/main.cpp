@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "common/arguments.h"
 #include "common/stop_signals.h"
 #include "report_service.h"
+#include "roster_file.h"
 #include "service_log.h"
 #include "teacher_access.h"
 
@@ -19,7 +22,7 @@ namespace {
 using namespace miraty::reportserver;
 
 struct Settings {
-    std::string listen, database, config;
+    std::string listen, database, config, roster;
     std::string teacher = kDefaultAccount;
     bool hashPassword = false, newToken = false;
     int iterations = kDefaultIterations;
@@ -57,6 +60,34 @@ int hashPassword(const Settings& args) {
     }
     std::cout << "teacher_password = " << args.teacher << " " << hashSecret(secret, args.iterations)
               << "\n";
+    return 0;
+}
+
+// Replaces the roster in the database with the file's learners, or changes nothing.
+int loadRoster(const Settings& args) {
+    std::ifstream in(args.roster);
+    if (!in) {
+        std::cerr << "miraty-report-server: cannot read " << args.roster << "\n";
+        return 1;
+    }
+    const RosterRead read = readRoster(in);
+    if (!read.problems.empty()) {
+        constexpr std::size_t kShown = 20;
+        for (std::size_t i = 0; i < std::min(read.problems.size(), kShown); ++i)
+            std::cerr << args.roster << ": " << read.problems[i] << "\n";
+        if (read.problems.size() > kShown)
+            std::cerr << "... and " << read.problems.size() - kShown << " more\n";
+        std::cerr << "miraty-report-server: the roster was not loaded\n";
+        return 1;
+    }
+    std::string error;
+    auto database = openReportDatabase(args.database, &error);
+    if (!database || !database->replaceRoster(read.entries, &error)) {
+        std::cerr << "miraty-report-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << "roster loaded: " << read.entries.size()
+              << (read.entries.size() == 1 ? " learner" : " learners") << std::endl;
     return 0;
 }
 
@@ -172,6 +203,8 @@ int main(int argc, char** argv) {
                args.database)
         .value("--config", "FILE", "teachers' password hashes, https for the teachers' pages",
                args.config)
+        .value("--load-roster", "CSV",
+               "replace the roster (id,name,class lines) in the database, then exit", args.roster)
         .toggle("--hash-password", "print the configuration line for a password read from stdin",
                 args.hashPassword)
         .toggle("--new-token", "make a random token for a script and print its configuration line",
@@ -193,6 +226,13 @@ int main(int argc, char** argv) {
         return hashPassword(args);
     if (args.newToken)
         return newToken(args);
+    if (!args.roster.empty()) {
+        if (args.database.empty()) {
+            std::cerr << "miraty-report-server: --load-roster needs --database\n";
+            return 2;
+        }
+        return loadRoster(args);
+    }
     if (args.listen.empty() || args.database.empty()) {
         std::cerr << "miraty-report-server: --listen and --database are required\n"
                   << parser.usage();

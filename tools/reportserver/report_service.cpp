@@ -9,6 +9,7 @@
 #include "provision.h"
 #include "service_log.h"
 #include "teacher_access.h"
+#include "teachers_answers.h"
 #include "teachers_page.h"
 
 namespace miraty::reportserver {
@@ -232,19 +233,16 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
     server.Get("/teachers", [this](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req))
             return privatePage(res, 401, loginPage(""));
-        const auto latest = db_.latestCards();
-        if (!latest)
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        privatePage(res, 200, overviewPage(*latest));
+        const PageAnswer answer =
+            overviewAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        privatePage(res, answer.status, answer.html);
     });
     server.Get("/teachers/learner", [this](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req))
             return privatePage(res, 401, loginPage(""));
-        const std::string id = req.get_param_value("id");
-        const auto history = db_.history(id);
-        if (!history)
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        privatePage(res, 200, learnerPage(id, *history));
+        const PageAnswer answer =
+            learnerAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        privatePage(res, answer.status, answer.html);
     });
     server.Get(
         "/teachers/report-cards.csv", [this](const httplib::Request& req, httplib::Response& res) {

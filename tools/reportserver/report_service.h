@@ -4,7 +4,7 @@
 //                                 as one row and answered "result=ok", or 400 and not stored
 //                                 when a field is missing, id1 or grade1 is not 1 to 32 ASCII
 //                                 letters and digits, or kar1 is not 71 whole numbers 0..4
-//   GET  /teachers                   the newest report card of every learner
+//   GET  /teachers                   learners with their newest cards (teachers_answers.h)
 //   GET  /teachers/learner?id=ID     one learner's history
 //   GET  /teachers/report-cards.csv  every stored card
 //   POST /teachers/login, /teachers/logout
