@@ -113,8 +113,9 @@ std::string setAside(const std::string& working) {
         if (const auto age = ageOf(copy); age.first == stamp)
             number = std::max(number, age.second);
     }
-    const std::string aside =
-        working + kBrokenMark + stamp + (number > 0 ? "-" + std::to_string(number + 1) : "");
+    std::string aside = working + kBrokenMark + stamp;
+    if (number > 0)
+        aside.append("-").append(std::to_string(number + 1));
     if (Files::exists(aside) || !Files::rename(working, aside))
         return {};
     for (const char* companion : kCompanions) {

@@ -41,10 +41,10 @@ struct Rgb {
 };
 
 Rgb parse(const std::string& hex) {
-    Rgb c;
+    unsigned r = 0, g = 0, b = 0;
     if (hex.size() == 7 && hex[0] == '#')
-        std::sscanf(hex.c_str() + 1, "%2x%2x%2x", &c.r, &c.g, &c.b);
-    return c;
+        std::sscanf(hex.c_str() + 1, "%2x%2x%2x", &r, &g, &b);
+    return {static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)};
 }
 
 std::string format(const Rgb& c) {
