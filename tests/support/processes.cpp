@@ -1,19 +1,58 @@
 #include "support/processes.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace miraty::test {
 namespace {
 
+#if defined(__aarch64__)
+constexpr std::uint16_t ownMachine = EM_AARCH64;
+#elif defined(__x86_64__)
+constexpr std::uint16_t ownMachine = EM_X86_64;
+#else
+constexpr std::uint16_t ownMachine = EM_NONE;
+#endif
+
+// The emulator command of a cross build's tests, split at "|"; empty for native ones.
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef MIRATY_TARGET_EMULATOR
+    std::stringstream list(MIRATY_TARGET_EMULATOR);
+    for (std::string word; std::getline(list, word, '|');)
+        words.push_back(word);
+#endif
+    return words;
+}
+
+// Whether path is an ELF program for the machine this test was built for.
+bool builtForThisMachine(const std::string& path) {
+    Elf64_Ehdr header{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(&header), sizeof header))
+        return false;
+    return std::equal(header.e_ident, header.e_ident + SELFMAG, ELFMAG) &&
+           header.e_machine == ownMachine;
+}
+
+bool needsEmulator(const std::string& path) {
+    return !emulator().empty() && builtForThisMachine(path);
+}
+
 // Starts argv with standard output and error on fd; -1 when fork fails.
-pid_t spawn(const std::vector<std::string>& argv, int fd) {
+pid_t spawn(const std::vector<std::string>& command, int fd) {
+    const std::vector<std::string> argv = startable(command);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -35,6 +74,21 @@ int exitCodeOf(int status) {
 }
 
 }  // namespace
+
+std::vector<std::string> startable(const std::vector<std::string>& argv) {
+    if (argv.empty() || !needsEmulator(argv[0]))
+        return argv;
+    std::vector<std::string> command = emulator();
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+std::string shellProgram(const std::string& path) {
+    std::string line;
+    for (const std::string& word : startable({path}))
+        line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
 
 ToolRun runTool(const std::vector<std::string>& argv) {
     int pipes[2];

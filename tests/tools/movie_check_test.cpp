@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/movie_bundles.h"
+#include "support/processes.h"
 
 namespace miraty {
 namespace {
@@ -29,7 +30,7 @@ struct CheckRun {
 CheckRun runCheck(const fs::path& folder) {
     CheckRun run;
     const std::string command =
-        std::string("'") + MIRATY_PREVIEW + "' --check '" + folder.string() + "' 2>/dev/null";
+        test::shellProgram(MIRATY_PREVIEW) + " --check '" + folder.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;
