@@ -30,7 +30,7 @@ arm64_packages=(
   qt6-quicktimeline-dev qt6-qpa-plugins libgl-dev
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-timeline
-  qml6-module-qtmultimedia
+  qml6-module-qtmultimedia qt6-wayland
   libsqlite3-dev zlib1g-dev libzip-dev libssl-dev libcpp-httplib-dev libgtest-dev
   libcurl4-openssl-dev libmicrohttpd-dev
 )
