@@ -2,7 +2,8 @@
 # Sets up, builds and runs Miraty together with the local development server and the sample
 # content. Without a display the app runs on Qt's offscreen platform; set MIRATY_SCREENSHOT_DIR
 # to a folder to get a PNG of every screen the app shows (headless, it defaults to
-# build/screenshots). Stop with Ctrl-C.
+# build/screenshots). MIRATY_HTTPS_PORT and MIRATY_HTTP_PORT choose the development server's
+# ports (8443 and 8080). Stop with Ctrl-C.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,14 +16,21 @@ cmake --build --preset default -j "$(nproc)" --target miraty miraty-devserver
 # relative to itself.
 stage="$root/build/stage"
 install_dir="$stage/share/miraty"
-"$stage/bin/miraty-devserver" --state-dir "$root/build/devserver" &
+https_port=${MIRATY_HTTPS_PORT:-8443}
+http_port=${MIRATY_HTTP_PORT:-8080}
+"$stage/bin/miraty-devserver" --state-dir "$root/build/devserver" \
+  --https-port "$https_port" --http-port "$http_port" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 
 # The server writes the deployment data that points the app at it; wait for it.
 for _ in $(seq 1 100); do
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "run.sh: the development server did not start (its message is above)" >&2
+    exit 1
+  fi
   [ -s "$install_dir/deploy/miraty.conf" ] && curl -s -o /dev/null --cacert \
-    "$install_dir/deploy/devserver-ca.pem" https://127.0.0.1:8443/ && break
+    "$install_dir/deploy/devserver-ca.pem" "https://127.0.0.1:$https_port/" && break
   sleep 0.1
 done
 

@@ -13,17 +13,19 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zipcmp zipmerge ziptool zip unzip libssl-dev
   openssl ca-certificates dpkg-dev file
-  libcpp-httplib-dev libgtest-dev googletest curl
+  libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev
-  libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev
+  libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  qt6-wayland weston xdotool
 )
 
 # The linux-arm64 cross build (docs/linux-arm64.md): the cross compiler, the arm64 libraries
 # beside the amd64 ones (Debian multiarch; Qt's code generators stay the amd64 ones), the
 # platform plugins and QML modules its app loads, and user-mode emulation to run its tests.
-# PostgreSQL stays amd64 only: libpq-dev is for one architecture at a time.
+# The report service (PostgreSQL, libmicrohttpd) stays amd64 only: libpq-dev is for one
+# architecture at a time.
 packages+=(crossbuild-essential-arm64 qemu-user-static)
 arm64_packages=(
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6
@@ -32,7 +34,7 @@ arm64_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-timeline
   qml6-module-qtmultimedia qt6-wayland
   libsqlite3-dev zlib1g-dev libzip-dev libssl-dev libcpp-httplib-dev libgtest-dev
-  libcurl4-openssl-dev libmicrohttpd-dev
+  libcurl4-openssl-dev
 )
 for p in "${arm64_packages[@]}"; do packages+=("$p:arm64"); done
 

@@ -25,6 +25,7 @@
 
 #include "app/app.h"
 #include "common/arguments.h"
+#include "common/process_clock.h"
 #include "lessons/player.h"
 #include "lessons/player_session.h"
 #include "platform/files.h"
@@ -41,19 +42,8 @@ namespace {
 
 constexpr const char* kMovie = "orvane/miraty/olum/f2/o_f2_a1";
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Runs the event loop for ms of real time.
-void runFor(int ms) {
-    QEventLoop wait;
-    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
-    wait.exec();
-}
+using miraty::bench::cpuSeconds;
+using miraty::bench::runFor;
 
 // Runs the event loop until done() holds, looking every 50 ms; false after timeoutMs.
 template <class Done>

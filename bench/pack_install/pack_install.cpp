@@ -1,17 +1,21 @@
-// Lesson pack installation: the app's own path (probe, streaming HTTPS download on the Qt
-// network, digest, archive write, extraction, archive removal) against the standard tools
-// doing the same work on the same pack from the same loopback server (miraty-devserver, run
-// as a separate process so the app's peak memory is its own). Half of the pack's movies are
-// compressible and deflated, half incompressible and stored, so inflating is measured too.
+// Lesson pack installation: the app's own path (probe, HTTPS download streamed to storage on
+// libcurl, digest, archive rename, extraction on the background thread, archive removal)
+// against curl alone doing the transfer, on the same pack from the same loopback server
+// (miraty-devserver, run as a separate process so the app's memory is its own). Half of a
+// pack's movies are compressible and deflated, half incompressible and stored.
 //
-// Each run installs once through the app and then once through each reference, in pairs:
-//   sequential  curl to a file, then `openssl dgst -sha256`, then `unzip`, then rm
-//   pipeline    curl | tee archive | openssl dgst -sha256, then `unzip`, then rm
-//   curl alone  the transfer only, to /dev/null
-// and prints the median over the runs of the paired ratios app / reference, beside the goals,
-// and the app's peak resident memory above what it used before the first download.
+// It prints, each beside its goal:
+//   memory      peak resident memory above the level before the install, for 16, 100 and
+//               512 MB packs (the peak is reset before each)
+//   smoothness  the longest gap between two display updates while the 100 MB pack installs
+//               (a progress bar asks for an update at every display period)
+//   links       app / curl alone through a loopback CONNECT proxy pacing what it relays at
+//               2 MB/s (16 MB pack) and 10 MB/s (100 MB pack) with 50 ms latency each way,
+//               and straight on loopback (100 MB pack): medians of paired runs
+//   resume      the proxy cuts the connection at 90 % of the 100 MB pack; the bytes the app's
+//               next download relays, beside curl -C - doing the same
 //
-//   bench_pack_install [movie megabytes = 100] [runs = 5]
+//   bench_pack_install [runs = 3]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -19,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -38,15 +44,16 @@
 #include "common/arguments.h"
 #include "content/lesson_markers.h"
 #include "content/pack_download.h"
+#include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/trace.h"
+#include "support/connect_proxy.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kPackPath = "/kalvenor/miraty/olum/f2.zip";
 constexpr int kMovies = 10;
 
 double seconds(Clock::time_point a, Clock::time_point b) {
@@ -86,7 +93,7 @@ int run(const std::string& command) {
 
 // A lesson pack made with the standard zip tool: the odd movies compressible (short words
 // drawn at random: deflate takes them to about an eighth), the even ones random bytes (stored).
-std::uintmax_t makePack(const fs::path& work, int megabytes) {
+std::uintmax_t makePack(const fs::path& work, int megabytes, const std::string& packPath) {
     const fs::path src = work / "src";
     fs::create_directories(src / "f2");
     std::mt19937_64 random(5);
@@ -109,7 +116,7 @@ std::uintmax_t makePack(const fs::path& work, int megabytes) {
         std::ofstream(src / "f2" / ("o_f2_a" + std::to_string(k) + ".mmv"), std::ios::binary)
             .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const fs::path pack = work / "server/kalvenor/miraty/olum/f2.zip";
+    const fs::path pack = work / ("server" + packPath);
     fs::create_directories(pack.parent_path());
     if (run("cd '" + src.string() + "' && zip -q -r '" + pack.string() + "' f2") != 0)
         return 0;
@@ -172,56 +179,75 @@ struct NoMarkers : miraty::content::LessonMarkers {
                        std::shared_ptr<const miraty::platform::ProgressSource>) override {}
 };
 
-// One install through the app's code path; returns seconds, or a negative value on failure.
-double appInstall(miraty::platform::qt::QtRuntime& runtime,
-                  const miraty::catalogue::Deployment& deployment,
-                  miraty::content::PackDownloads& downloads, const fs::path& storage,
-                  bool& failed) {
+// Runs the event loop for ms of real time, blocking between events as the app's loop does.
+void runFor(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// One install through the app's code path; returns seconds (failed set when it did not
+// install).
+double appInstall(miraty::content::PackDownloads& downloads, const std::string& address,
+                  const fs::path& storage, bool& failed) {
     fs::remove_all(storage / "orvane");
     failed = false;
     settle();
     const auto start = Clock::now();
-    downloads.startDownload(deployment.downloadServer + kPackPath, 512, "olum", "f2.zip");
+    downloads.startDownload(address, 512, "olum", "f2.zip");
     while (downloads.running() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        runFor(10);
     const auto end = Clock::now();
-    (void)runtime;
     failed = !fs::exists(storage / "orvane/miraty/olum/f2/o_f2_a1.mmv") ||
              fs::exists(storage / "orvane/miraty/olum/f2.zip");
     return seconds(start, end);
 }
 
-// The references: each returns seconds, or a negative value when a tool failed.
+// Resets the peak resident size to the present one.
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Sets or clears https_proxy for the app's transfers (libcurl reads it at each transfer).
+void useProxy(const std::string& address) {
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+    if (address.empty())
+        unsetenv("https_proxy");
+    else
+        setenv("https_proxy", address.c_str(), 1);
+}
+
+// The reference: curl alone, the transfer only. Returns seconds, or a negative value when it
+// failed.
 struct Tools {
     fs::path out;
     std::string curl;  // curl with the server's authority, quiet, failing on HTTP errors
     std::string server;
 
-    std::string zip() const { return (out / "olum/f2.zip").string(); }
-    std::string unzipAndRemove() const {
-        return "unzip -q -o '" + zip() + "' -d '" + (out / "olum").string() + "' && rm -f '" +
-               zip() + "'";
-    }
     double timed(const std::string& command) const {
         fs::remove_all(out);
-        fs::create_directories(out / "olum");
+        fs::create_directories(out);
         settle();
         const auto start = Clock::now();
         const int rc = run(command);
         const double s = seconds(start, Clock::now());
         return rc == 0 ? s : -1;
     }
-    std::string probe() const { return curl + " -o /dev/null '" + server + "/' && "; }
-    double sequential() const {
-        return timed(probe() + curl + " -o '" + zip() + "' '" + server + kPackPath +
-                     "' && openssl dgst -sha256 '" + zip() + "' > /dev/null && " +
-                     unzipAndRemove());
+    std::string proxied(const std::string& proxy) const {
+        return proxy.empty() ? "" : "https_proxy='" + proxy + "' ";
     }
-    double pipeline() const {
-        return timed(probe() + curl + " '" + server + kPackPath + "' | tee '" + zip() +
-                     "' | openssl dgst -sha256 > /dev/null && " + unzipAndRemove());
+    double curlAlone(const std::string& path, const std::string& proxy = {}) const {
+        return timed(proxied(proxy) + curl + " -o /dev/null '" + server + path + "'");
     }
-    double curlAlone() const { return timed(curl + " -o /dev/null '" + server + kPackPath + "'"); }
+    double curlToStorage(const std::string& path) const {
+        return timed(curl + " -o '" + (out / "pack.zip").string() + "' '" + server + path + "'");
+    }
+    // To a file, optionally continuing it (-C -); the exit status.
+    int curlToFile(const std::string& path, const std::string& proxy, bool resume) const {
+        return run(proxied(proxy) + curl + (resume ? " -C -" : "") + " -o '" +
+                   (out / "pack.zip").string() + "' '" + server + path + "'");
+    }
 };
 
 double median(std::vector<double> values) {
@@ -234,19 +260,17 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     using miraty::tools::Arguments;
-    int megabytes = 100;
-    int runs = 5;
+    int runs = 3;
     const auto exit =
         Arguments("bench_pack_install",
-                  "Installs a lesson pack through the app's download path and through "
-                  "curl + openssl dgst + unzip, and prints the ratios.")
-            .positional("MEGABYTES", "megabytes of movies in the pack (default 100)", megabytes, 1,
-                        100000, Arguments::Need::Optional)
-            .positional("RUNS", "paired runs, the medians are printed (default 5)", runs, 1, 1000,
+                  "Installs lesson packs through the app's download path and through curl "
+                  "alone, on loopback and through a pacing proxy, and prints the figures.")
+            .positional("RUNS", "paired runs, the medians are printed (default 3)", runs, 1, 1000,
                         Arguments::Need::Optional)
             .parseOrExit(argc, argv);
     if (exit)
         return *exit;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "miraty.*=false");
@@ -254,19 +278,32 @@ int main(int argc, char** argv) {
 
     const fs::path work = fs::temp_directory_path() / ("miraty-bench-" + std::to_string(getpid()));
     fs::create_directories(work / "install");
-    const std::uintmax_t packBytes = makePack(work, megabytes);
-    if (packBytes == 0) {
-        std::cerr << "could not make the pack\n";
-        return 1;
+    // Pack sizes; the movies are 16/9 of that (half of them deflate to an eighth).
+    struct Pack {
+        int megabytes;
+        std::string path;
+        std::uintmax_t bytes = 0;
+    };
+    std::vector<Pack> packs = {{16, "/kalvenor/miraty/olum/f3.zip"},
+                               {100, "/kalvenor/miraty/olum/f2.zip"},
+                               {512, "/kalvenor/miraty/olum/f4.zip"}};
+    for (Pack& pack : packs) {
+        pack.bytes = makePack(work, pack.megabytes * 16 / 9, pack.path);
+        if (pack.bytes == 0) {
+            std::cerr << "could not make the packs\n";
+            return 1;
+        }
     }
+    const Pack& small = packs[0];
+    const Pack& medium = packs[1];
     const int port = freePort();
     const pid_t server = startServer(work, port);
     const fs::path digests = work / "install/deploy/digests.txt";
     const auto ready = [&] { return listening(port) && fs::exists(digests); };
-    for (int i = 0; i < 400 && !ready(); ++i) {
+    for (int i = 0; i < 1200 && !ready(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // digests written whole
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // digests written whole
     if (!ready()) {
         std::cerr << "miraty-devserver did not start\n";
         ::kill(server, SIGTERM);
@@ -290,39 +327,142 @@ int main(int argc, char** argv) {
         work / "tools",
         "curl -s -f --cacert '" + (work / "install/deploy/devserver-ca.pem").string() + "'",
         deployment.downloadServer};
-
-    const long long baseline = statusBytes("VmRSS:");
-    std::vector<double> bySequential, byPipeline, byCurl;
+    const double mb = 1024.0 * 1024.0;
+    const auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
     bool failed = false;
+
+    // --- memory ---
+    std::printf("memory: peak resident above the level before the install\n");
+    for (const Pack& pack : packs) {
+        bool appFailed = false;
+        settle();
+        resetPeak();
+        const long long before = statusBytes("VmRSS:");
+        appInstall(downloads, deployment.downloadServer + pack.path, storage, appFailed);
+        const long long above = statusBytes("VmHWM:") - before;
+        failed = failed || appFailed;
+        std::printf("  %4d MB pack (%.1f MB): %.1f MiB%s (goal < 16 MiB) %s\n", pack.megabytes,
+                    pack.bytes / mb, above / mb, appFailed ? " FAILED" : "",
+                    verdict(!appFailed && above < 16 * 1024 * 1024));
+    }
+
+    // --- loopback, with the display updates watched ---
+    miraty::platform::qt::QtEventLoop& loop = runtime.loop();
+    if (loop.usingFrameSignal())
+        std::printf("(display updates follow the window's frames)\n");
+    std::vector<std::int64_t> updateStarts;
+    loop.setUpdateObserver(
+        [&](std::int64_t start, std::int64_t) { updateStarts.push_back(start); });
+    loop.attachDisplayUpdate(
+        "bench-progress", [] {}, [] { return true; });
+    std::vector<double> onLoopback, toStorage;
+    double longestGapMs = 0;
     for (int r = 0; r < runs; ++r) {
         bool appFailed = false;
-        const double a = appInstall(runtime, deployment, downloads, storage, appFailed);
-        const double seq = tools.sequential();
-        const double pipe = tools.pipeline();
-        const double curl = tools.curlAlone();
-        failed = failed || appFailed || seq < 0 || pipe < 0 || curl < 0;
-        std::printf("run %d: app %.3f s%s, sequential %.3f s, pipeline %.3f s, curl alone %.3f s\n",
-                    r + 1, a, appFailed ? " FAILED" : "", seq, pipe, curl);
-        bySequential.push_back(a / seq);
-        byPipeline.push_back(a / pipe);
-        byCurl.push_back(a / curl);
+        updateStarts.clear();
+        const double a =
+            appInstall(downloads, deployment.downloadServer + medium.path, storage, appFailed);
+        if (updateStarts.size() < 2)
+            std::printf("  (%zu display updates ran during the install)\n", updateStarts.size());
+        for (std::size_t i = 1; i < updateStarts.size(); ++i)
+            longestGapMs = std::max(longestGapMs, (updateStarts[i] - updateStarts[i - 1]) / 1e6);
+        const double curl = tools.curlAlone(medium.path);
+        const double toFile = tools.curlToStorage(medium.path);
+        failed = failed || appFailed || curl < 0;
+        std::printf("loopback run %d: app %.3f s%s, curl alone %.3f s, curl to a file %.3f s\n",
+                    r + 1, a, appFailed ? " FAILED" : "", curl, toFile);
+        onLoopback.push_back(a / curl);
+        toStorage.push_back(a / toFile);
     }
-    const long long peak = statusBytes("VmHWM:");
-    const double mb = 1024.0 * 1024.0;
-    const double above = static_cast<double>(peak - baseline) / static_cast<double>(packBytes);
-    const auto verdict = [](bool ok) { return ok ? "ok" : "MISSED"; };
-    std::printf("pack: %.1f MB (%d movies of %.1f MB, half deflated)\n", packBytes / mb, kMovies,
-                megabytes / double(kMovies));
-    std::printf("medians of %d paired ratios, app / reference:\n", runs);
-    std::printf("  sequential tools (curl, openssl dgst, unzip): %.2fx\n", median(bySequential));
-    std::printf("  curl | tee | openssl dgst, then unzip:         %.2fx (goal <= 0.7x) %s\n",
-                median(byPipeline), verdict(median(byPipeline) <= 0.7));
-    std::printf("  curl alone to /dev/null:                      %.2fx (goal <= 1.3x) %s\n",
-                median(byCurl), verdict(median(byCurl) <= 1.3));
+    loop.detachDisplayUpdate("bench-progress");
+    loop.setUpdateObserver({});
+
+    // --- paced links ---
+    struct Link {
+        double megabytesPerSecond;
+        const Pack& pack;
+        std::vector<double> ratios;
+    };
+    std::vector<Link> links = {{2, small, {}}, {10, medium, {}}};
+    for (Link& link : links) {
+        miraty::test::ConnectProxy::Options paced;
+        paced.bytesPerSecond = link.megabytesPerSecond * 1e6;
+        paced.latency = std::chrono::milliseconds(50);
+        miraty::test::ConnectProxy proxy(paced);
+        for (int r = 0; r < runs; ++r) {
+            bool appFailed = false;
+            useProxy(proxy.address());
+            const double a = appInstall(downloads, deployment.downloadServer + link.pack.path,
+                                        storage, appFailed);
+            useProxy("");
+            const double curl = tools.curlAlone(link.pack.path, proxy.address());
+            failed = failed || appFailed || curl < 0;
+            std::printf("%.0f MB/s run %d (%d MB pack): app %.3f s%s, curl alone %.3f s\n",
+                        link.megabytesPerSecond, r + 1, link.pack.megabytes, a,
+                        appFailed ? " FAILED" : "", curl);
+            link.ratios.push_back(a / curl);
+        }
+    }
+
+    // --- resume after a cut at 90 % ---
+    miraty::test::ConnectProxy cutting;
+    const std::int64_t cutAt = static_cast<std::int64_t>(medium.bytes * 9 / 10);
+    const auto retried = [&](const std::function<bool()>& first,
+                             const std::function<bool()>& again) {
+        cutting.setCutAfter(cutAt);
+        const bool firstOk = first();
+        cutting.setCutAfter(-1);
+        const std::int64_t before = cutting.bytesRelayed();
+        const bool againOk = again();
+        return std::make_pair(!firstOk && againOk, cutting.bytesRelayed() - before);
+    };
+    fs::remove_all(storage / "orvane");
+    useProxy(cutting.address());
+    const auto [appResumed, appRetryBytes] = retried(
+        [&] {
+            bool appFailed = false;
+            downloads.startDownload(deployment.downloadServer + medium.path, 512, "olum", "f2.zip");
+            while (downloads.running() > 0)
+                runFor(10);
+            appFailed = !fs::exists(storage / "orvane/miraty/olum/f2/o_f2_a1.mmv");
+            return !appFailed;
+        },
+        [&] {
+            downloads.startDownload(deployment.downloadServer + medium.path, 512, "olum", "f2.zip");
+            while (downloads.running() > 0)
+                runFor(10);
+            return fs::exists(storage / "orvane/miraty/olum/f2/o_f2_a1.mmv");
+        });
+    useProxy("");
+    fs::remove_all(tools.out);
+    fs::create_directories(tools.out);
+    const auto [curlResumed, curlRetryBytes] =
+        retried([&] { return tools.curlToFile(medium.path, cutting.address(), false) == 0; },
+                [&] { return tools.curlToFile(medium.path, cutting.address(), true) == 0; });
+    failed = failed || !appResumed || !curlResumed;
+
+    std::printf("\nmedians of %d paired ratios, app (whole install) / curl alone (transfer):\n",
+                runs);
+    for (const Link& link : links) {
+        std::printf("  %2.0f MB/s, 50 ms each way, %3d MB pack: %.3fx (goal <= 1.03x) %s\n",
+                    link.megabytesPerSecond, link.pack.megabytes, median(link.ratios),
+                    verdict(median(link.ratios) <= 1.03));
+    }
+    std::printf("  loopback, %d MB pack:                    %.3fx (goal <= 1.5x) %s\n",
+                medium.megabytes, median(onLoopback), verdict(median(onLoopback) <= 1.5));
     std::printf(
-        "peak memory VmHWM %.1f MB; above the %.1f MB before the first download: %.1f MB = %.2fx "
-        "pack (goal <= 1.3x) %s\n",
-        peak / mb, baseline / mb, (peak - baseline) / mb, above, verdict(above <= 1.3));
+        "    (against curl writing the pack to a file: %.3fx; the remainder is the probe, the "
+        "unpacking of the pack's movies and their flush, which come after the transfer)\n",
+        median(toStorage));
+    std::printf(
+        "longest gap between display updates while installing: %.1f ms (goal <= 33 ms) %s\n",
+        longestGapMs, verdict(longestGapMs <= 33.4));
+    std::printf(
+        "resume after a cut at 90 %% of %.1f MB: the app's retry relayed %.1f MB%s (goal "
+        "<= 11 MB) %s; curl -C - relayed %.1f MB%s\n",
+        medium.bytes / mb, appRetryBytes / mb, appResumed ? "" : " (FAILED)",
+        verdict(appResumed && appRetryBytes <= 11 * 1024 * 1024), curlRetryBytes / mb,
+        curlResumed ? "" : " (FAILED)");
 
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);

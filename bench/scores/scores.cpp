@@ -1,9 +1,12 @@
 // The score records on the shipped template: readScore (one score per test id, the latest row)
-// and WriteScore (one row), on TESTS tables of 1 000 to 1 000 000 rows spread over a lesson
-// plan's worth of test ids. Beside them, the same work the plain way: the grouped query that
-// reads every row (GROUP BY TestID with MAX(rowid)) and a bare prepared SQLite insert. Each
-// figure is the median of several runs; readScore's values are checked against the plain
-// query's.
+// and WriteScore (one row), on TESTS tables of 1 000 to 1 000 000 rows whose test ids are drawn
+// at random from a lesson plan's worth. readScore is timed on a fresh open (what each main-menu
+// visit pays: initdb reopens the file and reads the scores and the learner) and warm (again on
+// the same connection, as after a written score), each as median and maximum; beside them the
+// same work the plain way: the grouped query that reads every row (GROUP BY TestID with
+// MAX(rowid)) and a bare prepared SQLite insert. The first opening of a run also checks the
+// working copy (quick_check); its time is shown on its own. readScore's values are checked
+// against the plain query's.
 //
 //   bench_scores [largest rows = 1000000]
 #include <sqlite3.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,8 +33,12 @@ namespace {
 
 constexpr int kRuns = 15;
 
+struct Timing {
+    double median = 0, maximum = 0;
+};
+
 template <class Fn>
-double medianMs(Fn fn, int runs = kRuns) {
+Timing timeMs(Fn fn, int runs = kRuns) {
     std::vector<double> ms;
     for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
@@ -38,7 +46,12 @@ double medianMs(Fn fn, int runs = kRuns) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+template <class Fn>
+double medianMs(Fn fn, int runs = kRuns) {
+    return timeMs(fn, runs).median;
 }
 
 // The test ids of a lesson plan: eight subjects, a dozen lessons, a few items each.
@@ -52,9 +65,10 @@ std::vector<std::string> testIds() {
     return ids;
 }
 
-// Adds rows to TESTS in one transaction, the test ids in a scattered order.
+// Adds rows to TESTS in one transaction, each with a test id drawn at random.
 void addRows(const std::string& path, const std::vector<std::string>& ids, long long from,
-             long long to) {
+             long long to, std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> pick(0, ids.size() - 1);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -63,8 +77,7 @@ void addRows(const std::string& path, const std::vector<std::string>& ids, long 
         db, "INSERT INTO TESTS VALUES (?1, '7', ?2, 'Thu Dec 31 08:00:00 GMT+0000 2026')", -1, &st,
         nullptr);
     for (long long row = from; row < to; ++row) {
-        const std::string& id =
-            ids[static_cast<std::size_t>((row * 7919) % static_cast<long long>(ids.size()))];
+        const std::string& id = ids[pick(random)];
         const std::string score = std::to_string(row % 4 + 1);
         sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, score.c_str(), -1, SQLITE_TRANSIENT);
@@ -125,21 +138,29 @@ int main(int argc, char** argv) {
     const std::string working = (work / "brimo.idf").string();
     const std::vector<std::string> ids = testIds();
 
+    std::mt19937 random(20261231);
     miraty::progress::Database database(templatePath, working);
     database.initdb();  // the working copy from the shipped template
-    std::printf("%zu test ids; medians of %d runs\n", ids.size(), kRuns);
-    std::printf("%10s %12s %12s %8s %12s %12s %8s\n", "rows", "readScore", "grouped", "ratio",
-                "WriteScore", "bare insert", "ratio");
-    bool ok = true, same = true;
-    double readAtLargest = 0;
+    std::printf("%zu test ids drawn at random; median and maximum of %d runs\n", ids.size(), kRuns);
+    std::printf("%9s %19s %19s %10s %7s %10s %10s %7s %10s\n", "rows", "readScore fresh",
+                "readScore warm", "grouped", "ratio", "WriteScore", "bare", "ratio", "check");
+    bool same = true;
+    Timing freshAtLargest, warmAtLargest;
     long long rows = 0;
     for (long long target = 1000; target <= largest; target *= 10) {
-        addRows(working, ids, rows, target);
+        addRows(working, ids, rows, target, random);
         rows = target;
-        database.initdb();
+        // The start-up check, once per run of the app.
+        const double check = medianMs(
+            [&] {
+                miraty::progress::Database started(templatePath, working);
+                started.initdb();
+            },
+            target >= 1000000 ? 3 : 5);
+        const Timing fresh = timeMs([&] { database.initdb(); });
+        const Timing warm = timeMs([&] { database.readScore(); });
         sqlite3* db = nullptr;
         sqlite3_open(working.c_str(), &db);
-        const double read = medianMs([&] { database.readScore(); });
         std::map<std::string, std::string> plain;
         const double grouped =
             medianMs([&] { plain = groupedRead(db); }, target >= 1000000 ? 5 : kRuns);
@@ -149,14 +170,20 @@ int main(int argc, char** argv) {
         const double bare = medianMs([&] { bareInsert(db); }, 5);
         rows += 10;
         sqlite3_close(db);
-        std::printf("%10lld %9.3f ms %9.3f ms %7.3fx %9.3f ms %9.3f ms %7.2fx\n", target, read,
-                    grouped, read / grouped, write, bare, write / bare);
-        readAtLargest = read;
+        std::printf(
+            "%9lld %8.3f / %6.3f ms %8.3f / %6.3f ms %7.3f ms %6.3fx %7.3f ms %7.3f ms "
+            "%6.2fx %7.1f ms\n",
+            target, fresh.median, fresh.maximum, warm.median, warm.maximum, grouped,
+            warm.median / grouped, write, bare, write / bare, check);
+        freshAtLargest = fresh;
+        warmAtLargest = warm;
     }
-    ok = same && readAtLargest <= 5.0;
-    std::printf("readScore at %d rows: %.3f ms (goal <= 5 ms) %s; values %s the grouped query's\n",
-                largest, readAtLargest, readAtLargest <= 5.0 ? "ok" : "MISSED",
-                same ? "equal" : "DIFFER FROM");
+    const double slowest = std::max(freshAtLargest.maximum, warmAtLargest.maximum);
+    const bool ok = same && slowest <= 5.0;
+    std::printf(
+        "readScore at %d rows: slowest %.3f ms (goal <= 5 ms) %s; values %s the grouped "
+        "query's\n",
+        largest, slowest, slowest <= 5.0 ? "ok" : "MISSED", same ? "equal" : "DIFFER FROM");
     fs::remove_all(work);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "content/hubs.h"
+#include "content/installed_lessons.h"
 #include "content/lesson_leftovers.h"
 #include "lessons/pages.h"
 #include "lessons/player.h"
@@ -34,6 +35,11 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
     runtime.manualClock = options.manualClock;
     runtime.screenshotDir = options.screenshotDir;
     runtime.caCertificate = deployment.caCertificate;
+    runtime.fullScreen =
+        platform::showsFullScreen(options.screenMode, deployment.screen, options.session);
+    trace(kTag, std::string("screen: ") + (runtime.fullScreen ? "full screen" : "window") + " on " +
+                    (options.session.qtPlatform.empty() ? "an unnamed platform"
+                                                        : options.session.qtPlatform));
     return runtime;
 }
 
@@ -46,7 +52,8 @@ struct App::Modules {
     Modules(platform::Platform& p, const catalogue::Catalogue& catalogue,
             const catalogue::Deployment& deployment, progress::Database& database,
             const content::PackLimits& packLimits)
-        : session(p.loop, p.movies),
+        : installedLessons(p.files, catalogue),
+          session(p.loop, p.movies),
           player(p.stage, p.loop, p.files, p.movies, deployment, session),
           navigation(p.stage, p.system, catalogue, carousel, player),
           startup(p.stage, p.system, p.network, p.files, p.pictures, p.loop, deployment, database,
@@ -59,10 +66,13 @@ struct App::Modules {
           hubs(p.stage, p.loop, p.network, p.files, catalogue, deployment, navigation, player,
                packLimits),
           pages(p.stage, catalogue, database, player),
-          scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {}
+          scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
+        player.setLessonFiles(&installedLessons);
+    }
 
     // Shared state first: it outlives every module that holds it.
     shell::CarouselPosition carousel;
+    content::InstalledLessons installedLessons;
     lessons::PlayerSession session;
     lessons::Player player;
     shell::Navigation navigation;
@@ -158,7 +168,8 @@ void App::registerScripts() {
     at("loader", withBack([&m] { m.player.setUpLoader(); }));
     at("karnameh", withBack([&m] { m.reportCard.setUpKarnameh(); }));
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page, [&m, label = report.page] { m.reportCard.setUpReportPage(label); });
+        at(report.page,
+           withBack([&m, label = report.page] { m.reportCard.setUpReportPage(label); }));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "content/pack_download.h"
 #include "platform/files.h"
 #include "platform/qt/qt_runtime.h"
+#include "platform/screen_mode.h"
 #include "progress/database.h"
 
 namespace miraty::shell {
@@ -39,6 +40,10 @@ struct AppOptions {
     bool manualClock = false;        // tests: time moves only through the event loop's advance()
     std::string screenshotDir;       // empty: $MIRATY_SCREENSHOT_DIR, if set
     content::PackLimits packLimits;  // the lesson downloads' bounds
+    // Full screen or a window: the command line's choice, else the deployment's, else the
+    // session's (a phone or tablet session shows full screen).
+    platform::ScreenMode screenMode = platform::ScreenMode::Session;
+    platform::SessionFacts session;
 };
 
 class App {

@@ -1,11 +1,13 @@
 // Entry point: finds the install directory and app-private storage, prepares Qt and runs the
-// app until it ends itself.
+// app until it ends itself. "--full-screen" or "--window" on the command line says how it
+// shows; without either the deployment data or the session decides.
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/qt/qt_runtime.h"
@@ -34,6 +36,23 @@ std::string storageDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
 }
 
+// The session as the environment and Qt's platform tell it.
+miraty::platform::SessionFacts sessionFacts() {
+    miraty::platform::SessionFacts session;
+    session.qtPlatform = QGuiApplication::platformName().toStdString();
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"})
+        session.desktops.push_back(fromEnvironment(name));
+    return session;
+}
+
+// The arguments Qt left (Qt takes its own, such as -platform, first).
+std::vector<std::string> arguments() {
+    std::vector<std::string> list;
+    for (const QString& a : QCoreApplication::arguments())
+        list.push_back(a.toStdString());
+    return list;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,6 +66,9 @@ int main(int argc, char* argv[]) {
     options.dirs.appStorage = storageDir();
     QDir().mkpath(QString::fromStdString(options.dirs.appStorage));
     options.screenshotDir = fromEnvironment("MIRATY_SCREENSHOT_DIR");
+    options.screenMode = miraty::platform::screenModeFlag(arguments())
+                             .value_or(miraty::platform::ScreenMode::Session);
+    options.session = sessionFacts();
 
     miraty::app::App app(std::move(options));
     app.start();

@@ -92,6 +92,13 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
         d.movieExtension = value;
         return true;
     }
+    if (key == "screen") {
+        if (value != "full" && value != "window")
+            return false;
+        d.screen =
+            value == "full" ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
+        return true;
+    }
     if (key == "ca_certificate") {
         if (value.empty())
             return false;
@@ -125,6 +132,7 @@ void loadSettings(Deployment& d, const std::string& installDir) {
     d.reportServer = parsed.reportServer;
     d.movieExtension = parsed.movieExtension;
     d.caCertificate = parsed.caCertificate;
+    d.screen = parsed.screen;
 }
 
 bool isHexDigest(const std::string& text) {

@@ -2,7 +2,9 @@
 // Deployment data shipped in the install directory, read once at start-up:
 //   deploy/miraty.conf   key = value lines: download_server, content_server, report_server
 //                        (base addresses without a trailing slash), movie_extension (".mmv"),
-//                        ca_certificate (optional, a PEM file relative to the install directory)
+//                        ca_certificate (optional, a PEM file relative to the install directory),
+//                        screen (optional: "full" for the whole screen, "window" for a window;
+//                        without it the session decides, see platform/screen_mode.h)
 //   deploy/digests.txt   "sha256-hex  key" lines as sha256sum writes them; the key is a pack
 //                        address path ("/kalvenor/miraty/olum/f2.zip") or a movie path under
 //                        app-private storage ("orvane/miraty/olum/f2/o_f2_a1.mmv")
@@ -11,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#include "platform/screen_mode.h"
 
 namespace miraty::catalogue {
 
@@ -31,6 +35,7 @@ struct Deployment {
     std::string reportServer;  // "http://127.0.0.1:8080"
     std::string movieExtension = kDefaultMovieExtension;
     std::string caCertificate;  // absolute path, empty when none
+    platform::ScreenMode screen = platform::ScreenMode::Session;
     Digests digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }

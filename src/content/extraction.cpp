@@ -1,11 +1,16 @@
 #include "content/extraction.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "content/entry_names.h"
+#include "content/lesson_manifest.h"
 #include "platform/digest.h"
 #include "platform/parallel.h"
 #include "platform/trace.h"
@@ -57,6 +62,8 @@ std::string entryProblem(const ZipEntry& entry, const std::optional<std::string>
         return "entry is encrypted: " + entry.name;
     if (!entry.methodSupported)
         return "entry has an unknown compression method: " + entry.name;
+    if (isManifestName(*name))
+        return "entry name is reserved for the installed pack's manifest: " + entry.name;
     if (entry.isDirectory)
         return {};
     if (name->empty())
@@ -123,7 +130,8 @@ class Unpacker {
           staging_(staging),
           readers_(threads),
           results_(plan.entries.size()),
-          written_(plan.entries.size()) {}
+          written_(plan.entries.size()),
+          digests_(plan.entries.size()) {}
 
     // The outcome of the first entry in archive order that failed (error set), or Extracted.
     ExtractionOutcome run(std::string& error) {
@@ -145,6 +153,8 @@ class Unpacker {
 
     // The files written, in archive order (empty for folders).
     const std::vector<std::string>& written() const { return written_; }
+    // The SHA-256 of each file's bytes as written, in archive order (empty for folders).
+    const std::vector<std::string>& digests() const { return digests_; }
 
   private:
     // Calling thread: the entry's diagnostic line and folders.
@@ -176,17 +186,28 @@ class Unpacker {
             reader = ZipReader::open(archive_, &why);
         if (!reader)
             return fail(i, ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why);
+        errno = 0;
         platform::OutputFile out(path);
-        if (!out.ok())
-            return fail(i, ExtractionOutcome::WriteFailed, "cannot write " + path);
+        if (!out.ok()) {
+            // A name this file system will never take refuses the archive like a bad one.
+            const bool neverHere = errno == ENAMETOOLONG || errno == EINVAL || errno == EILSEQ;
+            return fail(i, neverHere ? ExtractionOutcome::Refused : ExtractionOutcome::WriteFailed,
+                        (neverHere ? "this storage refuses the name " : "cannot write ") + path);
+        }
+        platform::Sha256 digest;
         const ZipReader::InflateStatus status = reader->inflateTo(
-            p.index, [&out](const std::uint8_t* d, std::size_t n) { return out.write(d, n); },
+            p.index,
+            [&out, &digest](const std::uint8_t* d, std::size_t n) {
+                digest.add(d, n);
+                return out.write(d, n);
+            },
             &why);
         if (status == ZipReader::InflateStatus::BadContent)
             return fail(i, ExtractionOutcome::Refused, "cannot inflate " + entry.name + ": " + why);
         if (status == ZipReader::InflateStatus::SinkFailed || !out.finishFlushingLater())
             return fail(i, ExtractionOutcome::WriteFailed, "cannot write " + path);
         written_[i] = path;
+        digests_[i] = digest.hex();
         return true;
     }
 
@@ -206,6 +227,7 @@ class Unpacker {
     std::vector<std::unique_ptr<ZipReader>> readers_;  // one a thread, opened on first use
     std::vector<Unpacked> results_;                    // each entry's, written by its thread
     std::vector<std::string> written_;
+    std::vector<std::string> digests_;
 };
 
 // Flushes the written files (on a few threads at once), then the folders deepest first, so
@@ -243,12 +265,17 @@ bool flushUnpacked(const std::vector<std::string>& written, const Plan& plan,
 // Unpacks every planned entry below staging, each file and folder flushed to storage. Returns
 // the outcome of the first entry in archive order that failed (error set), or Extracted.
 ExtractionOutcome unpack(const std::string& archive, const ZipReader& reader, const Plan& plan,
-                         const std::string& staging, std::string& error) {
+                         const std::string& staging, Manifest& written, std::string& error) {
     const std::size_t threads = platform::workerThreads(kMaxUnpackThreads);
     Unpacker unpacker(archive, reader, plan, staging, threads);
     if (const ExtractionOutcome outcome = unpacker.run(error);
         outcome != ExtractionOutcome::Extracted)
         return outcome;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        if (!plan.entries[i].isDirectory)
+            written.push_back({plan.entries[i].name, reader.entries()[plan.entries[i].index].size,
+                               unpacker.digests()[i]});
+    }
     // Storage has been taking each file while the next ones were inflated.
     if (!flushUnpacked(unpacker.written(), plan, staging, threads, error))
         return ExtractionOutcome::WriteFailed;
@@ -334,6 +361,8 @@ class Extraction {
         Plan plan;
         if (std::string problem = makePlan(*reader, options_.limits, plan); !problem.empty())
             return refuse(problem);
+        if (std::string problem = nameProblem(plan); !problem.empty())
+            return refuse(problem);
         const std::optional<std::uint64_t> freeBytes = Files::freeSpace(target_);
         if (freeBytes && plan.total > *freeBytes)
             return writeFailed("not enough free storage: " + std::to_string(plan.total) +
@@ -342,15 +371,20 @@ class Extraction {
         Files::removeTree(staging_);
         if (!Files::createDirectories(staging_) || !Files::createDirectories(target_))
             return writeFailed("cannot create " + staging_);
-        const ExtractionOutcome unpacked = unpack(archive_, *reader, plan, staging_, error);
+        Manifest written;
+        const ExtractionOutcome unpacked =
+            unpack(archive_, *reader, plan, staging_, written, error);
         reader->close();
         if (unpacked == ExtractionOutcome::Refused)
             return refuse(error);
         if (unpacked == ExtractionOutcome::WriteFailed)
             return writeFailed(error);
+        std::vector<std::string> order = placingOrder(plan, options_.placedLast);
+        if (std::string why = addManifest(plan, written, order); !why.empty())
+            return writeFailed(why);
 
         Placement placement;
-        for (const std::string& top : placingOrder(plan, options_.placedLast)) {
+        for (const std::string& top : order) {
             trace(kTag, "placing " + top);
             if (!placement.place(joinPath(staging_, top), joinPath(target_, top)))
                 return writeFailed("cannot put " + top + " in place", &placement);
@@ -365,6 +399,57 @@ class Extraction {
     }
 
   private:
+    // The placed-last name, normalised, when it is one of the pack's (else empty).
+    std::string placedLast(const Plan& plan) const {
+        const std::optional<std::string> last = normaliseEntryName(options_.placedLast);
+        if (!last || last->empty())
+            return {};
+        const bool known = plan.folders.count(*last) > 0 ||
+                           std::any_of(plan.entries.begin(), plan.entries.end(),
+                                       [&](const Planned& p) { return p.name == *last; });
+        return known ? *last : std::string();
+    }
+
+    // A name longer than this file system takes (a step over its longest name, or the whole
+    // path over the longest path) can never be written here: it refuses the archive.
+    std::string nameProblem(const Plan& plan) const {
+        const long longestName = ::pathconf(target_.c_str(), _PC_NAME_MAX);
+        const std::size_t maxName = longestName > 0 ? static_cast<std::size_t>(longestName) : 255;
+        const std::size_t base = std::max(staging_.size(), target_.size()) + 1;
+        const std::string last = placedLast(plan);
+        for (const Planned& p : plan.entries) {
+            // A placed file carries its manifest beside it, under a longer name.
+            const std::string longest =
+                !p.isDirectory && p.name == last ? p.name + kManifestSuffix : p.name;
+            if (base + longest.size() >= PATH_MAX)
+                return "entry name too long for this storage: " + p.name;
+            for (std::size_t begin = 0; begin <= longest.size();) {
+                const std::size_t end = std::min(longest.find('/', begin), longest.size());
+                if (end - begin > maxName)
+                    return "entry name too long for this storage: " + p.name;
+                begin = end + 1;
+            }
+        }
+        return {};
+    }
+
+    // Writes the manifest of the placed-last name into staging, and (for a placed file, whose
+    // manifest lies beside it) places the manifest just before it. The empty text, or why not.
+    std::string addManifest(const Plan& plan, const Manifest& written,
+                            std::vector<std::string>& order) const {
+        const std::string last = placedLast(plan);
+        if (last.empty())
+            return {};
+        const bool folder = plan.folders.count(last) > 0;
+        const std::string path = manifestPathFor(joinPath(staging_, last), folder);
+        if (!writeManifest(path, manifestOfPlaced(written, last, folder)))
+            return "cannot write the manifest " + path;
+        const std::string top = topOf(last + kManifestSuffix);
+        if (!folder && std::find(order.begin(), order.end(), top) == order.end())
+            order.insert(order.end() - 1, top);
+        return {};
+    }
+
     ExtractionResult refuse(const std::string& why) {
         trace(kTag, "archive refused: " + why);
         Files::removeTree(staging_);

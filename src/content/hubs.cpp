@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/lesson_leftovers.h"
+#include "content/lesson_manifest.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -51,7 +52,23 @@ bool Hubs::ownsMarker(const catalogue::Subject& s, int lessonId) const {
 }
 
 bool Hubs::present(const catalogue::Lesson& lesson) const {
-    return platform::Files::exists(files_.inStorage(catalogue::kStorageRoot + lesson.checkPath));
+    return ready(files_.inStorage(catalogue::kStorageRoot + lesson.checkPath), !lesson.checkIsFile);
+}
+
+bool Hubs::ready(const std::string& placed, bool placedIsFolder) const {
+    std::string why;
+    switch (checkInstalled(placed, placedIsFolder, &why)) {
+        case InstalledState::Intact:
+            return true;
+        case InstalledState::Missing:
+            return false;
+        case InstalledState::Damaged:
+            break;
+    }
+    // Taken back as a refused archive is, so the marker shows and a tap fetches it again.
+    trace(kTag, "An error occured: the installed lesson is damaged (" + why + "), taken back");
+    takeBackInstalled(placed, placedIsFolder);
+    return false;
 }
 
 // --- showing a hub ---
@@ -117,7 +134,8 @@ void Hubs::file_switch(const std::string& prefix, int lessonId) {
 void Hubs::checkFile(const std::string& prefix, const std::string& path, int lessonId) {
     if (subject(prefix) == nullptr)
         return;
-    if (platform::Files::exists(files_.inStorage(path))) {
+    const catalogue::Lesson* lesson = catalogue_.lessonById(lessonId);
+    if (ready(files_.inStorage(path), !(lesson && lesson->checkIsFile))) {
         dl_switch(prefix, lessonId, false);
         trace(kTag, "fi: YES " + lastName(path));
     } else {

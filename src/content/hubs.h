@@ -43,8 +43,10 @@ class Hubs : public LessonMarkers {
     void load(const std::string& prefix);
     // P + file_switch: checkFile for one lesson other than lesson 1; other ids do nothing.
     void file_switch(const std::string& prefix, int lessonId);
-    // P + checkFile: path relative to app-private storage; hides the download marker when it
-    // exists ("fi: YES " + last name), shows it otherwise ("fi: NO").
+    // P + checkFile: path relative to app-private storage; hides the download marker when the
+    // lesson placed there is ready ("fi: YES " + last name), shows it otherwise ("fi: NO").
+    // Ready means its manifest is there and every file has its size (lesson_manifest.h); a
+    // damaged lesson is taken back, so its marker shows and a tap downloads it again.
     void checkFile(const std::string& prefix, const std::string& path, int lessonId);
     // P + dl_switch / P + prog_switch: act only on the hub's own marker ids (its lesson list,
     // plus the science poems on the science hub). Hiding the progress marker clears its source.
@@ -71,6 +73,8 @@ class Hubs : public LessonMarkers {
     const catalogue::Subject* subject(const std::string& prefix) const;
     bool ownsMarker(const catalogue::Subject& s, int lessonId) const;
     bool present(const catalogue::Lesson& lesson) const;
+    // The lesson placed at placed (absolute) is installed and intact; a damaged one is taken back.
+    bool ready(const std::string& placed, bool placedIsFolder) const;
 
     void wireLessonButton(const catalogue::Lesson& lesson);
     void wireDownloadMarker(const catalogue::Lesson& lesson);

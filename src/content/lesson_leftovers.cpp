@@ -1,5 +1,7 @@
 #include "content/lesson_leftovers.h"
 
+#include "content/lesson_manifest.h"
+#include "platform/network.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -17,8 +19,9 @@ void finishLeftover(const platform::Files& files, const catalogue::Catalogue& ca
                     const catalogue::Deployment& deployment, const catalogue::Lesson& lesson) {
     const std::string archive = archiveOf(files, lesson);
     const std::string staging = Files::temporaryPath(archive, "staging");
-    // An archive whose writing was cut short never counted for anything.
-    Files::remove(Files::temporaryPath(archive, "part"));
+    // An archive whose transfer was cut short never counted for anything; it stays only when
+    // the next download of the lesson can continue it.
+    platform::removeUnresumableDownload(Files::temporaryPath(archive, "part"));
     if (!Files::exists(archive)) {
         if (Files::exists(staging)) {
             trace(kTag, "removing the staging folder of " + lesson.packName);
@@ -33,13 +36,13 @@ void finishLeftover(const platform::Files& files, const catalogue::Catalogue& ca
         trace(kTag, "An error occured: " + error);
         Files::remove(archive);
         Files::removeTree(staging);
-        Files::removeTree(place);
+        takeBackInstalled(place, !lesson.checkIsFile);
         return;
     }
     const ExtractionResult result =
         extractLessonArchive(files, catalogue, archive, lesson.subjectFolder, lesson.id);
     if (result.outcome == ExtractionOutcome::Refused)
-        Files::removeTree(place);
+        takeBackInstalled(place, !lesson.checkIsFile);
     if (!result.ok)
         trace(kTag, "An error occured: " + result.error);
 }

@@ -35,6 +35,10 @@ struct PackDownloads::Job {
     int lessonId = 0;
     std::string subjectFolder;  // under the storage root
     std::string packName;
+    // The archive's temporary name the transfer writes to. A second download of a pack already
+    // on its way writes to a name of its own, which is not continued after a break.
+    std::string part;
+    bool privatePart = false;
     std::shared_ptr<platform::Download> stream;
     bool finished = false;  // its last handler has run
 };
@@ -102,22 +106,48 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
         return;
     }
     platform::DownloadHandlers handlers;
-    handlers.completed = [this, key](platform::Bytes bytes) {
-        transferCompleted(key, std::move(bytes));
-    };
+    handlers.completed = [this, key](platform::Bytes) { transferCompleted(key); };
     handlers.failed = [this, key](const std::string& error) { transferFailed(key, error); };
-    job.stream = network_.download(job.address, std::move(handlers), 0, limits_.maxDownloadBytes);
+    job.part = platform::Files::temporaryPath(archivePath(job), "part");
+    for (const auto& [other, running] : jobs_)
+        if (other != key && !running->finished && running->part == job.part) {
+            job.part =
+                platform::Files::temporaryPath(archivePath(job), "part" + std::to_string(key));
+            job.privatePart = true;
+        }
+    job.stream = network_.downloadToFile(job.address, job.part, std::move(handlers), 0,
+                                         limits_.maxDownloadBytes);
     markers_.dlSwitchAll(job.lessonId, false);
     markers_.progSwitchAll(job.lessonId, true, job.stream);
 }
 
-void PackDownloads::transferCompleted(JobKey key, platform::Bytes bytes) {
+void PackDownloads::transferCompleted(JobKey key) {
     const auto it = jobs_.find(key);
     if (it == jobs_.end())
         return;
     const Job& job = *it->second;
-    const std::string error =
-        install(job, std::move(bytes), job.stream ? job.stream->sha256Hex() : std::string());
+    // The digest test, the archive's rename and the extraction run on the background thread,
+    // on copies, while display updates go on.
+    struct Install {
+        ArrivedPack pack;
+        catalogue::Deployment deployment;
+        std::string error;
+    };
+    auto install = std::make_shared<Install>(Install{
+        arrivedPack(job, job.stream ? job.stream->sha256Hex() : std::string()), deployment_, {}});
+    loop_.inBackground(
+        [install] { install->error = installArrivedPack(install->deployment, install->pack); },
+        [this, key, install, alive = std::weak_ptr<bool>(alive_)] {
+            if (auto a = alive.lock(); a && *a)
+                installed(key, install->error);
+        });
+}
+
+void PackDownloads::installed(JobKey key, const std::string& error) {
+    const auto it = jobs_.find(key);
+    if (it == jobs_.end())
+        return;
+    const Job& job = *it->second;
     if (error.empty()) {
         markers_.progSwitchAll(job.lessonId, false, nullptr);
     } else {
@@ -134,22 +164,27 @@ void PackDownloads::transferFailed(JobKey key, const std::string& error) {
     release(key);
 }
 
-std::string PackDownloads::install(const Job& job, platform::Bytes bytes,
-                                   const std::string& sha256Hex) {
+std::string PackDownloads::archivePath(const Job& job) const {
+    return files_.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" + job.packName);
+}
+
+ArrivedPack PackDownloads::arrivedPack(const Job& job, const std::string& sha256Hex) const {
     ArrivedPack pack;
     pack.digestKey = job.digestKey;
     pack.sha256Hex = sha256Hex;
-    pack.archive =
-        files_.inStorage(catalogue::kStorageRoot + job.subjectFolder + "/" + job.packName);
+    pack.archive = archivePath(job);
+    pack.downloaded = job.part;
     pack.targetFolder = lessonFolder(files_, job.subjectFolder);
     // Storage giving out part-way takes back what this pack put in place, so the lesson does
     // not count as ready with files missing.
     pack.options =
         lessonExtractionOptions(catalogue_, job.subjectFolder, job.lessonId, limits_.extraction);
-    return installArrivedPack(deployment_, pack, std::move(bytes));
+    return pack;
 }
 
 void PackDownloads::fail(const Job& job, const std::string& error) {
+    if (job.privatePart)
+        platform::removeDownload(job.part);
     markers_.dlSwitchAll(job.lessonId, true);
     markers_.progSwitchAll(job.lessonId, false, nullptr);
     flashMsg(stage_, loop_, kDownloadErrorMessage);

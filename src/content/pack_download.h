@@ -1,10 +1,11 @@
 #pragma once
-// Lesson pack downloads. startDownload probes the download server's root, streams the pack
-// while the lesson's progress marker follows the transfer, checks the pack's digest, writes the
-// archive beside the lesson's place, unpacks it into the subject folder and deletes it. A
-// failure (transfer error, digest mismatch, refused archive, storage failure) brings the
-// download marker back, shows the download error message and leaves nothing of the pack on
-// storage. Several downloads run at once, each with its own probe, stream, buffer and archive.
+// Lesson pack downloads. startDownload probes the download server's root, streams the pack to
+// its archive's temporary name beside the lesson's place while the lesson's progress marker
+// follows the transfer, checks the pack's digest, gives the archive its name, unpacks it into
+// the subject folder and deletes it. A failure (transfer error, digest mismatch, refused
+// archive, storage failure) brings the download marker back, shows the download error message
+// and leaves nothing of the pack on storage. Several downloads run at once, each with its own
+// probe, stream and archive; the installs run one at a time on the background thread.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "catalogue/deployment.h"
 #include "content/extraction.h"
 #include "content/lesson_markers.h"
+#include "content/pack_install.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -57,10 +59,13 @@ class PackDownloads {
     using JobKey = std::uint64_t;
 
     void probeAnswered(JobKey key, bool reachable);
-    void transferCompleted(JobKey key, platform::Bytes bytes);
+    void transferCompleted(JobKey key);
     void transferFailed(JobKey key, const std::string& error);
-    // The completion steps after the transfer; returns the error text of a refused pack.
-    std::string install(const Job& job, platform::Bytes bytes, const std::string& sha256Hex);
+    // After the background install; error: why the pack was refused, or empty.
+    void installed(JobKey key, const std::string& error);
+    // What the install of a job's arrived pack works on.
+    ArrivedPack arrivedPack(const Job& job, const std::string& sha256Hex) const;
+    std::string archivePath(const Job& job) const;
     void fail(const Job& job, const std::string& error);
     // Releases the job once its last handler has returned.
     void release(JobKey key);

@@ -87,8 +87,15 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
 
 std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) const {
     const std::string own = files_.inStorage(moviePath);
-    if (platform::Files::exists(own))
-        return usableMovie(platform::Files::read(own), own);
+    if (platform::Files::exists(own)) {
+        std::optional<platform::Bytes> bytes = platform::Files::read(own);
+        // Hashed as it is opened: a movie whose bytes are not its lesson's is not played.
+        if (bytes && lessonFiles_ && !lessonFiles_->movieIntact(own, *bytes)) {
+            trace(kTag, "movie refused, not the bytes its lesson was installed with: " + own);
+            return std::nullopt;
+        }
+        return usableMovie(std::move(bytes), own);
+    }
     for (const std::string& root : files_.dirs().removableRoots) {
         const std::string path = root + moviePath;
         if (!platform::Files::exists(path))
@@ -122,10 +129,14 @@ void Player::placeMovie(const std::string& testId) {
 void Player::wireControls() {
     knob_ = stage_.item("panel_mc.prog_mc.drag");
     if (knob_) {
-        knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(); });
+        knob_->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(false); });
         // The release that ends the drag reaches the knob wherever it happens.
         knob_->onRelease("seek", [this](const platform::PointerEvent&) { knobReleased(); });
     }
+    // A press on the track beside the knob puts the knob under the finger and drags it from
+    // there: a tap seeks where it lands.
+    if (auto track = stage_.item("panel_mc.prog_mc"))
+        track->onPress("seek", [this](const platform::PointerEvent&) { knobPressed(true); });
     if (auto ps = stage_.item("panel_mc.ps_bt"))
         ps->onClick("pause", [this](const platform::PointerEvent&) { pause(); });
     if (auto ply = stage_.item("panel_mc.ply_bt"))
@@ -168,12 +179,12 @@ bool Player::trackingHasWork() const {
     return knob && knob->x() != kTrackLength * m.currentFrame() / m.totalFrames();
 }
 
-void Player::knobPressed() {
+void Player::knobPressed(bool onTrack) {
     if (!movieLoaded() || !knob_)
         return;
     dragging_ = true;
     stopTracking();
-    knob_->startDrag(platform::Rect{0, 0, kTrackLength, 0});
+    knob_->startDrag(platform::Rect{0, 0, kTrackLength, 0}, onTrack);
 }
 
 void Player::knobReleased() {
@@ -196,9 +207,16 @@ void Player::pause() {
         movie().stop();
 }
 
+// At the last frame, where the movie stopped by itself, play starts it again from frame 1.
 void Player::resume() {
-    if (movieLoaded())
-        movie().play();
+    if (!movieLoaded())
+        return;
+    platform::MovieDisplay& m = movie();
+    if (m.totalFrames() > 0 && m.currentFrame() >= m.totalFrames()) {
+        m.gotoAndPlay(1);
+    } else {
+        m.play();
+    }
 }
 
 void Player::updnbt_Clicked() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/deployment.h"
+#include "context/lesson_files.h"
 #include "context/lesson_player.h"
 #include "lessons/player_session.h"
 #include "platform/event_loop.h"
@@ -25,6 +26,10 @@ class Player : public context::LessonPlayer {
     ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
+
+    // A movie from app-private storage is played only when lessonFiles finds its bytes intact
+    // (none set: every such movie plays).
+    void setLessonFiles(context::LessonFiles* lessonFiles) { lessonFiles_ = lessonFiles; }
 
     // Set-up script of "loader": stops there, wires the up/down toggle (the shell's navigation
     // wires both back buttons).
@@ -57,7 +62,8 @@ class Player : public context::LessonPlayer {
     void wireControls();
     void startTracking();
     void stopTracking();
-    void knobPressed();
+    // onTrack: the press landed on the track, and the knob jumps under the finger.
+    void knobPressed(bool onTrack);
     void knobReleased();
     void pause();
     void resume();
@@ -75,6 +81,7 @@ class Player : public context::LessonPlayer {
     bool dragging_ = false;
     platform::Bytes buffer_;  // the movie's bytes until they are handed to the display
     platform::ItemPtr knob_;
+    context::LessonFiles* lessonFiles_ = nullptr;
 };
 
 }  // namespace miraty::lessons

@@ -28,6 +28,11 @@ class EventLoop {
     virtual TimerId every(int ms, Callback fn) = 0;
     // Cancels a pending one-shot or repeating timer; unknown ids are ignored.
     virtual void cancel(TimerId id) = 0;
+    // Runs work on the one background thread, after the work given before it, then done on
+    // the event thread: for long jobs that would hold display updates back (a pack's install).
+    // work must touch nothing the event thread uses meanwhile. When the loop ends first, the
+    // work running ends, work not begun is dropped and no done runs.
+    virtual void inBackground(Callback work, Callback done) = 0;
 
     // Display-update handlers, keyed by name: attaching a key that is attached already
     // replaces nothing and adds nothing, so each handler runs once per update.

@@ -34,19 +34,6 @@ fs::path partPath(const fs::path& target) {
     return Files::temporaryPath(target.string(), "part");
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Renames the finished temporary file over the target and flushes the folder that holds it.
 bool publish(const fs::path& part, const fs::path& target, bool flushFolder = true) {
     std::error_code ec;
@@ -75,6 +62,19 @@ bool writeWhole(const std::string& path, const Bytes& bytes, bool flushed) {
 }
 
 }  // namespace
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 OutputFile::OutputFile(const std::string& path) : path_(path) {
     if (path.empty() || !createParent(fs::path(path)))

@@ -33,6 +33,10 @@ struct Directories {
 // Separates a path from the purpose of a temporary name made from it.
 inline constexpr char kTemporaryMark = ':';
 
+// Writes all of data to fd, going on after short writes and interruptions; false when a write
+// fails.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+
 // A file written piece by piece (an inflating entry): created or truncated at open, flushed to
 // storage by finish(). Destroying it without finish() removes the file.
 class OutputFile {

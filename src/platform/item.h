@@ -73,9 +73,17 @@ class Item {
 
     // Dragging: the object follows the pointer within bounds (in its parent's coordinates)
     // until stopDrag() or a release anywhere; that release also runs the dragged object's own
-    // release handlers, wherever on screen it happens.
-    virtual void startDrag(const Rect& bounds) = 0;
+    // release handlers, wherever on screen it happens. With lockCenter the object first jumps
+    // so that its centre lies under the pointer (as far as the bounds let it), as a tap on a
+    // seek bar's track puts the knob there.
+    virtual void startDrag(const Rect& bounds, bool lockCenter) = 0;
+    void startDrag(const Rect& bounds) { startDrag(bounds, false); }
     virtual void stopDrag() = 0;
+
+    // Scrolling a list: from now on the mouse wheel over the object moves it within bounds (in
+    // its parent's coordinates), and a drag of it let go while still moving glides on, slowing
+    // down, until it comes to rest or meets the bounds. The next press anywhere stops it.
+    virtual void setScrollBounds(const Rect& bounds) = 0;
 
     // Progress bars follow a source by themselves; nullptr clears it.
     virtual void setProgressSource(std::shared_ptr<const ProgressSource> source) = 0;

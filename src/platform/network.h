@@ -13,6 +13,24 @@
 
 namespace miraty::platform {
 
+// Where a download to file keeps the validator of the bytes it holds.
+inline std::string downloadValidatorPath(const std::string& file) {
+    return Files::temporaryPath(file, "validator");
+}
+
+// Removes a download's file left on storage unless a later download can continue it (its
+// validator is beside it).
+inline void removeUnresumableDownload(const std::string& file) {
+    if (!Files::exists(downloadValidatorPath(file)))
+        Files::remove(file);
+}
+
+// Removes a download's file and its validator.
+inline void removeDownload(const std::string& file) {
+    Files::remove(downloadValidatorPath(file));
+    Files::remove(file);
+}
+
 // The most bytes a download takes unless its caller says otherwise.
 inline constexpr std::int64_t kMaxDownloadBytes = 64ll * 1024 * 1024;
 
@@ -27,7 +45,7 @@ class Download : public ProgressSource {
 
 struct DownloadHandlers {
     std::function<void(std::int64_t received, std::int64_t total)> progress;  // may be empty
-    std::function<void(Bytes bytes)> completed;                               // all bytes
+    std::function<void(Bytes bytes)> completed;  // all bytes (none when they went to a file)
     std::function<void(const std::string& error)> failed;
 };
 
@@ -52,6 +70,18 @@ class Network {
     virtual std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
                                                int timeoutMs = 0,
                                                std::int64_t maxBytes = kMaxDownloadBytes) = 0;
+    // The same, with the body going straight to file as it arrives (its folders made),
+    // digested as it passes, so memory does not grow with the body: completed runs with no
+    // bytes once the file holds the whole body (not flushed). A transfer that breaks off after
+    // bytes arrived keeps the file, with the server's validator (ETag, else Last-Modified) and
+    // the length beside it (downloadValidatorPath), when the server gave them; the next
+    // download to the same file asks for the rest (Range, If-Range) and continues file and
+    // digest on a 206, and starts again on a 200, a 416 or a changed validator. Any other
+    // failure removes the file and its validator.
+    virtual std::shared_ptr<Download> downloadToFile(const std::string& url,
+                                                     const std::string& file,
+                                                     DownloadHandlers handlers, int timeoutMs = 0,
+                                                     std::int64_t maxBytes = kMaxDownloadBytes) = 0;
     // Posts URL-encoded fields; done runs exactly once.
     virtual void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                           std::function<void(const PostResult&)> done) = 0;

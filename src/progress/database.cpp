@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/trace.h"
+#include "progress/working_copy.h"
 
 namespace miraty::progress {
 namespace {
@@ -76,17 +77,11 @@ Database::~Database() {
 void Database::initdb() {
     sqlite3_close(conn_);
     conn_ = nullptr;
-    // The working copy is made once; an existing one is never replaced, whatever the template.
-    if (!platform::Files::exists(working_)) {
-        if (!platform::Files::exists(template_)) {
-            trace(kTag, "The database template is missing: " + template_);
-            return;
-        }
-        if (!platform::Files::copy(template_, working_)) {
-            trace(kTag, "The database template could not be copied to " + working_);
-            return;
-        }
-    }
+    // Checked (and set aside or brought up to date) at the first opening of the run; later
+    // openings only make it again should it have gone.
+    if (!prepareWorkingCopy(template_, working_, !checked_))
+        return;
+    checked_ = true;
     // Opened without the create flag: a working copy that vanished is not recreated empty.
     if (sqlite3_open_v2(working_.c_str(), &conn_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         errorHandler();

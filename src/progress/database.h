@@ -1,6 +1,7 @@
 #pragma once
-// The local database: the working copy "db/brimo.idf" in app-private storage, copied once from
-// the install directory's template. Synchronous; every statement is prepared with bound
+// The local database: the working copy "db/brimo.idf" in app-private storage, copied from the
+// install directory's template when missing, set aside when broken and kept at the app's schema
+// version (working_copy.h). Synchronous; every statement is prepared with bound
 // parameters. Failures end as the diagnostic line of errorHandler (then SQLite's own reason)
 // and leave state unchanged.
 #include <ctime>
@@ -20,7 +21,8 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Ensures the working copy, (re)opens it, then readScore() and readUser().
+    // Ensures the working copy (the first call also checks it), (re)opens it, then readScore()
+    // and readUser().
     void initdb();
     // Loads one score per test id (the most recently inserted row wins).
     void readScore();
@@ -52,6 +54,7 @@ class Database {
     std::map<std::string, std::string> scores_;
     std::optional<std::string> learner_;
     std::string date_;
+    bool checked_ = false;
 };
 
 // The runtime's default text form of a local date and time, as score rows carry it.

@@ -126,7 +126,8 @@ void ReportCard::setUpReportPage(const std::string& label) {
     }
 }
 
-// The list can be pulled up by at most the page's range and never below where it was placed.
+// The list can be pulled up by at most the page's range and never below where it was placed;
+// within the same bounds the mouse wheel moves it and a flick lets it glide on.
 // The item is looked up at each press: handles are not kept beyond the screen they belong to.
 void ReportCard::makeScrollable(const catalogue::ReportSubject& subject) {
     platform::ItemPtr kar = stage_.item("kar");
@@ -134,6 +135,7 @@ void ReportCard::makeScrollable(const catalogue::ReportSubject& subject) {
         return;
     const platform::Rect bounds{kar->x(), kar->y() - subject.scrollRange, 0,
                                 static_cast<double>(subject.scrollRange)};
+    kar->setScrollBounds(bounds);
     kar->onPress(subject.moveHandler, [this, bounds](const platform::PointerEvent&) {
         if (platform::ItemPtr list = stage_.item("kar"))
             list->startDrag(bounds);

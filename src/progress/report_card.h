@@ -31,7 +31,7 @@ class ReportCard {
     void setUpKarnameh();
     // Set-up script of a report page ("k_olum", "k_farsi", "k_dikte", "k_riazi",
     // "k_ejtemai"): marks the rows of the list `kar` and makes the list draggable upwards by
-    // the page's range (not on "k_riazi").
+    // the page's range (not on "k_riazi"), with the wheel and by a flick as well.
     void setUpReportPage(const std::string& label);
 
     // The 71 report values in upload order: social studies, dictation, Persian, science,

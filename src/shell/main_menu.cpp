@@ -47,6 +47,7 @@ void MainMenu::setUp() {
     holder_ = stage_.createContainer();
 
     network_.onNetworkChange("onNetworkChange", [this] { sharedPacks_.onNetworkChange(); });
+    sharedPacks_.checkInstalledPacks();
     sharedPacks_.applySharedPackRule();
     sharedPacks_.finishLeftoverArchive();
     showCarousel();

@@ -1,8 +1,10 @@
 #include "shell/shared_packs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "catalogue/catalogue.h"
+#include "content/lesson_manifest.h"
 #include "content/pack_install.h"
 #include "platform/trace.h"
 
@@ -54,13 +56,29 @@ void SharedPacks::applySharedPackRule() {
     }
 }
 
+void SharedPacks::checkInstalledPacks() {
+    for (const auto& [pack, archive] :
+         {std::pair{&tashvigh_, &tashvighZip_}, {&tizer_, &tizerZip_}}) {
+        // A pack still being installed (its archive there) is the leftover rule's.
+        if (Files::exists(*archive))
+            continue;
+        std::string why;
+        if (content::checkInstalled(*pack, true, &why) != content::InstalledState::Damaged)
+            continue;
+        trace(kTag,
+              "LOG ERROR: the shared pack " + *pack + " is damaged (" + why + "), fetched again");
+        content::takeBackInstalled(*pack, true);
+    }
+}
+
 void SharedPacks::finishLeftoverArchive() {
     for (const std::string* archive : {&tashvighZip_, &tizerZip_}) {
         const std::string staging = Files::temporaryPath(*archive, "staging");
         if (!Files::exists(*archive) && Files::exists(staging))
             Files::removeTree(staging);
-        if (!downloading())  // an archive whose writing was cut short
-            Files::remove(Files::temporaryPath(*archive, "part"));
+        // An archive whose transfer was cut short: kept when the next download can continue it.
+        if (!downloading())
+            platform::removeUnresumableDownload(Files::temporaryPath(*archive, "part"));
     }
     if (Files::exists(tashvighZip_)) {
         unzipFile(tashvighZip_);
@@ -88,7 +106,8 @@ void SharedPacks::onNetworkChange() {
 }
 
 bool SharedPacks::readinessGate() const {
-    return Files::isDirectory(tashvigh_) && Files::isDirectory(tizer_) &&
+    // Not while an install still runs in the background: the packs count from its end on.
+    return !downloading() && Files::isDirectory(tashvigh_) && Files::isDirectory(tizer_) &&
            !Files::exists(tashvighZip_) && !Files::exists(tizerZip_);
 }
 
@@ -104,19 +123,39 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     }
     platform::DownloadHandlers handlers;
     const std::uint64_t key = nextKey_++;
-    handlers.completed = [this, key, packPath, archiveName](platform::Bytes bytes) {
+    handlers.completed = [this, key, packPath, archiveName](platform::Bytes) {
         const auto it = downloads_.find(key);
         const std::string digest = it != downloads_.end() ? it->second->sha256Hex() : "";
-        release(key);
-        completed(packPath, archiveName, std::move(bytes), digest);
+        // Installed on the background thread, on copies, while display updates go on; the
+        // download counts as running until it is in place.
+        struct Install {
+            content::ArrivedPack pack;
+            catalogue::Deployment deployment;
+            std::string error;
+            bool refused = false;
+        };
+        auto install = std::make_shared<Install>(
+            Install{arrivedPack(packPath, baseDir_ + archiveName, digest), deployment_, {}});
+        loop_.inBackground(
+            [install] {
+                install->error = content::installArrivedPack(install->deployment, install->pack,
+                                                             &install->refused);
+            },
+            [this, key, packPath, install, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.expired())
+                    return;
+                release(key);
+                completed(packPath, install->error, install->refused);
+            });
     };
     handlers.failed = [this, key](const std::string& error) {
         release(key);
         failed(error);
     };
     ++active_;
-    auto download = network_.download(deployment_.downloadServer + packPath, std::move(handlers), 0,
-                                      content::kMaxPackDownloadBytes);
+    auto download = network_.downloadToFile(deployment_.downloadServer + packPath,
+                                            Files::temporaryPath(baseDir_ + archiveName, "part"),
+                                            std::move(handlers), 0, content::kMaxPackDownloadBytes);
     if (!download) {
         --active_;
         return;
@@ -158,12 +197,12 @@ void SharedPacks::hideBox() {
         box->setVisible(false);
 }
 
-void SharedPacks::completed(const std::string& packPath, const std::string& archiveName,
-                            platform::Bytes bytes, const std::string& sha256Hex) {
-    const std::string error =
-        install(packPath, baseDir_ + archiveName, std::move(bytes), sha256Hex);
+void SharedPacks::completed(const std::string& packPath, const std::string& error,
+                            bool refused) {
     if (!error.empty()) {
-        failed(error);
+        // Content this storage will never take is not fetched again by itself: the next start
+        // of the app or a tap on the box tries again.
+        failed(error, !refused);
         return;
     }
     succeeded();
@@ -179,18 +218,20 @@ void SharedPacks::completed(const std::string& packPath, const std::string& arch
     }
 }
 
-std::string SharedPacks::install(const std::string& packPath, const std::string& archive,
-                                 platform::Bytes bytes, const std::string& sha256Hex) {
+content::ArrivedPack SharedPacks::arrivedPack(const std::string& packPath,
+                                              const std::string& archive,
+                                              const std::string& sha256Hex) const {
     content::ArrivedPack pack;
     pack.digestKey = packPath;
     pack.sha256Hex = sha256Hex;
+    pack.downloaded = Files::temporaryPath(archive, "part");
     pack.archive = archive;
     pack.targetFolder = baseDir_;
     pack.options = extractionOptions(archive);
-    return content::installArrivedPack(deployment_, pack, std::move(bytes));
+    return pack;
 }
 
-void SharedPacks::failed(const std::string& error) {
+void SharedPacks::failed(const std::string& error, bool retryLater) {
     trace(kTag, "LOG ERROR: " + error);
     failing_ = true;
     if (auto text = boxItem("content_txt"))
@@ -201,7 +242,8 @@ void SharedPacks::failed(const std::string& error) {
         progress->setProgressSource(nullptr);
         progress->setVisible(false);
     }
-    scheduleRetry();
+    if (retryLater)
+        scheduleRetry();
 }
 
 void SharedPacks::succeeded() {

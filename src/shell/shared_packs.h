@@ -9,8 +9,10 @@
 //
 // No dead end: after a failure the box shows the failure text with its bar hidden, and the
 // pack is tried again by itself after a pause that grows from kFirstRetryMs, doubling up to
-// kLongestRetryMs (on the event loop's clock), or at once when the learner taps the box. One
-// shared-pack download runs at a time.
+// kLongestRetryMs (on the event loop's clock), or at once when the learner taps the box. A
+// fresh download whose content the extraction refuses (a name this storage cannot hold, say)
+// is not tried again by the pause: only by a tap or at the next start. One shared-pack
+// download runs at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "catalogue/deployment.h"
 #include "content/extraction.h"
+#include "content/pack_install.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -50,6 +53,9 @@ class SharedPacks {
     // when its folder is missing; a pack whose archive is still there is left to the leftover
     // rule, and nothing starts while a shared-pack download runs.
     void applySharedPackRule();
+    // Checks each installed pack against its manifest (lesson_manifest.h): a damaged one is
+    // taken back, so the shared-pack rule fetches it again and the gate stays closed meanwhile.
+    void checkInstalledPacks();
     // Extracts a leftover encouragement archive, otherwise a leftover teaser archive; removes
     // staging folders whose archive is gone.
     void finishLeftoverArchive();
@@ -58,7 +64,8 @@ class SharedPacks {
     void retry();
     // Network-change handler: the shared-pack rule.
     void onNetworkChange();
-    // Both pack folders exist and neither archive remains; read from storage at each call.
+    // Both pack folders exist, neither archive remains (read from storage at each call) and no
+    // download or install of them is still running.
     bool readinessGate() const;
 
     // Downloads one shared pack (pack address path, archive name "tashvigh.zip" or
@@ -76,13 +83,15 @@ class SharedPacks {
     int nextRetryPauseMs() const { return retryPauseMs_; }
 
   private:
-    // sha256Hex: the digest the download took as the bytes arrived.
-    void completed(const std::string& packPath, const std::string& archiveName,
-                   platform::Bytes bytes, const std::string& sha256Hex);
-    // The completion steps up to the extraction; returns the error of a refused pack.
-    std::string install(const std::string& packPath, const std::string& archive,
-                        platform::Bytes bytes, const std::string& sha256Hex);
-    void failed(const std::string& error);
+    // The pack's install has ended; error: why it was refused, or empty; refused: the
+    // extraction refused the archive's content.
+    void completed(const std::string& packPath, const std::string& error, bool refused);
+    // What the install of an arrived pack works on; sha256Hex: the digest the download took as
+    // the bytes arrived.
+    content::ArrivedPack arrivedPack(const std::string& packPath, const std::string& archive,
+                                     const std::string& sha256Hex) const;
+    // The failure text in the box; retryLater: tried again after the growing pause.
+    void failed(const std::string& error, bool retryLater = true);
     void succeeded();
     void scheduleRetry();
     // Shared-pack extraction into the storage root: the pack's folder put in place last, the

@@ -122,6 +122,29 @@ TEST_F(HubAvailability, AnEmptyLessonFolderCountsAsReady) {
     EXPECT_EQ(rig.stage().currentLabel(), "p5_9");
 }
 
+// A lesson installed before packs carried a manifest gets one at its first check, from its
+// files as they are, and counts as ready; from then on that manifest is what it is held to.
+TEST_F(HubAvailability, ALessonFromBeforeManifestsGetsOneAtItsFirstCheck) {
+    HubRig rig(*servers_);
+    rig.putFile("olum/f4/o_f4_a1" + rig.ext(), "lesson movie");
+    rig.putFile("olum/f4/sub/o_f4_i1" + rig.ext(), "exercise");
+    rig.putFile("sher/sh_f3_a1" + rig.ext(), "poem");
+    rig.show("PLANET5");
+    EXPECT_FALSE(rig.visible("dl_514"));
+    EXPECT_TRUE(rig.traced("manifest made from the files as they are"));
+    const std::string manifest = rig.readFile("olum/f4/manifest.sha256");
+    EXPECT_NE(manifest.find(" 12 o_f4_a1" + rig.ext() + "\n"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(" 8 sub/o_f4_i1" + rig.ext() + "\n"), std::string::npos) << manifest;
+    rig.show("PLANET3");
+    EXPECT_FALSE(rig.visible("dl_573"));
+    EXPECT_TRUE(rig.exists("sher/sh_f3_a1" + rig.ext() + ".manifest.sha256"));
+
+    rig.putFile("olum/f4/o_f4_a1" + rig.ext(), "lesson movie, longer now");
+    rig.show("PLANET5");
+    EXPECT_TRUE(rig.visible("dl_514")) << "held to its manifest";
+    EXPECT_FALSE(rig.exists("olum/f4"));
+}
+
 TEST_F(HubAvailability, SciencePoemPlaysOnlyWhenItsMovieIsStored) {
     HubRig rig(*servers_);
     rig.show("PLANET5");

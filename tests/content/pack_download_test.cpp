@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "content/message_box.h"
 #include "devserver/static_files.h"
 #include "hub_rig.h"
+#include "platform/trace.h"
 #include "support/small_storage.h"
 
 namespace miraty::test {
@@ -103,7 +105,9 @@ TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
     ASSERT_TRUE(rig_->driver().processUntil(
         [&] { return rig_->visible("prog_5115") || rig_->downloads().running() == 0; }, 20000));
     ASSERT_TRUE(rig_->waitForDownloads());
-    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"sher", "sher/" + movie}));
+    // The movie and, beside it, the manifest of what the pack brought.
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"sher", "sher/" + movie,
+                                                         "sher/" + movie + ".manifest.sha256"}));
     EXPECT_FALSE(rig_->visible("dl_5115"));
     EXPECT_FALSE(rig_->visible("prog_5115"));
     EXPECT_EQ(servers_->requestCount("/kalvenor/miraty/olum/sher/" + movie + ".zip"), 1);
@@ -148,6 +152,21 @@ TEST(PackDownloadFailures, EndLikeATransferErrorWithNothingLeft) {
          }},
         {"not an archive",
          [](TestServers& s, HubRig::Options& o) { serveTrusted(s, o, kF2, "PK junk"); }},
+        // A name no file system here can hold refuses the archive like a malformed one.
+        {"entry name too long for this storage",
+         [&](TestServers& s, HubRig::Options& o) {
+             serveTrusted(s, o, kF2,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + ext, "movie"},
+                                      {"f2/" + std::string(300, 'n') + ext, "long"}}));
+         }},
+        {"entry named like the installed lesson's manifest",
+         [&](TestServers& s, HubRig::Options& o) {
+             serveTrusted(s, o, kF2,
+                          zipArchive({{"f2/", ""},
+                                      {"f2/o_f2_a1" + ext, "movie"},
+                                      {"f2/manifest.sha256", "forged"}}));
+         }},
         {"archive cannot be written", [](TestServers&, HubRig::Options&) {},
          "olum/f2.zip:part/in_the_way"},
     };
@@ -196,8 +215,10 @@ TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded
     ASSERT_TRUE(rig_->waitForDownloads());
     EXPECT_TRUE(rig_->traced("An error occured: "));
     const std::string blocked = "f3/o_f3_i2" + rig_->ext();
-    EXPECT_EQ(listing("olum"),
-              (std::vector<std::string>{"f3", "f3/kept.txt", blocked, blocked + "/in_the_way"}));
+    // The folder found on showing the hub counted as a lesson installed before manifests: it
+    // got one from its files as they were, and nothing else of it changed.
+    EXPECT_EQ(listing("olum"), (std::vector<std::string>{"f3", "f3/kept.txt", "f3/manifest.sha256",
+                                                         blocked, blocked + "/in_the_way"}));
 }
 
 TEST_F(PackDownload, LeavingTheHubDuringADownloadAndComingBack) {
@@ -251,6 +272,33 @@ TEST_F(PackDownload, DownloadingAgainReplacesSameNamedFilesAndKeepsTheOthers) {
     EXPECT_FALSE(rig_->readFile(movie).empty());
     EXPECT_EQ(rig_->readFile("olum/f2/notes.txt"), "mine");
     EXPECT_FALSE(rig_->exists("olum/f2.zip"));
+}
+
+// The install (archive named, entries unpacked, put in place) runs off the event thread, so
+// display updates go on meanwhile; the lesson's marker changes only once it has ended.
+TEST_F(PackDownload, TheInstallRunsOffTheEventThread) {
+    const std::thread::id eventThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> lines;  // line, on the event thread
+    setTraceSink([&](std::string_view, std::string_view line) {
+        std::lock_guard lock(mutex);
+        lines.emplace_back(line, std::this_thread::get_id() == eventThread);
+    });
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitForDownloads());
+    setTraceSink(nullptr);
+    EXPECT_TRUE(rig_->exists("olum/f2/o_f2_a1" + rig_->ext()));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    int installLines = 0;
+    for (const auto& [line, onEventThread] : lines) {
+        if (line == "The file is written." || line.rfind("FILE --->", 0) == 0 ||
+            line.rfind("placing ", 0) == 0 || line.rfind("removing archive ", 0) == 0) {
+            ++installLines;
+            EXPECT_FALSE(onEventThread) << line;
+        }
+    }
+    EXPECT_GE(installLines, 4);
 }
 
 TEST_F(PackDownload, SeveralDownloadsAtOnceAndTheSamePackTwice) {

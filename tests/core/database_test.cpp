@@ -1,11 +1,15 @@
 // The progress database on real SQLite files: the working copy, score rows, the learner record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "core_fixtures.h"
 #include "progress/database.h"
+#include "support/broken_databases.h"
 #include "support/sql_files.h"
 
 namespace miraty::progress {
@@ -188,65 +192,157 @@ TEST(Database, DateText) {
     tzset();
 }
 
-TEST(Database, UnusableFilesAreLeftAsTheyAre) {
-    struct Row {
-        const char* name;
-        bool templateMissing;
-        std::optional<std::string> working;  // content of an existing working copy
-    };
-    const std::vector<Row> rows = {
-        {"missing template", true, std::nullopt},
-        {"corrupt working copy", false, std::string(4096, 'z')},
-        {"empty working copy is a database without tables", false, std::string()},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+TEST(Database, WithoutTemplateThereIsNoDatabaseAndTheAppGoesOn) {
+    Dirs dirs;
+    std::filesystem::remove(dirs.templatePath);
+    TraceLines trace;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    EXPECT_FALSE(trace.lines().empty());
+    EXPECT_EQ(db.bannerName(), "default.jpg");
+    db.WriteScore("o_f1_i1", "4");
+    EXPECT_TRUE(trace.contains(kErrorLine));
+    db.readScore();
+    EXPECT_TRUE(db.scores().empty());
+    EXPECT_EQ(db.learnerIdText(), "null");
+    EXPECT_FALSE(std::filesystem::exists(dirs.workingPath));
+}
+
+// Names in the working copy's folder that a set-aside copy carries.
+std::vector<std::string> setAsideNames(const Dirs& dirs) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(dirs.workingPath).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("brimo.idf.broken-", 0) == 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A working copy that is not the app's readable database is set aside under a name of its own
+// and a fresh one made from the template, written as one line; scores are stored again.
+TEST(Database, ABrokenWorkingCopyIsSetAsideAndAFreshOneMade) {
+    for (const std::string& kind : test::brokenDatabaseKinds()) {
+        SCOPED_TRACE(kind);
         Dirs dirs;
-        if (r.templateMissing)
-            std::filesystem::remove(dirs.templatePath);
-        if (r.working)
-            writeText(dirs.workingPath, *r.working);
+        runSql(dirs.templatePath, "INSERT INTO USERS (id, banner) VALUES ('tpl1', 'b.jpg');");
+        test::putBrokenDatabase(kind, dirs.workingPath);
+        const bool folder = std::filesystem::is_directory(dirs.workingPath);
+        const std::string before = folder ? std::string() : readText(dirs.workingPath);
         TraceLines trace;
         Database db(dirs.templatePath, dirs.workingPath);
         db.initdb();
-        EXPECT_FALSE(trace.lines().empty());
-        EXPECT_EQ(db.bannerName(), "default.jpg");
-        db.WriteScore("o_f1_i1", "4");
-        EXPECT_TRUE(trace.contains(kErrorLine));
-        db.readScore();
-        EXPECT_TRUE(db.scores().empty());
-        EXPECT_EQ(db.learnerIdText(), "null");
-        if (r.working) {
-            EXPECT_EQ(readText(dirs.workingPath), *r.working);
+        ASSERT_EQ(trace.lines().size(), 1u);
+        EXPECT_EQ(trace.lines()[0].rfind("The database was set aside as brimo.idf.broken-", 0), 0u)
+            << trace.lines()[0];
+        const std::vector<std::string> aside = setAsideNames(dirs);
+        ASSERT_EQ(aside.size(), 1u);
+        const std::string asidePath =
+            std::filesystem::path(dirs.workingPath).parent_path() / aside[0];
+        if (folder) {
+            EXPECT_EQ(readText(asidePath + "/inside/note.txt"), "kept");
         } else {
-            EXPECT_FALSE(std::filesystem::exists(dirs.workingPath));
+            EXPECT_EQ(readText(asidePath), before) << "kept as it was, to recover by hand";
         }
+        EXPECT_EQ(readText(dirs.workingPath), readText(dirs.templatePath));
+        EXPECT_EQ(db.learnerIdText(), "tpl1") << "the learner record of the template";
+        db.WriteScore("o_f2_i1", "4");
+        db.readScore();
+        EXPECT_EQ(db.score("o_f2_i1"), "4");
+        EXPECT_EQ(testRows(dirs.workingPath).size(), 1u);
+        EXPECT_EQ(trace.lines().size(), 1u) << "no statement failed";
+    }
+}
+
+TEST(Database, AtMostThreeSetAsideCopiesAreKept) {
+    Dirs dirs;
+    for (int run = 1; run <= 5; ++run) {
+        writeText(dirs.workingPath, "broken " + std::to_string(run));
+        writeText(dirs.workingPath + "-journal", "journal " + std::to_string(run));
+        Database db(dirs.templatePath, dirs.workingPath);
+        db.initdb();
+        EXPECT_FALSE(std::filesystem::exists(dirs.workingPath + "-journal"))
+            << "a stale journal never meets the fresh copy";
+    }
+    const std::vector<std::string> aside = setAsideNames(dirs);
+    std::vector<std::string> copies;
+    for (const std::string& name : aside) {
+        if (name.size() < 8 || name.compare(name.size() - 8, 8, "-journal") != 0)
+            copies.push_back(name);
+    }
+    ASSERT_EQ(copies.size(), 3u);
+    // Kept in the order they were set aside (here all within one second: numbered).
+    std::set<std::string> kept;
+    const std::string folder = std::filesystem::path(dirs.workingPath).parent_path();
+    for (const std::string& copy : copies)
+        kept.insert(readText(folder + "/" + copy));
+    EXPECT_EQ(kept, (std::set<std::string>{"broken 3", "broken 4", "broken 5"}))
+        << "the oldest went first";
+}
+
+// A working copy of the first release (user_version 0, USERS ids as whole numbers) is brought
+// to the app's version by the numbered steps: every score row stays, the id keeps its digits.
+TEST(Database, AnOlderWorkingCopyIsMigratedWithItsScoresIntact) {
+    Dirs dirs;
+    std::string rows;
+    for (int i = 0; i < 500; ++i) {
+        rows += std::string(i ? "," : "") + "('o_f" + std::to_string(i % 12 + 1) + "_i1', '42', '" +
+                std::to_string(i % 4 + 1) + "', 'Mon Jan 5 10:00:00 GMT+0330 2026')";
+    }
+    writeText(dirs.workingPath, "");
+    runSql(dirs.workingPath,
+           "CREATE TABLE USERS (id INTEGER, name TEXT, banner TEXT);"
+           "INSERT INTO USERS VALUES (42, 'Sara', 'school7.jpg');"
+           "CREATE TABLE TESTS (TestID TEXT NOT NULL, ID TEXT, Score TEXT, Date TEXT);"
+           "INSERT INTO TESTS VALUES " +
+               rows + ";");
+    const std::vector<std::string> before = testRows(dirs.workingPath);
+    TraceLines trace;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    EXPECT_TRUE(trace.lines().empty());
+    EXPECT_TRUE(setAsideNames(dirs).empty());
+    EXPECT_EQ(queryRows(dirs.workingPath, "PRAGMA user_version"),
+              queryRows(dirs.templatePath, "PRAGMA user_version"));
+    EXPECT_EQ(queryRows(dirs.workingPath,
+                        "SELECT type FROM pragma_table_info('USERS') WHERE name = 'id'"),
+              std::vector<std::string>{"TEXT"});
+    EXPECT_EQ(testRows(dirs.workingPath), before);
+    EXPECT_EQ(db.learnerIdText(), "42");
+    EXPECT_EQ(db.bannerName(), "school7.jpg");
+    EXPECT_EQ(db.score("o_f12_i1"), "4");
+    db.WriteScore("o_f1_i1", "2");
+    EXPECT_EQ(testRows(dirs.workingPath).size(), before.size() + 1);
+
+    // A copy of the release before the version number, whose ids were text already, only gets
+    // the number; a second start changes nothing more.
+    Dirs later;
+    writeText(later.workingPath, "");
+    runSql(later.workingPath, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql") +
+                                  "INSERT INTO USERS VALUES ('0042', NULL, NULL);"
+                                  "PRAGMA user_version = 0;");
+    for (int start = 1; start <= 2; ++start) {
+        Database again(later.templatePath, later.workingPath);
+        again.initdb();
+        EXPECT_EQ(again.learnerIdText(), "0042");
+        EXPECT_EQ(queryRows(later.workingPath, "PRAGMA user_version"),
+                  queryRows(later.templatePath, "PRAGMA user_version"));
     }
 }
 
 // A failed statement's fixed line is followed by SQLite's own reason on the next line.
 TEST(Database, FailedStatementAlsoLogsSqlitesReason) {
-    struct Row {
-        const char* name;
-        std::string working;  // content of the working copy
-        const char* reason;
-    };
-    const std::vector<Row> rows = {
-        {"corrupt working copy", std::string(4096, 'z'), "file is not a database"},
-        {"database without tables", std::string(), "no such table: TESTS"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        Dirs dirs;
-        writeText(dirs.workingPath, r.working);
-        Database db(dirs.templatePath, dirs.workingPath);
-        db.initdb();
-        TraceLines trace;
-        db.WriteScore("o_f1_i1", "4");
-        ASSERT_EQ(trace.lines().size(), 2u);
-        EXPECT_EQ(trace.lines()[0], kErrorLine);
-        EXPECT_EQ(trace.lines()[1], r.reason);
-    }
+    Dirs dirs;
+    Database db(dirs.templatePath, dirs.workingPath);
+    db.initdb();
+    runSql(dirs.workingPath, "DROP TABLE TESTS;");  // behind the app's back
+    TraceLines trace;
+    db.WriteScore("o_f1_i1", "4");
+    ASSERT_EQ(trace.lines().size(), 2u);
+    EXPECT_EQ(trace.lines()[0], kErrorLine);
+    EXPECT_EQ(trace.lines()[1], "no such table: TESTS");
 }
 
 }  // namespace

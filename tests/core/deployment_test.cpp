@@ -42,6 +42,8 @@ TEST(Deployment, Settings) {
         {"packs over plain http", "download_server = http://a\n", "", "", "", ".mmv", "", 1},
         {"pages over plain http", "content_server = http://a\n", "", "", "", ".mmv", "", 1},
         {"scheme only", "download_server = https://\n", "", "", "", ".mmv", "", 1},
+        {"screen of unknown kind", "report_server = http://r\nscreen = big\n", "", "", "", ".mmv",
+         "", 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -60,6 +62,34 @@ TEST(Deployment, Settings) {
             ca = install.path() + ca.substr(9);
         EXPECT_EQ(d.caCertificate, ca);
         EXPECT_EQ(d.hasNetwork(), !r.download.empty());
+        EXPECT_EQ(static_cast<int>(trace.lines().size()), r.traceLines);
+    }
+}
+
+TEST(Deployment, ScreenSetting) {
+    struct Row {
+        std::optional<std::string> line;  // nullopt: no screen line
+        platform::ScreenMode screen;
+        int traceLines;
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, platform::ScreenMode::Session, 0},
+        {"screen = full", platform::ScreenMode::FullScreen, 0},
+        {"screen=window", platform::ScreenMode::Window, 0},
+        {"screen = Full", platform::ScreenMode::Session, 1},
+        {"screen =", platform::ScreenMode::Session, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line.value_or("no line"));
+        TempFolder install;
+        writeText(install / "deploy/miraty.conf",
+                  "download_server = https://a\n" + r.line.value_or("") + "\n");
+        writeText(install / "deploy/digests.txt", "");
+        TraceLines trace;
+        const Deployment d = Deployment::load(install.path());
+        EXPECT_EQ(d.screen, r.screen);
+        // A bad line leaves the whole file unused, as for every other setting.
+        EXPECT_EQ(d.hasNetwork(), r.traceLines == 0);
         EXPECT_EQ(static_cast<int>(trace.lines().size()), r.traceLines);
     }
 }

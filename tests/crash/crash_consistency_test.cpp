@@ -4,7 +4,9 @@
 // put in place, before its archive is deleted), and is then started again until it settles.
 // After the kill and after the settling run, every pack whose folder exists holds each of its
 // files with the pack's bytes; once settled, no archive, staging folder or temporary file is
-// left and both shared packs are in place.
+// left and both shared packs are in place. A kill in the middle of a transfer leaves the bytes
+// that had arrived, and the start after it continues that transfer rather than starting it
+// again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/network.h"
 #include "platform/zip_reader.h"
 #include "support/processes.h"
 #include "support/test_servers.h"
@@ -122,6 +125,18 @@ class CrashConsistency : public ::testing::TestWithParam<CutPoint> {
                                  : "exit " + std::to_string(child.exitCode());
     }
 
+    // The archive's temporary name a transfer cut point's download writes to.
+    std::string partOf(const CutPoint& cut) const {
+        const std::string archive =
+            cut.text == kLessonPack ? "/orvane/miraty/olum/f2.zip" : "/orvane/miraty/tashvigh.zip";
+        return platform::Files::temporaryPath(storage_ + archive, "part");
+    }
+    static std::uintmax_t sizeOf(const std::string& file) {
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(file, ec);
+        return ec ? 0 : size;
+    }
+
     // Every pack whose folder exists holds each of its files with the pack's bytes.
     void expectNoPackHalfInPlace(const std::string& when) {
         SCOPED_TRACE(when);
@@ -160,7 +175,10 @@ TEST_P(CrashConsistency, KilledAndStartedAgainLeavesNoPackHalfInPlace) {
         killAt = cut.text;
     } else if (cut.kind == CutPoint::Transfer) {
         servers_->pauseAfter(cut.text, cut.bytes);
-        stopWhen = [&] { return servers_->pausedAnswers(cut.text) > 0; };
+        // Killed once the bytes sent have reached storage.
+        stopWhen = [&, part = partOf(cut)] {
+            return servers_->pausedAnswers(cut.text) > 0 && sizeOf(part) >= cut.bytes;
+        };
     } else {
         // The banner step probes first; the lesson's probe is the second.
         stopWhen = [&] { return servers_->requestCount("/") >= 2; };
@@ -170,11 +188,20 @@ TEST_P(CrashConsistency, KilledAndStartedAgainLeavesNoPackHalfInPlace) {
         << "the cut point was never reached; see " << work_ << "/cut.log";
     servers_->clearFaults();
     expectNoPackHalfInPlace("after the kill");
+    const bool transfer = cut.kind == CutPoint::Transfer;
+    if (transfer) {
+        EXPECT_EQ(sizeOf(partOf(cut)), cut.bytes);
+        EXPECT_TRUE(fs::exists(platform::downloadValidatorPath(partOf(cut))));
+    }
 
-    ASSERT_EQ(runChild(childArguments(false, "", 1), "settle.log"), "exit 0")
+    // A lesson whose transfer was cut is downloaded again, as the learner's next tap does.
+    ASSERT_EQ(runChild(childArguments(transfer && cut.lesson, "", 1), "settle.log"), "exit 0")
         << "see " << work_ << "/settle.log";
     expectNoPackHalfInPlace("after starting again");
     expectSettled();
+    if (transfer) {
+        EXPECT_EQ(servers_->rangedRequestCount(cut.text), 1) << "the transfer started again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CutPoints, CrashConsistency, ::testing::ValuesIn(kCutPoints),

@@ -60,20 +60,34 @@ done
 # report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
 report_server=./usr/bin/miraty-report-server
-[ "$native" = yes ] || report_server=""
+report_unit=./usr/lib/systemd/system/miraty-report-server.service
+[ "$native" = yes ] || { report_server=""; report_unit=""; }
 for file in ./usr/bin/miraty-devserver ./usr/bin/miraty-preview ./usr/bin/miraty-provision \
-  $report_server ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
+  $report_server $report_unit ./usr/share/miraty-devserver/content/kalvenor/miraty/tashvigh.zip \
   ./usr/share/miraty-devserver/content/panel/storage/pictures/banners/default.jpg; do
   grep -qx -- "$file" <<<"$listing" || fail "miraty-tools package lacks $file"
 done
+if [ "$native" = yes ]; then
+  # The report service's unit starts the packaged program.
+  unit=$(dpkg-deb --fsys-tarfile "$tools" | tar -xO "$report_unit")
+  program=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' <<<"$unit")
+  grep -qx -- ".$program" <<<"$listing" || fail "the unit starts $program, which the package lacks"
+  grep -qx -- 'ExecReload=/bin/kill -HUP $MAINPID' <<<"$unit" ||
+    fail "the unit cannot reload its configuration"
+fi
 depends=$(dpkg-deb --field "$tools" Depends)
 grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
-grep -qE "(^|, )libcpp-httplib" <<<"$depends" || fail "miraty-tools does not depend on cpp-httplib"
+# What the tools link: cpp-httplib (the development server, the preview); natively also
+# libmicrohttpd and libpq (the report service).
+tool_deps=libcpp-httplib
 if [ "$native" = yes ]; then
-  grep -qE "(^|, )libpq5" <<<"$depends" || fail "miraty-tools does not depend on libpq5"
+  tool_deps="$tool_deps libmicrohttpd12 libpq5"
 else
-  ! grep -qx -- ./usr/bin/miraty-report-server <<<"$listing" || fail "a report service in $arch"
+  ! grep -q -- miraty-report-server <<<"$listing" || fail "a report service in $arch"
 fi
+for dep in $tool_deps; do
+  grep -qE "(^|, )$dep" <<<"$depends" || fail "miraty-tools does not depend on $dep: $depends"
+done
 
 # Both packages install on this machine: apt finds every dependency (for another architecture,
 # one dpkg has been told about with --add-architecture).

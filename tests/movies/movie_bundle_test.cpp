@@ -15,24 +15,10 @@ namespace miraty {
 namespace {
 
 using platform::Bytes;
-
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    b[at] = v >> 24, b[at + 1] = v >> 16, b[at + 2] = v >> 8, b[at + 3] = v;
-}
-void put16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = v >> 8, b[at + 1] = v & 0xff;
-}
-
-// Qt's hash of a resource name, by which a folder's entries are looked up.
-std::uint32_t nameHash(const std::string& name) {
-    std::uint32_t h = 0;
-    for (unsigned char c : name) {
-        h = (h << 4) + c;
-        h ^= (h & 0xf0000000) >> 23;
-        h &= 0x0fffffff;
-    }
-    return h;
-}
+using test::craftedMany;
+using test::nameHash;
+using test::put16;
+using test::put32;
 
 // A format-1 bundle of one file "main.qml", laid out as rcc lays it out, so that a test can
 // break one field: header (20) | data: length, bytes | names | tree: root folder, the file.
@@ -158,6 +144,46 @@ TEST_F(MovieBundleTest, DamagedAndCraftedBundlesAreRefusedBeforeTheLoader) {
     EXPECT_NE(problem(bombed.bytes), "");
     EXPECT_TRUE(loads(test::movieBundle({{"main.qml", scene}})))
         << "a good movie still plays after all of these";
+}
+
+// Bundles whose check alone would take long: one stream shared by many files, many files, many
+// large files. Each is refused by its layout before anything is inflated.
+TEST_F(MovieBundleTest, BundlesTooLargeToCheckAreRefusedByTheirLayout) {
+    const QByteArray big = qCompress(QByteArray(64 << 20, '\0'), 9);
+    const std::string bigStream(big.constData(), static_cast<std::size_t>(big.size()));
+    const QByteArray sixteen = qCompress(QByteArray(16 << 20, 'x'), 9);
+    const std::string stream16(sixteen.constData(), static_cast<std::size_t>(sixteen.size()));
+    const std::string stored64(64 << 20, 's');
+    const QByteArray small = qCompress(QByteArray("var a = 1"));
+    const std::string smallStream(small.constData(), static_cast<std::size_t>(small.size()));
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"50 files sharing one 16 MB stream", craftedMany(50, stream16, true, true),
+         "files sharing data"},
+        {"2000 files sharing one 16 MB stream", craftedMany(2000, stream16, true, true),
+         "files sharing data"},
+        {"one 64 MB zlib file", craftedMany(1, bigStream, true, false),
+         "zlib files larger than 16 MiB together"},
+        {"two files sharing a small stream", craftedMany(2, smallStream, true, true),
+         "files sharing data"},
+        {"5000 small files", craftedMany(5000, smallStream, true, false), "more than 4096 entries"},
+        {"five 64 MB files", craftedMany(5, stored64, false, false),
+         "files larger than 256 MiB together"},
+        {"two 16 MB zlib files", craftedMany(2, stream16, true, false),
+         "zlib files larger than 16 MiB together"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(problem(c.bytes), c.why) << c.what;
+        EXPECT_FALSE(loads(c.bytes)) << c.what;
+    }
+    // Within the caps, the same layouts pass: the caps are where the refusals start.
+    EXPECT_EQ(problem(craftedMany(4000, smallStream, true, false)), "");
+    EXPECT_EQ(problem(craftedMany(4, stored64, false, false)), "");
+    EXPECT_EQ(problem(craftedMany(1, stream16, true, false)), "");
 }
 
 // A bounded random-mutation run over real bundles, from a fixed seed: every mutant goes through

@@ -28,8 +28,10 @@ inline const std::string& fixtureInstallDir() {
 }
 
 inline std::unique_ptr<StageDriver> fixtureDriver(const std::string& caCertificate = {},
-                                                  const std::string& screenshotDir = {}) {
+                                                  const std::string& screenshotDir = {},
+                                                  bool fullScreen = false) {
     StageDriver::Options options;
+    options.fullScreen = fullScreen;
     options.installDir = fixtureInstallDir();
     options.screensDir = fixtureInstallDir() + "/screens";
     options.caCertificate = caCertificate;

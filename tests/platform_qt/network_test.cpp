@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/digest.h"
 #include "platform/qt/http_transfer.h"
 #include "platform/qt/qt_network.h"
+#include "support/connect_proxy.h"
 #include "support/test_servers.h"
 
 #ifndef CPPHTTPLIB_OPENSSL_SUPPORT
@@ -218,6 +220,130 @@ TEST_F(NetworkTest, DownloadFailuresReportAnErrorOnce) {
     servers->setUnreachable(false);
 }
 
+// A download to a file writes the body there as it arrives (part of it is on storage while the
+// server still holds the rest back), completes with no bytes in memory and the digest of the
+// file's bytes; one whose body breaks a limit leaves no file.
+TEST_F(NetworkTest, DownloadToAFileWritesTheBodyAsItArrives) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string folder = makeTemporaryDir("miraty-download");
+    const std::string file = folder + "/olum/f2.zip:part";
+    servers->pauseAfter(path, 2 * 1024 * 1024);
+    Outcome o;
+    std::optional<std::size_t> completedWith;
+    auto h = handlers(o);
+    h.completed = [&, complete = h.completed](platform::Bytes b) {
+        completedWith = b.size();
+        complete(std::move(b));
+    };
+    auto download = d->network().downloadToFile(url(path), file, h);
+    ASSERT_TRUE(d->processUntil(
+        [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(file, ec) >= 1024 * 1024 && !ec;
+        },
+        kRealWaitMs))
+        << "the first bytes never reached the file";
+    EXPECT_EQ(o.calls, 0);
+    servers->resumePath(path);
+    ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+    ASSERT_TRUE(o.bytes) << o.error.value_or("");
+    EXPECT_EQ(completedWith, 0u);
+    EXPECT_EQ(platform::Files::read(file), platform::Bytes(big.begin(), big.end()));
+    EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(big.data(), big.size()));
+    EXPECT_EQ(download->bytesReceived(), static_cast<std::int64_t>(big.size()));
+
+    // A body past the maximum leaves nothing: its bytes are not worth continuing.
+    servers->unsizedPath(path);
+    Outcome tooLarge;
+    download = d->network().downloadToFile(url(path), file, handlers(tooLarge), 0, 1024 * 1024);
+    ASSERT_TRUE(d->processUntil([&] { return tooLarge.calls > 0; }, kRealWaitMs));
+    EXPECT_EQ(tooLarge.error, "the transfer is larger than 1048576 bytes");
+    EXPECT_FALSE(platform::Files::exists(file));
+    EXPECT_FALSE(platform::Files::exists(platform::downloadValidatorPath(file)));
+    std::filesystem::remove_all(folder);
+}
+
+// A download to a file that broke off after bytes arrived keeps them with the server's
+// validator, and the next download asks for the rest: a 206 continues the file and its digest;
+// a changed copy (If-Range no longer matching, so a 200) or held bytes reaching past the copy's
+// end (a 416) start it again. Each ends with the whole body, its digest, and no validator left.
+TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string folder = makeTemporaryDir("miraty-resume");
+    const std::string file = folder + "/f2.zip:part";
+    const std::string validator = platform::downloadValidatorPath(file);
+    std::string changed = big;
+    changed[changed.size() / 2] ^= 0x5a;
+    constexpr std::size_t kBreakAt = 1024 * 1024;
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        const std::string& expected;
+        int requests;  // for the second download
+        bool continued;
+    } cases[] = {
+        {"continued", [] {}, big, 1, true},
+        {"the copy changed", [&] { servers->servePath(path, changed); }, changed, 1, false},
+        {"held bytes past the end",
+         [&] {
+             // More bytes held than the copy has, under its own validator.
+             auto held = platform::Files::read(validator);
+             ASSERT_TRUE(held);
+             std::string text(held->begin(), held->end());
+             text = std::to_string(big.size() + kBreakAt) + text.substr(text.find(' '));
+             ASSERT_TRUE(
+                 platform::Files::write(validator, platform::Bytes(text.begin(), text.end())));
+             const std::string padded = big + std::string(16, 'x');
+             ASSERT_TRUE(
+                 platform::Files::write(file, platform::Bytes(padded.begin(), padded.end())));
+         },
+         big, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        servers->clearFaults();
+        platform::removeDownload(file);
+        servers->pauseAfter(path, kBreakAt);
+        Outcome broken;
+        auto download = d->network().downloadToFile(url(path), file, handlers(broken));
+        ASSERT_TRUE(d->processUntil(
+            [&] {
+                std::error_code ec;
+                return servers->pausedAnswers(path) == 1 &&
+                       std::filesystem::file_size(file, ec) == kBreakAt;
+            },
+            kRealWaitMs));
+        servers->setUnreachable(true);  // the connection drops
+        servers->setUnreachable(false);
+        ASSERT_TRUE(d->processUntil([&] { return broken.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(broken.error);
+        ASSERT_EQ(std::filesystem::file_size(file), kBreakAt);
+        ASSERT_TRUE(platform::Files::exists(validator));
+
+        servers->clearFaults();
+        c.between();
+        const int requests = servers->requestCount(path);
+        const int ranged = servers->rangedRequestCount(path);
+        Outcome o;
+        download = d->network().downloadToFile(url(path), file, handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(platform::Files::read(file),
+                  platform::Bytes(c.expected.begin(), c.expected.end()));
+        EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(c.expected.data(), c.expected.size()));
+        EXPECT_FALSE(platform::Files::exists(validator));
+        EXPECT_EQ(servers->requestCount(path) - requests, c.requests);
+        EXPECT_EQ(servers->rangedRequestCount(path) - ranged, 1) << "the rest was asked for";
+        ASSERT_FALSE(o.progress.empty());
+        // Continued: the bar starts where the broken transfer stopped. (Started again, the
+        // bytes held would show in the file, which is the copy's.)
+        if (c.continued) {
+            EXPECT_GE(o.progress.front().first, static_cast<std::int64_t>(kBreakAt));
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // A redirect to another path of the same https server is followed: the download completes
 // with the target's bytes, length and digest, whatever the redirect's status and whether its
 // Location is a whole address or a path.
@@ -385,18 +511,17 @@ TEST_F(NetworkTest, EndingTheAppWhileDownloadsAreOnTheirWayRunsNoHandler) {
 }
 
 // A certificate from an authority that is trusted, but for another name than the server's
-// address, is refused by the download workers, and by the probe. A certificate whose
-// alternative names are for another name is refused by the downloads even when its common name
-// is the address (which the probe's own rule accepts).
+// address, is refused by every kind of request: the probe, the download and a post. A
+// certificate whose alternative names are for another name is refused even when its common
+// name is the address.
 TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
     const struct {
         const char* what;
         const char* alternative;
         const char* common;
-        bool probeRefuses;
     } cases[] = {
-        {"another name altogether", "DNS:elsewhere.invalid", "elsewhere.invalid", true},
-        {"alternative names for another", "DNS:elsewhere.invalid", "127.0.0.1", false},
+        {"another name altogether", "DNS:elsewhere.invalid", "elsewhere.invalid"},
+        {"alternative names for another", "DNS:elsewhere.invalid", "127.0.0.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,13 +534,10 @@ TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
         TestServers servers(options);
         auto d = fixtureDriver(servers.caCertificate());
 
-        if (c.probeRefuses) {
-            std::optional<bool> reachable;
-            d->network().probe(servers.downloadServer() + "/", 5000,
-                               [&](bool r) { reachable = r; });
-            ASSERT_TRUE(d->processUntil([&] { return reachable.has_value(); }, kRealWaitMs));
-            EXPECT_EQ(reachable, false);
-        }
+        std::optional<bool> reachable;
+        d->network().probe(servers.downloadServer() + "/", 5000, [&](bool r) { reachable = r; });
+        ASSERT_TRUE(d->processUntil([&] { return reachable.has_value(); }, kRealWaitMs));
+        EXPECT_EQ(reachable, false);
 
         std::optional<std::string> error;
         bool completed = false;
@@ -429,6 +551,15 @@ TEST(NetworkNames, ACertificateForAnotherNameIsRefused) {
         ASSERT_TRUE(error);
         EXPECT_NE(error->find("certificate"), std::string::npos) << *error;
         EXPECT_EQ(servers.requestCount("/kalvenor/miraty/olum/f2.zip"), 0);
+
+        std::optional<platform::PostResult> posted;
+        d->network().postForm(servers.downloadServer() + "/sendkarnameh.php", {{"id1", "x"}}, 5000,
+                              [&](const platform::PostResult& r) { posted = r; });
+        ASSERT_TRUE(d->processUntil([&] { return posted.has_value(); }, kRealWaitMs));
+        EXPECT_FALSE(posted->ok);
+        EXPECT_EQ(posted->httpStatus, 0);
+        EXPECT_NE(posted->error.find("certificate"), std::string::npos) << posted->error;
+        EXPECT_EQ(servers.requestCount("/sendkarnameh.php"), 0);
     }
 }
 
@@ -459,6 +590,60 @@ TEST_F(NetworkTest, CertificatesAreVerified) {
     ASSERT_TRUE(untrusting->processUntil([&] { return trusted.calls > 0; }, kRealWaitMs));
     EXPECT_EQ(trusted.bytes, big) << trusted.error.value_or("");
     EXPECT_FALSE(untrusting->runtime().addCaCertificate("/nonexistent/ca.pem"));
+}
+
+// The proxy from the environment, as a school network sets it: a pack download goes through
+// it as a CONNECT tunnel (the pack's bytes and digest as sent, the server's certificate still
+// verified end to end), unless no_proxy names the server.
+class ProxyEnvironment {
+  public:
+    ProxyEnvironment(const std::string& proxy, const char* noProxy) {
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            unsetenv(name);
+        }
+        setenv("https_proxy", proxy.c_str(), 1);
+        if (noProxy)
+            setenv("no_proxy", noProxy, 1);
+    }
+    ~ProxyEnvironment() {
+        for (const char* name : {"https_proxy", "no_proxy"})
+            unsetenv(name);
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(NetworkTest, PackDownloadsGoThroughTheProxyOfTheEnvironment) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string pack = zipArchive({{"f2/", ""}, {"f2/o_f2_a1.mmv", payload(700 * 1024)}});
+    servers->servePath(path, pack);
+    const std::string server = "127.0.0.1:" + std::to_string(servers->httpsPort());
+    const struct {
+        const char* noProxy;
+        bool throughProxy;
+    } cases[] = {{nullptr, true}, {"127.0.0.1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noProxy ? "no_proxy names the server" : "through the proxy");
+        ConnectProxy proxy;
+        ProxyEnvironment environment(proxy.address(), c.noProxy);
+        Outcome o;
+        auto download = d->network().download(url(path), handlers(o));
+        ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
+        ASSERT_TRUE(o.bytes) << o.error.value_or("");
+        EXPECT_EQ(*o.bytes, pack);
+        EXPECT_EQ(download->sha256Hex(), sha256Hex(pack));
+        if (c.throughProxy) {
+            EXPECT_EQ(proxy.targets(), std::vector<std::string>{server});
+            EXPECT_GE(proxy.bytesRelayed(), static_cast<std::int64_t>(pack.size()));
+        } else {
+            EXPECT_TRUE(proxy.targets().empty());
+        }
+    }
 }
 
 TEST_F(NetworkTest, FormPostArrivesAsSentAndReportsTheStatus) {

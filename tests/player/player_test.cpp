@@ -2,9 +2,11 @@
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <filesystem>
+#include <functional>
 
 #include "lessons/scoring.h"
 #include "lessons/starframe.h"
@@ -13,6 +15,7 @@
 #include "platform/qt/movie_item.h"
 #include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
+#include "support/broken_databases.h"
 #include "support/movie_bundles.h"
 #include "support/sql_files.h"
 
@@ -52,6 +55,12 @@ class PlayerTest : public ::testing::Test {
     void open(const std::string& moviePath, const std::string& testId = "", bool seekBar = true) {
         app.app().player().openLessonMovie(moviePath, testId, seekBar);
         app.displayUpdates(2);
+    }
+    // Opens the sample lesson movie with the seek bar and answers its display.
+    platform::MovieDisplay& openSampleLesson() {
+        putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+        open(kLesson);
+        return *session().loader;
     }
     platform::ItemPtr item(const std::string& name) { return app.stage().item(name); }
     platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
@@ -150,9 +159,7 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
 }
 
 TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     const int total = movie.totalFrames();
     auto knob = item("panel_mc.prog_mc.drag");
@@ -198,12 +205,68 @@ TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
     EXPECT_GT(movie.currentFrame(), paused);
 }
 
+TEST_F(PlayerTest, PlayAtTheLastFramePlaysAgainFromTheStart) {
+    auto& movie = openSampleLesson();
+    ASSERT_TRUE(movie.loaded());
+    const int total = movie.totalFrames();
+    app.setInputKind(test::InputKind::Touch);
+    movie.gotoAndPlay(total - 2);
+    app.displayUpdates(10);
+    ASSERT_EQ(movie.currentFrame(), total) << "stopped at its end";
+    ASSERT_TRUE(app.tap("panel_mc.ply_bt"));
+    EXPECT_EQ(movie.currentFrame(), 1);
+    app.advance(500);
+    EXPECT_GT(movie.currentFrame(), 1);
+    EXPECT_LT(movie.currentFrame(), total);
+}
+
+TEST_F(PlayerTest, ATapOnTheTrackPutsTheKnobThereAndSeeks) {
+    auto& movie = openSampleLesson();
+    ASSERT_TRUE(movie.loaded());
+    const int total = movie.totalFrames();
+    auto knob = item("panel_mc.prog_mc.drag");
+    ASSERT_TRUE(knob);
+    app.setInputKind(test::InputKind::Touch);
+    // Stage point of the knob's centre at knob x = 0.
+    const QPointF track0 = *app.centreOf("panel_mc.prog_mc.drag") - QPointF(knob->x(), 0);
+    struct Case {
+        double at;     // knob x under the finger (whole: a touch lands on a whole pixel)
+        double dy;     // finger above (-) or below the track's line
+        double knobX;  // where the knob lands
+        int frame;
+    };
+    for (const Case& c : {Case{600, 0, 600, static_cast<int>(total * 600 / 722.1)},
+                          Case{180, 30, 180, static_cast<int>(total * 180 / 722.1)},
+                          Case{-30, -30, 0, 1}, Case{760, 0, 722.1, total}}) {
+        SCOPED_TRACE(c.at);
+        app.pressAt(track0 + QPointF(c.at, c.dy));
+        app.releaseAt(track0 + QPointF(c.at, c.dy));
+        EXPECT_NEAR(knob->x(), c.knobX, 1e-6);
+        EXPECT_EQ(movie.currentFrame(), std::max(1, c.frame));
+    }
+    // A press on the track drags the knob on from where it landed, and the release seeks.
+    app.pressAt(track0 + QPointF(100, 0));
+    EXPECT_NEAR(knob->x(), 100, 1e-6);
+    app.moveTo(track0 + QPointF(300, 10));
+    EXPECT_NEAR(knob->x(), 300, 1e-6);
+    app.releaseAt(track0 + QPointF(361.05, 10));
+    EXPECT_NEAR(movie.currentFrame(), total / 2, 1);
+    // Lowered, the panel shows nothing of its seek bar row, which takes no tap either.
+    ASSERT_TRUE(app.tap("panel_mc.ps_bt"));
+    ASSERT_TRUE(app.tap("panel_mc.updnbt"));
+    ASSERT_DOUBLE_EQ(item("panel_mc")->y(), 610.8);
+    const int frame = movie.currentFrame();
+    app.pressAt(QPointF(track0.x() + 600, 715));
+    app.releaseAt(QPointF(track0.x() + 600, 715));
+    EXPECT_EQ(movie.currentFrame(), frame);
+    for (const char* name : {"panel_mc.ps_bt", "panel_mc.ply_bt", "panel_mc.prog_mc"})
+        EXPECT_FALSE(item(name)->visible()) << name;
+}
+
 // A playing movie gets every display update; a paused one, once its knob is placed, none (the
 // exercise timer still counts); play brings them back.
 TEST_F(PlayerTest, DisplayUpdatesRunWhileTheMoviePlaysAndPauseWithIt) {
-    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
-    open(kLesson);
-    auto& movie = *session().loader;
+    auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());
     ASSERT_LT(movie.currentFrame(), movie.totalFrames() / 2);
     auto& loop = app.loop();
@@ -259,7 +322,9 @@ TEST(Bands, StarDisplayFrames) {
 
 TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
     putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    // the second time with a finger on a touch screen
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        app.setInputKind(attempt == 1 ? test::InputKind::Mouse : test::InputKind::Touch);
         open(kExercise, "o_f2_i1", false);
         ASSERT_TRUE(session().loader->loaded());
         app.advance(2500);
@@ -323,6 +388,9 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
     ASSERT_GT(crafted.size(), 100u);
     crafted.resize(84);
     crafted[10] = 0x7f;  // the tree 2 GB away
+    const QByteArray stream = qCompress(QByteArray(8 << 20, 'x'), 9);
+    const auto sharedStream =
+        test::craftedMany(50, std::string(stream.constData(), stream.size()), true, true);
     auto truncated = test::sampleMovie("olum/f2/o_f2_i1.mmv");
     truncated.resize(truncated.size() / 2);
 
@@ -336,6 +404,17 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         {"truncated bundle", truncated, Outcome::NotShown},
         {"crafted bundle", crafted, Outcome::NotShown},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Dropped},
+        {"one stream shared by 50 files", sharedStream, Outcome::NotShown},
+        // The app's work for a call is not the movie's time: a loop of calls is stopped by
+        // their number, and none of them scores.
+        {"evaluate loop", atFrame3("while (true) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
+         Outcome::Dropped},
+        {"a thousand evaluations at once",
+         atFrame3("for (var i = 0; i < 1000; ++i) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
+         Outcome::Dropped},
+        {"evaluate, then a runaway loop",
+         atFrame3("host.evaluate(0, 30, 30, 60, 60, 90, 90, 120); while (true) {}"),
+         Outcome::Dropped},
         {"grab and save",
          atFrame3("movie.grabToImage(function(r) { r.saveToFile(\"" + written + "\") })"),
          Outcome::PlaysOn},
@@ -375,6 +454,8 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
     const QString appName = QCoreApplication::applicationName();
     putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
     for (const Case& c : cases) {
+        // Each movie as its lesson brought it: the lesson's manifest is made again from it.
+        std::filesystem::remove(app.storagePath("orvane/miraty/olum/f2/manifest.sha256"));
         putInStorage(kExercise, c.bytes);
         open(kExercise, "o_f2_i1", false);
         const auto before = playerItems();
@@ -434,6 +515,149 @@ TEST_F(PlayerTest, EvaluateCountsOnlyFromTheShownMovie) {
     app.advance(5000);
     EXPECT_EQ(app.label(), "p5_2");
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), 1u);
+}
+
+// A broken working copy found at start-up is set aside and a fresh one made: the pupil reaches
+// the main menu as on a first run, and the next star is earned, shown and stored.
+TEST(BrokenDatabase, IsSetAsideAtStartUpAndTheNextStarIsStored) {
+    for (const std::string& kind : test::brokenDatabaseKinds()) {
+        SCOPED_TRACE(kind);
+        const std::string storage = test::makeTemporaryDir("miraty-broken-db");
+        const std::string db = storage + "/db/brimo.idf";
+        test::putBrokenDatabase(kind, db);
+        {
+            test::AppFixture::Options options;
+            options.storageDir = storage;
+            test::AppFixture app(options);
+            ASSERT_TRUE(app.runUntilLabel("maina"));
+            EXPECT_TRUE(app.tracedPrefix("The database was set aside as brimo.idf.broken-"));
+            EXPECT_FALSE(app.traced("An error occured while executing the statement."));
+            ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+            app.app().mainMenu().takeDownCarousel();
+            app.app().navigation().tarnsationfxto("p5_2");
+            ASSERT_TRUE(platform::Files::write(app.storagePath(kExercise),
+                                               test::sampleMovie("olum/f2/o_f2_i1.mmv")));
+            app.app().player().openLessonMovie(kExercise, "o_f2_i1", false);
+            app.displayUpdates(2);
+            ASSERT_TRUE(app.session().loader->loaded());
+            app.advance(2500);
+            bool answered = false;
+            for (int n = 1; n <= 6 && !answered; ++n) {
+                app.tap("answer_" + std::to_string(n));
+                app.displayUpdates(1);
+                answered = app.session().loadert->onScreen();
+            }
+            ASSERT_TRUE(answered);
+            app.advance(5000);
+            EXPECT_EQ(app.label(), "p5_2");
+            EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
+            EXPECT_FALSE(app.traced("An error occured while executing the statement."));
+        }
+        EXPECT_EQ(storedScores(db, "o_f2_i1"), std::vector<std::string>{"4"});
+        int setAside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(storage + "/db"))
+            setAside += entry.path().filename().string().rfind("brimo.idf.broken-", 0) == 0;
+        EXPECT_EQ(setAside, 1);
+        std::filesystem::remove_all(storage);
+    }
+}
+
+// An installed lesson damaged the ways storage and cleaner apps damage it, seen through the real
+// hub and player: damage the hub can see from the sizes brings the download marker back at once;
+// same-size damage is found when the movie is opened (the player stays on "loader" as for a
+// movie found nowhere) and the marker is back on the hub after; either way the lesson folder is
+// taken back and a tap on the marker downloads the lesson again, which then plays. A stray file
+// beside the lesson's own changes nothing.
+TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
+    enum class Found { Never, ByTheHub, ByThePlayer };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& movie)> damage;
+        Found found;
+    };
+    const std::vector<Case> cases = {
+        {"truncated",
+         [](const std::string& m) {
+             std::filesystem::resize_file(m, std::filesystem::file_size(m) / 2);
+         },
+         Found::ByTheHub},
+        {"empty", [](const std::string& m) { std::filesystem::resize_file(m, 0); },
+         Found::ByTheHub},
+        {"random bytes of the same size",
+         [](const std::string& m) {
+             platform::Bytes bytes(std::filesystem::file_size(m));
+             unsigned state = 7;
+             for (auto& b : bytes)
+                 b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+             ASSERT_TRUE(platform::Files::write(m, bytes));
+         },
+         Found::ByThePlayer},
+        {"missing", [](const std::string& m) { std::filesystem::remove(m); }, Found::ByTheHub},
+        {"a folder in its place",
+         [](const std::string& m) {
+             std::filesystem::remove(m);
+             std::filesystem::create_directories(m + "/x");
+         },
+         Found::ByTheHub},
+        {"an extra stray file",
+         [](const std::string& m) {
+             ASSERT_TRUE(platform::Files::write(
+                 std::filesystem::path(m).parent_path() / "stray.txt", platform::Bytes{'x'}));
+         },
+         Found::Never},
+    };
+    test::AppFixture app;
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    const auto visible = [&](const std::string& name) {
+        auto item = app.stage().item(name);
+        return item && item->visible();
+    };
+    const std::string folder = app.storagePath("orvane/miraty/olum/f2");
+    const auto download = [&] {
+        ASSERT_TRUE(visible("dl_512"));
+        ASSERT_TRUE(app.tap("dl_512"));
+        ASSERT_TRUE(app.waitUntil([&] {
+            return !visible("dl_512") && !visible("prog_512") &&
+                   app.app().hubs().downloads().running() == 0;
+        }));
+        EXPECT_TRUE(std::filesystem::exists(folder + "/manifest.sha256"));
+    };
+    // Opens the exercise from the hub; whether its movie plays.
+    const auto playExercise = [&] {
+        EXPECT_TRUE(app.tap("o_f2"));
+        EXPECT_EQ(app.label(), "p5_2");
+        EXPECT_TRUE(app.tap("o_f2_i1"));
+        EXPECT_EQ(app.label(), "loader");
+        const bool plays = app.waitUntil([&] { return app.session().loader->loaded(); }, 3000);
+        app.backKey();
+        app.displayUpdates(1);
+        EXPECT_EQ(app.label(), "p5_2") << "back works either way";
+        EXPECT_TRUE(app.show("PLANET5"));
+        return plays;
+    };
+    ASSERT_TRUE(app.show("PLANET5"));
+    download();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(app.show("maina"));
+        c.damage(folder + "/o_f2_i1.mmv");
+        ASSERT_TRUE(app.show("PLANET5"));
+        if (c.found == Found::ByTheHub) {
+            EXPECT_TRUE(visible("dl_512")) << "the hub offers the download again";
+            EXPECT_FALSE(std::filesystem::exists(folder)) << "taken back";
+            EXPECT_TRUE(app.tap("o_f2"));
+            EXPECT_EQ(app.label(), "PLANET5") << "the lesson button does nothing";
+        } else {
+            EXPECT_FALSE(visible("dl_512"));
+            EXPECT_EQ(playExercise(), c.found == Found::Never);
+            EXPECT_EQ(visible("dl_512"), c.found == Found::ByThePlayer);
+            EXPECT_EQ(std::filesystem::exists(folder), c.found == Found::Never);
+        }
+        if (c.found != Found::Never)
+            download();
+        EXPECT_TRUE(playExercise()) << "the lesson plays again";
+    }
 }
 
 }  // namespace

@@ -187,7 +187,8 @@ TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
         auto kar = app_.stage().item("kar");
         ASSERT_TRUE(kar);
         const double x0 = kar->x(), y0 = kar->y();
-        const QPointF grip(x0 + 40, std::max(y0, 0.0) + 40);
+        // in the list's window below the header, which the list fills wherever it is
+        const QPointF grip(200, 260);
         // Pulled far up: stops at the range.
         app_.pressAt(grip);
         app_.moveTo(grip + QPointF(0, -100));
@@ -196,7 +197,7 @@ TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
         EXPECT_DOUBLE_EQ(kar->x(), x0);
         EXPECT_DOUBLE_EQ(kar->y(), y0 - range);
         // Pushed far down: back at the placed position at most.
-        const QPointF again(x0 + 40, std::max(kar->y(), 0.0) + 40);
+        const QPointF again(200, 260);
         app_.pressAt(again);
         app_.moveTo(again + QPointF(0, 100));
         app_.moveTo(again + QPointF(0, 3000));
@@ -205,6 +206,111 @@ TEST_F(ReportCard, ListsDragUpByTheirRangeAndNeverDown) {
         app_.backKey();
         ASSERT_EQ(app_.label(), "karnameh");
     }
+}
+
+TEST_F(ReportCard, EveryReportPageGoesBackByTouch) {
+    start();
+    app_.setInputKind(InputKind::Touch);
+    enterReportCard();
+    for (const std::string& page : kPages) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(app_.tap(page + "_bt"));
+        ASSERT_EQ(app_.label(), page);
+        ASSERT_TRUE(app_.tap("back"));
+        EXPECT_EQ(app_.label(), "karnameh");
+    }
+    ASSERT_TRUE(app_.tap("back"));
+    EXPECT_EQ(app_.label(), "maina");
+}
+
+TEST_F(ReportCard, ListsScrollWithTheWheelWithinTheirRange) {
+    start();
+    enterReportCard();
+    ASSERT_TRUE(app_.tap("k_dikte_bt"));
+    auto kar = app_.stage().item("kar");
+    ASSERT_TRUE(kar);
+    const double y0 = kar->y();
+    const QPointF over(640, 500);
+    app_.wheel(over, -1);  // towards the user: further down the list
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 60);
+    app_.wheel(over, -3);
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 240);
+    app_.wheel(over, 1);
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 180);
+    app_.wheel(over, 10);
+    EXPECT_DOUBLE_EQ(kar->y(), y0) << "never below its placed position";
+    app_.wheel(over, -100);
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 1300) << "never beyond its range";
+    EXPECT_DOUBLE_EQ(kar->x(), 40);
+    app_.wheel(QPointF(640, 150), 5);
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 1300) << "the wheel over the header moves nothing";
+    ASSERT_TRUE(app_.tap("back"));
+    // The list that does not scroll stays put.
+    ASSERT_TRUE(app_.tap("k_riazi_bt"));
+    auto fixed = app_.stage().item("kar");
+    ASSERT_TRUE(fixed);
+    const double placed = fixed->y();
+    app_.wheel(over, -3);
+    EXPECT_DOUBLE_EQ(fixed->y(), placed);
+}
+
+TEST_F(ReportCard, AFlickGlidesOnSlowingDownAndAPressStopsIt) {
+    start();
+    app_.setInputKind(InputKind::Touch);
+    enterReportCard();
+    ASSERT_TRUE(app_.tap("k_dikte_bt"));
+    auto kar = app_.stage().item("kar");
+    ASSERT_TRUE(kar);
+    const double y0 = kar->y();
+    // A finger moving up 30 units every 16 ms (about 1900 units a second) lets go.
+    auto flick = [&](QPointF from) {
+        app_.pressAt(from);
+        for (int i = 1; i <= 5; ++i) {
+            app_.advance(16);
+            app_.moveTo(from + QPointF(0, -30.0 * i));
+        }
+        app_.releaseAt(from + QPointF(0, -150));
+    };
+    flick(QPointF(640, 600));
+    const double letGo = kar->y();
+    EXPECT_DOUBLE_EQ(letGo, y0 - 150);
+    app_.advance(100);
+    const double early = letGo - kar->y();
+    EXPECT_GT(early, 100) << "glides on after the finger left";
+    app_.advance(100);
+    const double later = letGo - kar->y() - early;
+    EXPECT_GT(later, 0);
+    EXPECT_LT(later, early) << "slowing down";
+    app_.advance(3000);
+    const double rest = kar->y();
+    EXPECT_LT(rest, letGo - 400);
+    EXPECT_GE(rest, y0 - 1300);
+    const std::int64_t updates = app_.loop().updatesRun();
+    app_.advance(500);
+    EXPECT_DOUBLE_EQ(kar->y(), rest) << "comes to rest";
+    EXPECT_EQ(app_.loop().updatesRun(), updates) << "and the display updates pause again";
+
+    // A press stops a glide where it is.
+    app_.wheel(QPointF(640, 500), 100);
+    ASSERT_DOUBLE_EQ(kar->y(), y0);
+    flick(QPointF(640, 600));
+    app_.advance(50);
+    const QPointF hold(640, 500);
+    app_.pressNowAt(hold);
+    const double held = kar->y();
+    app_.advance(300);
+    EXPECT_DOUBLE_EQ(kar->y(), held);
+    app_.releaseAt(hold);
+    app_.advance(300);
+    EXPECT_DOUBLE_EQ(kar->y(), held) << "let go at rest: no glide";
+
+    // Flicks never carry the list beyond its range.
+    for (int i = 0; i < 6; ++i) {
+        flick(QPointF(640, 650));
+        app_.advance(2000);
+    }
+    EXPECT_DOUBLE_EQ(kar->y(), y0 - 1300);
+    EXPECT_DOUBLE_EQ(kar->x(), 40);
 }
 
 TEST_F(ReportCard, UploadCarriesTheLearnerIdOnceAUserIsKnown) {

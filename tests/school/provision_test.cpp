@@ -2,6 +2,7 @@
 // starts from a provisioned database.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -66,6 +67,7 @@ TEST_F(Provision, RefusesBadInputAndLeavesTheFileAsItWas) {
     const Case cases[] = {
         {"not a database", "just some text, not SQLite at all", {"--id", "pupil1"}},
         {"another SQLite file", kNoUsers, {"--id", "pupil1"}},
+        {"a newer schema version", "newer", {"--id", "pupil1"}},
         {"id with a dash", "template", {"--id", "pupil-1"}},
         {"id with a blank", "template", {"--id", "pupil 1"}},
         {"empty id", "template", {"--id", ""}},
@@ -86,6 +88,8 @@ TEST_F(Provision, RefusesBadInputAndLeavesTheFileAsItWas) {
         if (c.content == kNoUsers) {
             fs::remove(path);
             runSql(path, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x');");
+        } else if (c.content == "newer") {
+            runSql(path, "PRAGMA user_version = 99;");
         } else if (c.content != "template") {
             ASSERT_TRUE(writeTestFile(path, c.content));
         }
@@ -103,14 +107,20 @@ TEST_F(Provision, RefusesBadInputAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(Provision, ReplacesTheOneUsersRowAndNeverTouchesTests) {
-    // A working copy of an earlier template, whose ids were whole numbers, with two USERS rows
-    // and a device's score rows.
+    // A working copy of the first release (schema version 0), whose ids were whole numbers,
+    // with two USERS rows and a device's score rows: the app's own steps bring it up to date.
     const std::string path = database(
+        "PRAGMA user_version = 0;"
         "DROP TABLE USERS; CREATE TABLE USERS (id INTEGER PRIMARY KEY, name TEXT, banner TEXT);"
         "INSERT INTO USERS VALUES (7, 'Sara', 'old.jpg'), (8, 'x', 'y.jpg');"
         "INSERT INTO TESTS VALUES ('o_f2_i1', '7', '4', 'Thu Dec 31 03:54:25 GMT+0000 2026'),"
         " ('o_f2_i1', '7', '2', 'Fri Jan 1 08:00:00 GMT+0330 2027'), ('r_f1_i3', NULL, '', NULL);");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    // The device's app user owns its working copy; the tool runs as root (where it can).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    }
     const std::vector<std::string> tests = rows(path, "TESTS");
     ASSERT_EQ(tests.size(), 3u);
 
@@ -127,6 +137,11 @@ TEST_F(Provision, ReplacesTheOneUsersRowAndNeverTouchesTests) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 4321u) << "the app's user can still open its database";
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+    EXPECT_EQ(queryRows(path, "PRAGMA user_version"), queryRows(kTemplate, "PRAGMA user_version"));
     EXPECT_EQ(filesInDb(), std::vector<std::string>{"brimo.idf"});  // no temporary left
 }
 

@@ -37,14 +37,37 @@ TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
     auto with = [&](const std::string& kar1) {
         return httplib::Params{{"id1", "p1"}, {"kar1", kar1}, {"grade1", "miraty"}};
     };
+    auto withId = [&](const std::string& id1) {
+        return httplib::Params{{"id1", id1}, {"kar1", good}, {"grade1", "miraty"}};
+    };
     const Case cases[] = {
         {"complete", {{"id1", "pupil0042"}, {"kar1", good}, {"grade1", "miraty"}}, 200},
         {"no learner record",
          {{"id1", "null"}, {"kar1", cyclingValues(2)}, {"grade1", "miraty"}},
          200},
-        {"quote in the id",
-         {{"id1", "a'); DROP TABLE report_cards;--"}, {"kar1", good}, {"grade1", "miraty"}},
-         200},
+        {"32 characters", withId(std::string(32, 'Z')), 200},
+        {"a quote in the id", withId("a'); DROP TABLE report_cards;--"), 400},
+        {"an empty id", withId(""), 400},
+        {"33 characters", withId(std::string(33, 'a')), 400},
+        {"5000 characters", withId(std::string(5000, 'a')), 400},
+        {"CR LF", withId("p1\r\nX-Injected: 1"), 400},
+        {"a NUL", withId(std::string("p1\0p2", 5)), 400},
+        {"invalid UTF-8", withId("p\xff\xfe"), 400},
+        {"a right-to-left override",
+         withId("\xe2\x80\xae"
+                "2400lipup"),
+         400},
+        {"a zero-width space",
+         withId("pupil\xe2\x80\x8b"
+                "0042"),
+         400},
+        {"a Cyrillic letter",
+         withId("pupil00\xd0\xb0"
+                "4"),
+         400},
+        {"a blank", withId("pupil 42"), 400},
+        {"an empty grade", {{"id1", "p1"}, {"kar1", good}, {"grade1", ""}}, 400},
+        {"a grade with a slash", {{"id1", "p1"}, {"kar1", good}, {"grade1", "miraty/5"}}, 400},
         {"missing id1", {{"kar1", good}, {"grade1", "miraty"}}, 400},
         {"missing kar1", {{"id1", "p1"}, {"grade1", "miraty"}}, 400},
         {"missing grade1", {{"id1", "p1"}, {"kar1", good}}, 400},
@@ -69,7 +92,7 @@ TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
             accepted.push_back(c.form);
         EXPECT_EQ(rig.stored().size(), accepted.size());
     }
-    // A body over 64 KiB is refused before it is read whole.
+    // A body over 8 KiB is refused before it is read.
     auto huge =
         client->Post("/sendkarnameh.php",
                      "id1=" + std::string(70 * 1024, 'x') + "&kar1=" + good + "&grade1=miraty",
@@ -178,8 +201,10 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
         {"<b>x</b>", cyclingValues(1)},
         {"=HYPERLINK(1)", cyclingValues(2)},
         {"p1", cyclingValues(3)}};
+    // Ids a post can no longer carry stand for what an older database may hold: the pages
+    // and the export must still keep them harmless.
     for (const auto& [id, values] : posts)
-        ASSERT_EQ(rig.post(id, values), 200);
+        ASSERT_TRUE(rig.store().add({id, values, "miraty", "127.0.0.1"}));
     const httplib::Headers auth = {{"Authorization", std::string("Bearer ") + kTeacherSecret}};
 
     const std::string overview = client->Get("/teachers", auth)->body;
@@ -288,6 +313,10 @@ TEST(ServiceConfiguration, KeepsOnlyHashedSecretsAndWholeHttpsSettings) {
         {"a hash and comments", "# teachers\n\nteacher_password = " + hash + "\n", true},
         {"two teachers", "teacher_password=" + hash + "\nteacher_password = " + hash, true},
         {"a password in the clear", "teacher_password = blackboard", false},
+        {"a named account", "teacher_password = maryam " + hash, true},
+        {"a malformed account name", "teacher_password = mar-yam " + hash, false},
+        {"a token's hash", "teacher_token = backup " + reportserver::tokenHash("t"), true},
+        {"a token in the clear", "teacher_token = blackboard", false},
         {"a damaged hash", "teacher_password = " + hash.substr(0, hash.size() - 2), false},
         {"an unknown key", "teacher_pasword = " + hash, false},
         {"no equals sign", "teacher_password", false},

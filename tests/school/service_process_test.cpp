@@ -118,40 +118,60 @@ TEST(ServiceProcesses, TwoProcessesShareOnePostgresDatabase) {
     EXPECT_EQ(b.process().stop(SIGTERM), 0) << b.log();
 }
 
+// Four pupils posting cards (ids PREFIX, thread, "n", number) to a service until ended.
+class Pupils {
+  public:
+    Pupils(const ServiceProcess& service, const std::string& prefix) {
+        for (int t = 0; t < 4; ++t) {
+            threads_.emplace_back([this, &service, prefix, t] {
+                httplib::Client client = service.client();
+                for (int i = 0; i < 5000 && !ended_; ++i) {
+                    const std::string id = prefix + std::to_string(t) + "n" + std::to_string(i);
+                    ++attempted_;
+                    auto res = client.Post("/sendkarnameh.php", card(id));
+                    if (res && res->status == 200) {
+                        std::lock_guard lock(mutex_);
+                        answered_.insert(id);
+                    }
+                }
+            });
+        }
+    }
+    ~Pupils() { end(); }
+    bool answeredAtLeast(std::size_t n) {
+        return eventually([&] {
+            std::lock_guard lock(mutex_);
+            return answered_.size() >= n;
+        });
+    }
+    void end() {
+        ended_ = true;
+        for (auto& t : threads_)
+            if (t.joinable())
+                t.join();
+    }
+    // Once ended: the cards answered 200, and how many were sent.
+    const std::set<std::string>& answered() const { return answered_; }
+    int attempted() const { return attempted_; }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> answered_;
+    std::atomic<int> attempted_{0};
+    std::atomic<bool> ended_{false};
+    std::vector<std::thread> threads_;
+};
+
 class KilledService : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(KilledService, LosesNoAnsweredCardAndStoresNoneTwice) {
     TestDatabase db(GetParam());
     auto service = std::make_unique<ServiceProcess>(db, "first");
     ASSERT_TRUE(service->ready()) << service->log();
-
-    std::mutex mutex;
-    std::set<std::string> answered;
-    std::atomic<int> attempted{0};
-    std::atomic<bool> killed{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            httplib::Client client = service->client();
-            for (int i = 0; i < 5000 && !killed; ++i) {
-                const std::string id = "k" + std::to_string(t) + "n" + std::to_string(i);
-                ++attempted;
-                auto res = client.Post("/sendkarnameh.php", card(id));
-                if (res && res->status == 200) {
-                    std::lock_guard lock(mutex);
-                    answered.insert(id);
-                }
-            }
-        });
-    }
-    ASSERT_TRUE(eventually([&] {
-        std::lock_guard lock(mutex);
-        return answered.size() >= 300;
-    }));
+    Pupils pupils(*service, "k");
+    ASSERT_TRUE(pupils.answeredAtLeast(300));
     service->process().stop(SIGKILL);
-    killed = true;
-    for (auto& t : threads)
-        t.join();
+    pupils.end();
 
     // Started again on the same database, it opens it and takes cards again.
     ServiceProcess again(db, "second");
@@ -162,10 +182,24 @@ TEST_P(KilledService, LosesNoAnsweredCardAndStoresNoneTwice) {
 
     const auto ids = storedIds(db);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
-    for (const std::string& id : answered)
+    for (const std::string& id : pupils.answered())
         EXPECT_EQ(ids.count(id), 1u) << id;
-    EXPECT_LE(ids.size(), static_cast<std::size_t>(attempted) + 1);
+    EXPECT_LE(ids.size(), static_cast<std::size_t>(pupils.attempted()) + 1);
     EXPECT_EQ(ids.count("after"), 1u);
+}
+
+// Stopped with SIGTERM while pupils post, the service answers every card it took in before it
+// exits: the cards stored are exactly the cards answered 200.
+TEST_P(KilledService, SigtermAnswersEveryCardItStored) {
+    TestDatabase db(GetParam());
+    ServiceProcess service(db, "stopped");
+    ASSERT_TRUE(service.ready()) << service.log();
+    Pupils pupils(service, "s");
+    ASSERT_TRUE(pupils.answeredAtLeast(200));
+    EXPECT_EQ(service.process().stop(SIGTERM), 0) << service.log();
+    pupils.end();
+    const auto ids = storedIds(db);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), pupils.answered());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KilledService,

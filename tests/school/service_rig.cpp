@@ -16,16 +16,21 @@ std::string cyclingValues(int shift) {
 
 reportserver::ServiceConfig teacherConfig() {
     reportserver::ServiceConfig config;
-    config.teacherSecretHashes.push_back(reportserver::hashSecret(kTeacherSecret, 1000));
+    config.teacherPasswords.push_back(
+        {reportserver::kDefaultAccount, reportserver::hashSecret(kTeacherSecret, 1000)});
+    config.teacherTokens.push_back(
+        {reportserver::kDefaultAccount, reportserver::tokenHash(kTeacherSecret)});
     return config;
 }
 
-ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config) : database_(backend) {
+ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config,
+                       reportserver::HttpLimits limits)
+    : database_(backend) {
     std::string error;
     store_ = reportserver::openReportDatabase(database_.address(), &error);
     if (!store_)
         throw std::runtime_error(error);
-    service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config));
+    service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config), limits);
     if (!service_->start({"127.0.0.1", 0}, &error))
         throw std::runtime_error(error);
 }

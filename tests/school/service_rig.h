@@ -14,17 +14,19 @@
 
 namespace miraty::test {
 
-// The teachers' secret of the rigs' configuration (hashed with few iterations, for speed).
+// The teachers' secret of the rigs' configuration: the password of the account "teacher"
+// (hashed with few iterations, for speed) and a script's token too.
 inline constexpr const char* kTeacherSecret = "blackboard-7-chalk";
 
 // 71 values: value i is (i + shift) % 5, so every position is recognisable.
 std::string cyclingValues(int shift = 0);
-// A configuration whose one teacher secret is kTeacherSecret.
+// A configuration whose one teacher password and one token are kTeacherSecret.
 reportserver::ServiceConfig teacherConfig();
 
 class ServiceRig {
   public:
-    explicit ServiceRig(Backend backend, reportserver::ServiceConfig config = teacherConfig());
+    explicit ServiceRig(Backend backend, reportserver::ServiceConfig config = teacherConfig(),
+                        reportserver::HttpLimits limits = {});
     ~ServiceRig();
 
     int port() const { return service_->port(); }

@@ -1,6 +1,6 @@
 // The teachers' pages in headless Chromium, driven through chromedriver as a teacher uses them:
-// log in, open a learner's report cards, export the CSV. Screenshots of the overview and the
-// learner's page land in MIRATY_SCREENSHOT_DIR.
+// log in, open a learner's report cards, export the CSV; pick a class, search, sort, at a
+// desktop's and a phone's width, and print. Screenshots land in MIRATY_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -123,6 +123,36 @@ class Browser {
         return png.size();
     }
 
+    // Runs a script in the page; its result.
+    json script(const std::string& body) {
+        return command("POST", "/execute/sync", {{"script", body}, {"args", json::array()}});
+    }
+    // Shows the pages as a phone of this size does (a narrower window than headless
+    // Chromium's own smallest).
+    void phone(int width, int height, bool mobile = true) {
+        command("POST", "/goog/cdp/execute",
+                {{"cmd", "Emulation.setDeviceMetricsOverride"},
+                 {"params",
+                  {{"width", width},
+                   {"height", height},
+                   {"deviceScaleFactor", 1},
+                   {"mobile", mobile}}}});
+    }
+    // Lays the page out as for printing (true) or for the screen.
+    void printMedia(bool print) {
+        command(
+            "POST", "/goog/cdp/execute",
+            {{"cmd", "Emulation.setEmulatedMedia"}, {"params", {{"media", print ? "print" : ""}}}});
+    }
+    // The page printed to PDF on A4 as a teacher's print dialog would, without its option to
+    // print backgrounds (the page's own style must keep the colours).
+    std::string printed() {
+        const json pdf =
+            command("POST", "/print",
+                    {{"background", false}, {"page", {{"width", 21.0}, {"height", 29.7}}}});
+        return pdf.is_string() ? base64Decoded(pdf.get<std::string>()) : "";
+    }
+
   private:
     json command(const std::string& method, const std::string& path, const json& body) {
         return call(method, "/session/" + session_ + path, body)["value"];
@@ -198,6 +228,175 @@ TEST(TeachersPageInChromium, LogInSeeALearnersReportAndExportTheRows) {
     browser.go(rig.address() + "/teachers/learner?id=pupil0042");
     EXPECT_NE(browser.element("#password"), "");
     EXPECT_EQ(browser.source().find("pupil0042"), std::string::npos);
+}
+
+// Sheets of a PDF (its page objects).
+int sheets(const std::string& pdf) {
+    int n = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1))
+        n += pdf.compare(at, 12, "/Type /Pages") != 0;
+    return n;
+}
+
+std::string screenshotPath(const std::string& name) {
+    return std::string(MIRATY_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+// A class's pages: a roster of three, one learner with a whole page of 24 cards.
+class ClassPages : public ::testing::Test {
+  protected:
+    ClassPages() : rig_(Backend::Sqlite) {
+        std::string error;
+        const bool loaded =
+            rig_.store().replaceRoster({{"pupil0042", "سارا رضایی", "پنجم ۱"},
+                                        {"pupil0017", "علی‌رضا کاظمی", "پنجم ۲"},
+                                        {"pupil0103", "نیما احمدی", "پنجم ۱"}},
+                                       &error);
+        EXPECT_TRUE(loaded) << error;
+        for (int card = 0; card < 24; ++card)
+            EXPECT_EQ(rig_.post("pupil0042", cyclingValues(card)), 200);
+        EXPECT_EQ(rig_.post("pupil0017", cyclingValues(2)), 200);
+        EXPECT_EQ(rig_.post("pupil0103", cyclingValues(3)), 200);
+        for (int card = 0; card < 3; ++card)
+            EXPECT_EQ(rig_.post("pupil0200", cyclingValues(card + 1)), 200);
+    }
+    void logIn(Browser& browser) {
+        browser.go(rig_.address() + "/teachers");
+        browser.type(browser.element("#password"), kTeacherSecret);
+        browser.click(browser.element("#login"));
+        ASSERT_NE(browser.element("#learners"), "") << browser.source();
+    }
+    // Clicks what leads to another page and waits until that page has loaded.
+    static void follow(Browser& browser, const std::string& element) {
+        const std::string before = browser.url();
+        browser.click(element);
+        EXPECT_TRUE(eventually([&] {
+            return browser.url() != before &&
+                   browser.script("return document.readyState") == "complete";
+        })) << before;
+    }
+    // The learner ids of the overview's rows as the browser shows them.
+    std::vector<std::string> shownLearners(Browser& browser) {
+        const json ids = browser.script(
+            "return [...document.querySelectorAll('a.learner')].map(a => a.textContent)");
+        std::vector<std::string> out;
+        for (const json& id : ids)
+            out.push_back(id.get<std::string>());
+        return out;
+    }
+    // The widest the page is laid out, in CSS pixels.
+    static int pageWidth(Browser& browser) {
+        return browser.script("return document.documentElement.scrollWidth").get<int>();
+    }
+
+    ServiceRig rig_;
+};
+
+TEST_F(ClassPages, PickAClassSearchAndSortAtADesktopsWidth) {
+    Browser browser(rig_.database().folder());
+    ASSERT_TRUE(browser.ok()) << browser.log();
+    logIn(browser);
+    EXPECT_EQ(shownLearners(browser),
+              (std::vector<std::string>{"pupil0017", "pupil0042", "pupil0103", "pupil0200"}));
+    EXPECT_EQ(pageWidth(browser), 1280);
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-class-desktop")), 1000u);
+
+    browser.click(browser.element("select[name=class] option[value='پنجم ۱']"));
+    follow(browser, browser.element("form.filters button"));
+    EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0042", "pupil0103"}));
+    // The heading sorts by name; once more, the other way round (the class stays picked).
+    follow(browser, browser.element("th a[href*='sort=name']"));
+    EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0042", "pupil0103"}));
+    follow(browser, browser.element("th a[href*='sort=name']"));
+    EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0103", "pupil0042"}));
+    EXPECT_NE(browser.url().find("order=desc"), std::string::npos);
+
+    browser.click(browser.element("select[name=class] option[value='']"));
+    browser.type(browser.element("input[name=q]"), "کاظمی");
+    follow(browser, browser.element("form.filters button"));
+    EXPECT_EQ(shownLearners(browser), (std::vector<std::string>{"pupil0017"}));
+    EXPECT_EQ(browser.text(browser.element("#learners td[data-label='نام']")),
+              "علی‌رضا کاظمی");
+}
+
+TEST_F(ClassPages, ReadableAtAPhonesWidth) {
+    Browser browser(rig_.database().folder());
+    ASSERT_TRUE(browser.ok()) << browser.log();
+    browser.phone(390, 844);
+    logIn(browser);
+    EXPECT_EQ(pageWidth(browser), 390);
+    EXPECT_EQ(shownLearners(browser).size(), 4u);
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-overview-phone")), 1000u);
+    // Each learner is a block of label and value lines within the width.
+    const json widest = browser.script(
+        "return Math.max(...[...document.querySelectorAll('#learners td')]"
+        ".map(td => td.getBoundingClientRect().right))");
+    EXPECT_LE(widest.get<double>(), 390);
+
+    browser.click(browser.element("a.learner[href$='pupil0042']"));
+    EXPECT_EQ(browser.text(browser.element("#learner")), "pupil0042");
+    EXPECT_EQ(pageWidth(browser), 390);  // the tables of 24 cards scroll inside their box
+    // Every grade word is drawn whole at a readable size, and the lesson column stays in view
+    // while the cards scroll.
+    const json cells = browser.script(
+        "const cells = [...document.querySelectorAll('.subject td')];"
+        "return {count: cells.length,"
+        " smallest: Math.min(...cells.map(c => parseFloat(getComputedStyle(c).fontSize))),"
+        " cut: cells.filter(c => c.scrollWidth > c.clientWidth).length}");
+    EXPECT_EQ(cells["count"].get<int>(), 24 * 71);
+    EXPECT_GE(cells["smallest"].get<double>(), 12.0);
+    EXPECT_EQ(cells["cut"].get<int>(), 0);
+    const json sticky = browser.script(
+        "const box = document.querySelector('.scroll'); box.scrollLeft = -10000;"
+        "const lesson = box.querySelector('tr:nth-child(2) th').getBoundingClientRect();"
+        "return {box: box.scrollWidth > box.clientWidth, left: lesson.left, right: lesson.right}");
+    EXPECT_TRUE(sticky["box"].get<bool>());
+    EXPECT_LE(sticky["right"].get<double>(), 390);
+    EXPECT_GE(sticky["left"].get<double>(), 0);
+    browser.script("document.querySelector('.scroll').scrollLeft = 0");
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-learner-phone")), 1000u);
+}
+
+// Printed, a learner's page fills one sheet with the grade colours and without the buttons.
+TEST_F(ClassPages, PrintsOneLearnerToASheetInColourWithoutButtons) {
+    Browser browser(rig_.database().folder());
+    ASSERT_TRUE(browser.ok()) << browser.log();
+    logIn(browser);
+    for (const char* learner : {"pupil0200", "pupil0042"}) {
+        browser.go(rig_.address() + "/teachers/learner?id=" + learner);
+        ASSERT_NE(browser.element("#learner"), "");
+        const std::string pdf = browser.printed();
+        ASSERT_EQ(pdf.rfind("%PDF", 0), 0u) << learner;
+        EXPECT_EQ(sheets(pdf), 1) << learner;
+    }
+    // An A4 sheet less its margins, in CSS pixels, as the printed page lays out.
+    browser.phone(718, 1047, false);
+    browser.printMedia(true);
+    const json shown = browser.script(
+        "const visible = s => [...document.querySelectorAll(s)]"
+        ".filter(e => e.getClientRects().length > 0).length;"
+        "const cell = getComputedStyle(document.querySelector('td.g4'));"
+        "return {buttons: visible('button') + visible('nav') + visible('form'),"
+        " colour: cell.backgroundColor, adjust: cell.printColorAdjust}");
+    EXPECT_EQ(shown["buttons"].get<int>(), 0);
+    EXPECT_EQ(shown["colour"].get<std::string>(), "rgb(200, 230, 201)");
+    EXPECT_EQ(shown["adjust"].get<std::string>(), "exact");
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-learner-print")), 1000u);
+
+    // The overview prints its rows whole, across the sheet, without the filters and the pager.
+    browser.go(rig_.address() + "/teachers");
+    const json table = browser.script(
+        "const t = document.querySelector('#learners').getBoundingClientRect();"
+        "return {width: t.width, page: document.documentElement.clientWidth}");
+    EXPECT_GT(table["width"].get<double>(), table["page"].get<double>() / 2);  // not in a column
+    EXPECT_LE(table["width"].get<double>(), table["page"].get<double>());
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-overview-print")), 1000u);
+    EXPECT_EQ(browser
+                  .script("return [...document.querySelectorAll('form, nav, button')]"
+                          ".filter(e => e.getClientRects().length > 0).length")
+                  .get<int>(),
+              0);
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ TEST(NamedItems, EveryScreenHasItsItems) {
          {"back", "k_riazi_bt", "k_olum_bt", "k_farsi_bt", "k_ejtemai_bt", "k_dikte_bt",
           "sendscore_bt"},
          {"sendcomp", "errorsend"}},
+        {"k_olum", {"back", "kar"}, {}},
+        {"k_farsi", {"back", "kar"}, {}},
+        {"k_dikte", {"back", "kar"}, {}},
+        {"k_riazi", {"back", "kar"}, {}},
+        {"k_ejtemai", {"back", "kar"}, {}},
     };
     ScreenProbe probe;
     for (const auto& screen : table) {
@@ -105,9 +110,20 @@ TEST(NamedItems, ReportPagesListEveryRowWithFourSlotsReachableByScrolling) {
             }
             bottom = std::max(bottom, clip->y() + clip->height());
         }
-        // pulled up by the whole range, the last row is on screen
-        EXPECT_LE(list->y() - report.scrollRange + bottom, 720.0);
-        EXPECT_GT(list->y() - report.scrollRange + bottom, 720.0 - 120);
+        // the list shows within a window that ends above the stage's edge, so no shape of the
+        // screen cuts it there; pulled up by the whole range, its last row is in that window
+        QQuickItem* window = list->parentItem();
+        ASSERT_TRUE(window && window->clip());
+        EXPECT_LT(window->y() + window->height(), 720.0);
+        EXPECT_GE(window->y(), 196.0) << "below the header";
+        EXPECT_LE(list->y() - report.scrollRange + bottom, window->height());
+        EXPECT_GT(list->y() - report.scrollRange + bottom, window->height() - 120);
+        // the back button lies above the list and its header, in the header's band
+        QQuickItem* back = probe.item("back");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->parentItem(), probe.stage().currentScreen());
+        EXPECT_EQ(back->parentItem()->childItems().last(), back);
+        EXPECT_LE(back->y() + back->height(), 120.0);
     }
     probe.show("k_olum");
     probe.item("kar.k_o_f2m.b")->setProperty("frame", 2);

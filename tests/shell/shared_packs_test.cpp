@@ -2,6 +2,8 @@
 // network change, leftover archives, refused archives and digest mismatches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "platform/files.h"
@@ -257,6 +259,62 @@ TEST(SharedPacks, AFailedDownloadIsTriedAgainWithAGrowingPauseAndOnATap) {
     EXPECT_EQ(requests(), 6);
     app.advance(kLongestRetryMs);
     EXPECT_EQ(requests(), 6);  // nothing left to retry
+}
+
+// A shared pack with an entry name no file system here can hold is refused like a malformed
+// one: the box shows the failure, nothing stays, and it is not fetched again by the growing
+// pause (it would fail the same way for ever) but on a tap or at the next start.
+TEST(SharedPacks, ALongEntryNameIsRefusedAndTriedAgainOnlyOnATapOrTheNextStart) {
+    ContentFolder content;
+    addSharedContent(content);
+    Entries entries = tashvighEntries();
+    entries.push_back({"tashvigh/" + std::string(300, 'n') + ".mmv", "long"});
+    content.addFile(kTashvighAddress, zipArchive(entries));
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    auto requests = [&] { return app.servers()->requestCount(kTashvighAddress); };
+    ASSERT_TRUE(app.waitUntil([&] { return box(app).text == shell::kContentFailedText; }));
+    EXPECT_TRUE(box(app).shown);
+    EXPECT_TRUE(app.tracedPrefix("LOG ERROR: entry name too long for this storage"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh.zip"));
+    EXPECT_FALSE(app.storageHas("orvane/miraty/tashvigh"));
+    EXPECT_EQ(requests(), 1);
+    app.advance(2 * kLongestRetryMs);
+    EXPECT_EQ(requests(), 1) << "no retry on the pause";
+    EXPECT_EQ(box(app).text, shell::kContentFailedText);
+
+    ASSERT_TRUE(app.tap("content"));
+    ASSERT_TRUE(app.waitUntil(
+        [&] { return requests() == 2 && box(app).text == shell::kContentFailedText; }));
+    app.restart();
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return requests() == 3; }));
+    EXPECT_FALSE(app.gateOpen());
+}
+
+// A shared pack damaged on storage is found at the main menu's set-up from its manifest, taken
+// back and fetched again; the gate stays closed until it is whole.
+TEST(SharedPacks, ADamagedPackIsFetchedAgainAtTheMainMenu) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    ASSERT_TRUE(app.storageHas("orvane/miraty/tashvigh/manifest.sha256"));
+    ASSERT_TRUE(app.storageHas("orvane/miraty/tizer/manifest.sha256"));
+    std::filesystem::resize_file(app.storagePath("orvane/miraty/tashvigh/t2.mmv"), 3);
+    app.servers()->holdPath(kTashvighAddress);
+    app.restart();
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_TRUE(app.tracedPrefix("LOG ERROR: the shared pack "));
+    EXPECT_FALSE(app.gateOpen()) << "closed while it is fetched again";
+    EXPECT_TRUE(box(app).shown);
+    app.servers()->releasePath(kTashvighAddress);
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 2);
+    EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 1) << "the whole one stays";
+    EXPECT_EQ(std::filesystem::file_size(app.storagePath("orvane/miraty/tashvigh/t2.mmv")),
+              tashvighEntries()[2].second.size());
 }
 
 // Storage without room for a pack's content: its archive stays, the gate stays closed, and once

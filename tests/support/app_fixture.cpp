@@ -126,7 +126,7 @@ void AppFixture::start() {
 // --- time ---
 
 bool AppFixture::realWorkPending() {
-    return network().requestsInFlight() > 0 ||
+    return network().requestsInFlight() > 0 || loop().backgroundJobs() > 0 ||
            QThreadPool::globalInstance()->activeThreadCount() > 0;
 }
 

@@ -4,6 +4,8 @@
 //
 //   auto bytes = miraty::test::movieBundle({{"main.qml", "import MiratyMovie 1.0\nMovie {}"}});
 //   auto exercise = miraty::test::sampleMovie("olum/f2/o_f2_i1.mmv");
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -17,6 +19,15 @@ platform::Bytes movieBundle(const std::map<std::string, std::string>& files);
 // A Movie scene: `totalFrames` frames at `frameRate`, with `body` inside the root.
 std::string movieQml(int totalFrames, double frameRate, const std::string& body = "",
                      const std::string& imports = "");
+
+// A format-1 bundle laid out here, not by rcc, so that a test can make layouts rcc never makes:
+// its root folder holds `count` files "f0", "f1", ... each of whose data is `stored`
+// (zlib-flagged when `zlib`); with `shared`, every file points at one copy of it.
+platform::Bytes craftedMany(std::size_t count, const std::string& stored, bool zlib, bool shared);
+// Big-endian fields and Qt's hash of a resource name, for crafting bundles.
+void put32(platform::Bytes& b, std::size_t at, std::uint32_t v);
+void put16(platform::Bytes& b, std::size_t at, std::uint16_t v);
+std::uint32_t nameHash(const std::string& name);
 
 // A sample movie by its path under the storage root (empty when the build made none).
 platform::Bytes sampleMovie(const std::string& storagePath);

@@ -1,29 +1,21 @@
 #include "support/processes.h"
 
-#include <elf.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <fstream>
+#include <cstdlib>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/qt/movie_host/host_launcher.h"
+
 namespace miraty::test {
 namespace {
-
-#if defined(__aarch64__)
-constexpr std::uint16_t ownMachine = EM_AARCH64;
-#elif defined(__x86_64__)
-constexpr std::uint16_t ownMachine = EM_X86_64;
-#else
-constexpr std::uint16_t ownMachine = EM_NONE;
-#endif
 
 // The emulator command of a cross build's tests, split at "|"; empty for native ones.
 std::vector<std::string> emulator() {
@@ -36,18 +28,17 @@ std::vector<std::string> emulator() {
     return words;
 }
 
-// Whether path is an ELF program for the machine this test was built for.
-bool builtForThisMachine(const std::string& path) {
-    Elf64_Ehdr header{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(&header), sizeof header))
-        return false;
-    return std::equal(header.e_ident, header.e_ident + SELFMAG, ELFMAG) &&
-           header.e_machine == ownMachine;
-}
-
-bool needsEmulator(const std::string& path) {
-    return !emulator().empty() && builtForThisMachine(path);
+// A program that runs emulated starts its own movie hosts through the same emulator: it finds
+// the emulator's words in MIRATY_EMULATOR, set here once for this test and everything it starts
+// (the linux-arm64 test preset sets it too).
+void offerEmulator(const std::vector<std::string>& words) {
+    static std::once_flag once;
+    std::call_once(once, [&words] {
+        std::string value;
+        for (const std::string& word : words)
+            value += (value.empty() ? "" : " ") + word;
+        ::setenv(platform::qt::kEmulatorVariable, value.c_str(), 0);
+    });
 }
 
 // Starts argv with standard output and error on fd; -1 when fork fails.
@@ -76,11 +67,10 @@ int exitCodeOf(int status) {
 }  // namespace
 
 std::vector<std::string> startable(const std::vector<std::string>& argv) {
-    if (argv.empty() || !needsEmulator(argv[0]))
-        return argv;
-    std::vector<std::string> command = emulator();
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
+    const std::vector<std::string> words = emulator();
+    if (!words.empty())
+        offerEmulator(words);
+    return platform::qt::launchCommand(argv, words);
 }
 
 std::string shellProgram(const std::string& path) {

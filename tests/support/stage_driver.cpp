@@ -36,6 +36,7 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.caCertificate = options_.caCertificate;
     runtimeOptions.screenshotDir = options_.screenshotDir;
     runtimeOptions.screensDir = options_.screensDir;
+    runtimeOptions.fullScreen = options_.fullScreen;
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
     runtime_->system().setExitAction([] {});  // tests read exited() instead
 }

@@ -34,7 +34,8 @@ class StageDriver : public ManualClockDriver {
         std::string screensDir;     // empty: the app's built-in screens
         std::string caCertificate;  // trusted authority for the loopback servers
         std::string screenshotDir;
-        std::string storageDir;  // app-private storage; empty: a new temporary folder
+        std::string storageDir;   // app-private storage; empty: a new temporary folder
+        bool fullScreen = false;  // the window takes the whole screen (turned when portrait)
     };
     StageDriver();
     explicit StageDriver(Options options);

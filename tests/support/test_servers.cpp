@@ -203,6 +203,10 @@ int TestServers::requestCount(const std::string& path) const {
     return server_->requestCount(path);
 }
 
+int TestServers::rangedRequestCount(const std::string& path) const {
+    return server_->rangedRequestCount(path);
+}
+
 std::vector<ReceivedReport> TestServers::reports() const {
     std::vector<ReceivedReport> out;
     for (const devserver::StoredReport& r : server_->reports())

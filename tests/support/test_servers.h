@@ -110,6 +110,8 @@ class TestServers {
     // --- what the servers saw ---
     // Requests received for path so far (GET, HEAD and POST; counted before faults apply).
     int requestCount(const std::string& path) const;
+    // Of those, the ones that asked for the rest of the body (a Range header).
+    int rangedRequestCount(const std::string& path) const;
     // Reports stored by the report server, oldest first. A report is stored before the server
     // answers its post, so it is here as soon as the app has seen the answer.
     std::vector<ReceivedReport> reports() const;

@@ -6,6 +6,7 @@
 #include <QPointingDevice>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <vector>
 
 #include "platform/qt/movie_view.h"
@@ -46,9 +47,9 @@ std::optional<QPointF> WindowInput::centreInMovies(const std::string& name) {
     return std::nullopt;
 }
 
-void WindowInput::sendMouse(int type, QPointF stagePoint) {
+void WindowInput::sendMouse(int type, QPointF windowPoint) {
     QQuickWindow* window = stage().window();
-    const QPointF local = stage().stageToWindow(stagePoint);
+    const QPointF local = windowPoint;
     const auto eventType = static_cast<QEvent::Type>(type);
     const Qt::MouseButton button = eventType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const Qt::MouseButtons buttons =
@@ -59,11 +60,11 @@ void WindowInput::sendMouse(int type, QPointF stagePoint) {
     loop().processEvents();
 }
 
-void WindowInput::sendTouch(int mouseType, QPointF stagePoint) {
+void WindowInput::sendTouch(int mouseType, QPointF windowPoint) {
     // One finger on a touch screen the window system knows, as a device delivers it.
     static QPointingDevice* const touchScreen = QTest::createTouchDevice();
     QQuickWindow* window = stage().window();
-    const QPoint local = stage().stageToWindow(stagePoint).toPoint();
+    const QPoint local = windowPoint.toPoint();
     {
         QTest::QTouchEventSequence touch = QTest::touchEvent(window, touchScreen);
         if (mouseType == QEvent::MouseButtonPress) {
@@ -78,11 +79,29 @@ void WindowInput::sendTouch(int mouseType, QPointF stagePoint) {
 }
 
 void WindowInput::sendPointer(int mouseType, QPointF stagePoint) {
+    sendWindowPointer(mouseType, stage().stageToWindow(stagePoint));
+}
+
+void WindowInput::sendWindowPointer(int mouseType, QPointF windowPoint) {
     if (kind_ == InputKind::Touch) {
-        sendTouch(mouseType, stagePoint);
+        sendTouch(mouseType, windowPoint);
     } else {
-        sendMouse(mouseType, stagePoint);
+        sendMouse(mouseType, windowPoint);
     }
+}
+
+void WindowInput::tapWindowAt(QPointF windowPoint) {
+    settle();
+    sendWindowPointer(QEvent::MouseButtonPress, windowPoint);
+    sendWindowPointer(QEvent::MouseButtonRelease, windowPoint);
+}
+
+void WindowInput::strokeWindow(QPointF from, QPointF to) {
+    settle();
+    sendWindowPointer(QEvent::MouseButtonPress, from);
+    for (int step = 1; step <= 5; ++step)
+        sendWindowPointer(QEvent::MouseMove, from + (to - from) * (step / 5.0));
+    sendWindowPointer(QEvent::MouseButtonRelease, to);
 }
 
 void WindowInput::settle() {
@@ -133,6 +152,16 @@ bool WindowInput::tap(const std::string& name, double dx, double dy) {
     pressNowAt(at);
     releaseAt(at);
     return true;
+}
+
+void WindowInput::wheel(QPointF stagePoint, double notches) {
+    QQuickWindow* window = stage().window();
+    const QPointF local = stage().stageToWindow(stagePoint);
+    QWheelEvent event(local, window->mapToGlobal(local), QPoint(),
+                      QPoint(0, static_cast<int>(notches * 120)), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+    loop().processEvents();
 }
 
 void WindowInput::backKey() {

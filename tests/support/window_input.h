@@ -34,8 +34,17 @@ class WindowInput {
     void pressNowAt(QPointF stagePoint);
     // Lets the manual clock run out the time after a screen change in which presses do nothing.
     void settle();
+    // A press and release at a point of the window (its own coordinates, as the window system
+    // delivers them), wherever the stage lies on it; settles first.
+    void tapWindowAt(QPointF windowPoint);
+    // A press at one window point, a movement in five steps and a release at another; settles
+    // first.
+    void strokeWindow(QPointF from, QPointF to);
     void moveTo(QPointF stagePoint);
     void releaseAt(QPointF stagePoint);
+    // Turns a mouse wheel over a stage point by notches (positive: away from the user, which
+    // scrolls towards the top).
+    void wheel(QPointF stagePoint, double notches);
     // The hardware back key (Escape) through the window.
     void backKey();
     // A finger movement across the middle of the screen: +1 towards the right, -1 towards the
@@ -48,8 +57,9 @@ class WindowInput {
 
   private:
     void sendPointer(int mouseType, QPointF stagePoint);
-    void sendMouse(int type, QPointF stagePoint);
-    void sendTouch(int mouseType, QPointF stagePoint);
+    void sendWindowPointer(int mouseType, QPointF windowPoint);
+    void sendMouse(int type, QPointF windowPoint);
+    void sendTouch(int mouseType, QPointF windowPoint);
 
     InputKind kind_ = InputKind::Mouse;
 };

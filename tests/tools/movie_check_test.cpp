@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "support/movie_bundles.h"
 #include "support/processes.h"
@@ -27,10 +32,11 @@ struct CheckRun {
     }
 };
 
-CheckRun runCheck(const fs::path& folder) {
+// Runs the preview with these arguments (quoted as given); standard error goes where `errors`
+// says.
+CheckRun runPreview(const std::string& arguments, const std::string& errors = "2>/dev/null") {
     CheckRun run;
-    const std::string command =
-        test::shellProgram(MIRATY_PREVIEW) + " --check '" + folder.string() + "' 2>/dev/null";
+    const std::string command = test::shellProgram(MIRATY_PREVIEW) + " " + arguments + " " + errors;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;
@@ -40,6 +46,10 @@ CheckRun runCheck(const fs::path& folder) {
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+CheckRun runCheck(const fs::path& folder, const std::string& options = "") {
+    return runPreview("--check '" + folder.string() + "' " + options);
 }
 
 class MovieCheckTest : public ::testing::Test {
@@ -108,6 +118,131 @@ TEST_F(MovieCheckTest, FlagsEveryBrokenMovieAndFails) {
     EXPECT_EQ(run.line("scores.mmv").rfind("ok    ", 0), 0u) << "host calls are no error";
     EXPECT_NE(run.line("not_a_movie.mmv").find("not loaded"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("6 movies checked, 4 with errors"), std::string::npos) << run.out;
+}
+
+TEST_F(MovieCheckTest, TheOffscreenPreviewStopsARunawayScript) {
+    put("runaway.mmv",
+        test::movieBundle({{"main.qml", test::movieQml(12, 24,
+                                                       "onCurrentFrameChanged: if (currentFrame "
+                                                       "=== 3) { while (true) {} }")}}));
+    const CheckRun run = runPreview("'" + (folder / "runaway.mmv").string() + "' --offscreen '" +
+                                        (folder / "frames").string() + "' --frames 6",
+                                    "2>&1");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find("the movie's script was stopped at frame"), std::string::npos)
+        << run.out;
+}
+
+// A PNG of a blank picture of the given size (small as a file, large once decoded).
+std::string blankPng(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Movies that crash, freeze or exhaust whatever plays them: each is played in a host process of
+// its own, which is stopped or killed and named, and the check goes on to the next movie and
+// reports every one.
+TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> reported;  // any one of these in the movie's report line
+    };
+    const auto scene = [](const std::string& body) {
+        return std::map<std::string, std::string>{{"main.qml", test::movieQml(12, 24, body)}};
+    };
+    std::string pictures;
+    for (int i = 0; i < 20; ++i)
+        pictures += "Image { source: \"big.png\"; cache: false; x: " + std::to_string(i) + " }\n";
+    const QByteArray stream = qCompress(QByteArray(8 << 20, 'x'), 9);
+    // A picture outside the movie, which a movie's rich text names.
+    const fs::path outside = folder / "outside" / "picture.png";
+    fs::create_directories(outside.parent_path());
+    const std::string small = blankPng(40, 40);
+    ASSERT_TRUE(
+        platform::Files::write(outside.string(), platform::Bytes(small.begin(), small.end())));
+    const std::vector<Case> cases = {
+        {"self_feeding.mmv",
+         scene("property int a: 0\n onAChanged: a = a + 1\n Component.onCompleted: a = 1"),
+         {"crashed (signal", "script errors"}},
+        {"width_feeding.mmv",
+         scene("Item { onWidthChanged: width = width + 1; Component.onCompleted: width = 1 }"),
+         {"crashed (signal", "script errors"}},
+        {"evaluate_loop.mmv",
+         scene("onCurrentFrameChanged: if (currentFrame === 3) { while (true) "
+               "host.evaluate(1, 2, 3, 4, 5, 6, 7, 8) }"),
+         {"killed: no answer within 2000 ms", "1 stopped scripts"}},
+        {"animation_loop.mmv",
+         scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
+               "onFinished: { while (true) {} } } }"),
+         {"1 stopped scripts"}},
+        {"script_action_loop.mmv",
+         scene("function spin() { while (true) {} }\n SequentialAnimation { running: true; "
+               "NumberAnimation { target: movie; property: \"opacity\"; to: 0.5; duration: 30 } "
+               "ScriptAction { script: movie.spin() } }"),
+         {"1 stopped scripts"}},
+        {"behavior_loop.mmv",
+         scene("Item { id: box; Behavior on x { NumberAnimation { duration: 30; "
+               "onRunningChanged: if (!running) { while (true) {} } } } "
+               "Component.onCompleted: box.x = 100 }"),
+         {"1 stopped scripts"}},
+        {"repeater_bomb.mmv",
+         scene("Repeater { model: 10000000; Item {} }"),
+         {"memory", "1 stopped scripts"}},
+        {"array_bomb.mmv",
+         scene("Component.onCompleted: { var a = new Array(2e9).fill(1); console.log(a.length) }"),
+         {"memory", "script errors", "1 stopped scripts"}},
+        {"array_buffer.mmv",
+         scene("property var buffer: new ArrayBuffer(2e9)"),
+         {"memory", "script errors"}},
+        {"big_pictures.mmv",
+         {{"main.qml", test::movieQml(12, 24, pictures)}, {"big.png", blankPng(5000, 5000)}},
+         {"memory"}},
+        {"rich_text_file.mmv",
+         scene("Text { textFormat: Text.RichText; text: \"<img src=\\\"file://" + outside.string() +
+               "\\\">\" }"),
+         {"missing", "refused"}},
+        {"import_comment.mmv",
+         {{"main.qml", "/**/import Miraty\n" + test::movieQml(12, 24)}},
+         {"not loaded"}},
+        {"app_name_animation.mmv",
+         scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
+               "onFinished: Qt.application.name = \"renamed\" } }"),
+         {"1 refused"}},
+    };
+    for (const Case& c : cases)
+        put(c.name, test::movieBundle(c.files));
+    put("shared_stream.mmv",
+        test::craftedMany(50, std::string(stream.constData(), stream.size()), true, true));
+    put("zz_good.mmv", test::movieBundle({{"main.qml", test::movieQml(12, 24)}}));
+    const CheckRun run = runCheck(folder, "--max-memory 256");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    // Where the platform lacks the walls that keep a host to Qt's own files, the report says so,
+    // and a picture outside the movie is not refused there.
+    const bool walled = run.out.find("\nnote: ") == std::string::npos;
+    for (const Case& c : cases) {
+        const std::string line = run.line(c.name);
+        if (!walled && std::string(c.name) == "rich_text_file.mmv")
+            continue;
+        EXPECT_EQ(line.rfind("ERROR ", 0), 0u) << c.name << "\n" << run.out;
+        EXPECT_TRUE(std::any_of(
+            c.reported.begin(), c.reported.end(),
+            [&line](const std::string& r) { return line.find(r) != std::string::npos; }))
+            << c.name << ": " << line;
+    }
+    EXPECT_NE(run.line("shared_stream.mmv").find("files sharing data"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.line("zz_good.mmv").rfind("ok    ", 0), 0u) << run.out;
+    EXPECT_NE(run.line("zz_good.mmv").find("12 frames (12 shown)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(walled ? "15 movies checked, 14 with errors"
+                                  : "15 movies checked, 13 with errors"),
+              std::string::npos)
+        << run.out;
 }
 
 }  // namespace

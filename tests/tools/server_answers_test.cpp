@@ -53,6 +53,50 @@ TEST_F(ServerAnswers, ServesProbePacksAndBannerFromTheContentFolder) {
     }
 }
 
+// A pack is served with an ETag and answers a Range for its rest: 206 with exactly the rest
+// and its Content-Range while If-Range names the ETag; the whole pack (200) when If-Range names
+// another; 416 for a start at or past its end.
+TEST_F(ServerAnswers, PacksAnswerARangeForTheirRest) {
+    const std::string path = "/kalvenor/miraty/olum/f2.zip";
+    const std::string whole = fileBytes(servers_->contentDir() + path);
+    ASSERT_GT(whole.size(), 1000u);
+    auto client = trustingClient(*servers_);
+    auto first = client->Get(path);
+    ASSERT_TRUE(first);
+    const std::string etag = first->get_header_value("ETag");
+    ASSERT_FALSE(etag.empty());
+    EXPECT_EQ(first->get_header_value("Accept-Ranges"), "bytes");
+    const std::string size = std::to_string(whole.size());
+    const struct {
+        const char* what;
+        std::string range, ifRange;
+        int status;
+        std::string body, contentRange;
+    } cases[] = {
+        {"the rest", "bytes=1000-", etag, 206, whole.substr(1000),
+         "bytes 1000-" + std::to_string(whole.size() - 1) + "/" + size},
+        {"the rest, no If-Range", "bytes=1000-", "", 206, whole.substr(1000),
+         "bytes 1000-" + std::to_string(whole.size() - 1) + "/" + size},
+        {"another copy", "bytes=1000-", "\"elsewhere\"", 200, whole, ""},
+        {"past the end", "bytes=" + size + "-", etag, 416, "", "bytes */" + size},
+    };
+    const int rangedBefore = servers_->rangedRequestCount(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        httplib::Headers headers = {{"Range", c.range}};
+        if (!c.ifRange.empty())
+            headers.emplace("If-Range", c.ifRange);
+        auto res = client->Get(path, headers);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, c.status);
+        if (c.status != 416) {
+            EXPECT_EQ(res->body, c.body);
+        }
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange);
+    }
+    EXPECT_EQ(servers_->rangedRequestCount(path) - rangedBefore, 4);
+}
+
 TEST_F(ServerAnswers, BannerIsAJpegUnlikeTheInstalledOne) {
     auto res = trustingClient(*servers_)->Get("/panel/storage/pictures/banners/default.jpg");
     ASSERT_TRUE(res);

@@ -56,6 +56,8 @@ class DevServer {
 
     FaultTable& faults() { return faults_; }
     int requestCount(const std::string& path) const { return counter_.count(path); }
+    // Of those, the ones that asked for part of the body (Range).
+    int rangedRequestCount(const std::string& path) const { return counter_.rangedCount(path); }
     std::vector<StoredReport> reports() const;
 
   private:

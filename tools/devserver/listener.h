@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP(S) listener on its own thread that can be closed and opened again on the same port.
-// A closed listener refuses connections, so clients see the server as unreachable.
+// A closed listener refuses connections, so clients see the server as unreachable, and keeps
+// its port bound meanwhile, so no other server takes it before it opens again.
 //
 // Closing returns promptly in every state: right after opening, while answers are sent and
 // while answers are held. Each answer ends its connection, so no idle kept-alive connection
@@ -29,7 +30,8 @@ class Listener {
     Listener& operator=(const Listener&) = delete;
 
     // Binds port (0: a free port, remembered for later openings) and starts accepting.
-    // Opening an open listener changes nothing. False with a reason when the port is taken.
+    // Opening an open listener changes nothing. False with a reason naming the port when it
+    // is taken (never shared: no SO_REUSEPORT).
     bool open(int port, std::string* error);
     // Reopens on the remembered port.
     bool reopen(std::string* error) { return open(port_, error); }
@@ -45,6 +47,9 @@ class Listener {
     std::thread thread_;
     int socket_ = -1;  // our own reference to server_'s listening socket
     int port_ = 0;
+    int held_ = -1;  // bound, not listening, while closed
+
+    void releasePort();
 };
 
 }  // namespace miraty::devserver

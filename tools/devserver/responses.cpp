@@ -1,9 +1,43 @@
 #include "responses.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace miraty::devserver {
+namespace {
+
+// Takes the Range the request asked for into account. False when the answer is complete
+// here (416). httplib cuts the body to req.ranges after the handler; a range the answer
+// does not honour is taken off the request, which httplib owns as a modifiable object.
+bool applyRange(const httplib::Request& req, httplib::Response& res, std::size_t size,
+                const std::string& etag) {
+    res.set_header("ETag", etag);
+    res.set_header("Accept-Ranges", "bytes");
+    if (req.ranges.empty())
+        return true;
+    auto& ranges = const_cast<httplib::Request&>(req).ranges;
+    if (req.has_header("If-Range") && req.get_header_value("If-Range") != etag) {
+        ranges.clear();  // changed since: the whole body
+        return true;
+    }
+    if (ranges.size() == 1 && ranges[0].first >= 0 &&
+        static_cast<std::size_t>(ranges[0].first) >= size) {
+        ranges.clear();
+        sendStatus(res, 416);
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return false;
+    }
+    return true;
+}
+
+std::string etagOf(const std::string& bytes) {
+    return "\"" + std::to_string(std::hash<std::string_view>()(bytes)) + "-" +
+           std::to_string(bytes.size()) + "\"";
+}
+
+}  // namespace
 
 bool answerByFaults(FaultTable& faults, const httplib::Request& req, httplib::Response& res) {
     if (!faults.waitWhileHeld(req.path)) {
@@ -37,10 +71,13 @@ void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response
 }
 
 void sendBody(FaultTable& faults, const httplib::Request& req, httplib::Response& res,
-              std::shared_ptr<const std::string> body, const std::string& contentType) {
+              std::shared_ptr<const std::string> body, const std::string& contentType,
+              const std::string& etag) {
     const PathFaults f = faults.get(req.path);
     if (f.corrupt)
         body = std::make_shared<const std::string>(corrupted(*body));
+    if (!applyRange(req, res, body->size(), etag.empty() || f.corrupt ? etagOf(*body) : etag))
+        return;
     if (!f.cut && f.between.count() == 0 && !f.unsized && !f.pauseAfter) {
         res.set_content(*body, contentType.c_str());
         return;

@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include <filesystem>
+
 #include "info_pages.h"
 #include "report_card.h"
 #include "responses.h"
@@ -7,9 +9,17 @@
 
 namespace miraty::devserver {
 
-void RequestCounter::add(const std::string& path) {
+void RequestCounter::add(const std::string& path, bool ranged) {
     std::lock_guard lock(mutex_);
     ++counts_[path];
+    if (ranged)
+        ++ranged_[path];
+}
+
+int RequestCounter::rangedCount(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = ranged_.find(path);
+    return it == ranged_.end() ? 0 : it->second;
 }
 
 int RequestCounter::count(const std::string& path) const {
@@ -40,7 +50,7 @@ const char* typeOf(const std::string& path) {
 void common(httplib::Server& server, ServedState& state) {
     server.new_task_queue = [] { return new httplib::ThreadPool(16); };
     server.set_pre_routing_handler([&state](const httplib::Request& req, httplib::Response& res) {
-        state.counter.add(req.path);
+        state.counter.add(req.path, req.has_header("Range"));
         return answerByFaults(state.faults, req, res) ? httplib::Server::HandlerResponse::Handled
                                                       : httplib::Server::HandlerResponse::Unhandled;
     });
@@ -59,8 +69,14 @@ void serveFolder(ServedState& state, const std::string& folder, const httplib::R
         sendStatus(res, 404);
         return;
     }
-    // Handed on, not copied: a pack is read once and sent from where it was read.
-    sendBody(state.faults, req, res, std::move(*bytes), typeOf(req.path));
+    // Handed on, not copied: a pack is read once and sent from where it was read. Its ETag
+    // follows the file's length and time of change.
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(*file, ec).time_since_epoch().count();
+    const std::string etag =
+        "\"" + std::to_string(bytes->size()) + "-" + std::to_string(ec ? 0 : changed) + "\"";
+    sendBody(state.faults, req, res, std::make_shared<const std::string>(std::move(*bytes)),
+             typeOf(req.path), etag);
 }
 
 }  // namespace

@@ -21,12 +21,15 @@ namespace miraty::devserver {
 
 class RequestCounter {
   public:
-    void add(const std::string& path);
+    // ranged: the request asked for part of the body (a Range header).
+    void add(const std::string& path, bool ranged = false);
     int count(const std::string& path) const;
+    int rangedCount(const std::string& path) const;
 
   private:
     mutable std::mutex mutex_;
     std::map<std::string, int> counts_;
+    std::map<std::string, int> ranged_;
 };
 
 struct ServedState {

@@ -1,177 +1,129 @@
 #include "movie_check.h"
 
-#include <QCoreApplication>
-#include <QQuickItem>
-#include <QResource>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <vector>
 
-#include "platform/event_loop.h"
-#include "platform/files.h"
-#include "platform/qt/movie_bundle_check.h"
-#include "platform/qt/movie_host_bridge.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_session.h"
-#include "platform/qt/movie_sound.h"
-#include "platform/qt/movie_watchdog.h"
-#include "platform/trace.h"
+#include "platform/qt/movie_host/host_process.h"
 
 namespace miraty::preview {
 
 namespace fs = std::filesystem;
-using namespace miraty::platform;
+using platform::qt::MovieHostEnd;
+using platform::qt::MovieHostLimits;
+using platform::qt::MovieHostProcess;
 
 namespace {
 
-// What one movie did while it was checked.
+// What one movie did while it was checked, as its host told it.
 struct Findings {
     int frames = 0;       // the movie's total frames
     int framesShown = 0;  // distinct frames it entered
+    int updates = 0;      // display updates played
     std::vector<std::string> scriptMessages;
     std::vector<std::string> stopped;
     std::set<std::string> missing;
     std::vector<std::string> refused;
-    std::vector<std::string> hostCalls;
+    std::vector<std::string> hostCalls;  // the first kMaxListedCalls
+    int hostCallCount = 0;
     std::string notLoaded;
+    std::string ended;  // how the host ended when that was not by itself
+    bool done = false;  // the host reported its end
+    std::string walls;  // what the platform's walls around the host lack
+    std::size_t peakBytes = 0;
+    double seconds = 0;
 
     bool clean() const {
-        return notLoaded.empty() && scriptMessages.empty() && stopped.empty() && missing.empty() &&
-               refused.empty();
+        return notLoaded.empty() && ended.empty() && scriptMessages.empty() && stopped.empty() &&
+               missing.empty() && refused.empty();
     }
 };
 
-struct RecordingHost : MovieHost {
-    Findings* findings = nullptr;
-    void evaluate(const MovieDisplay*, double a1, double a2, double b1, double b2, double c1,
-                  double c2, double d1, double d2) override {
-        std::ostringstream s;
-        s << "evaluate(" << a1 << ", " << a2 << ", " << b1 << ", " << b2 << ", " << c1 << ", " << c2
-          << ", " << d1 << ", " << d2 << ")";
-        findings->hostCalls.push_back(s.str());
-    }
-    void home_Clicked() override { findings->hostCalls.push_back("home_Clicked()"); }
-};
+constexpr std::size_t kMaxListed = 1000;     // lines of one kind kept for the report
+constexpr std::size_t kMaxListedCalls = 20;  // host calls listed
 
-bool contains(std::string_view line, std::string_view part) {
-    return line.find(part) != std::string_view::npos;
+void push(std::vector<std::string>& list, std::string line, std::size_t& dropped) {
+    if (list.size() < kMaxListed)
+        list.push_back(std::move(line));
+    else
+        ++dropped;
 }
 
-// Sorts one diagnostic line of the movie runtime into the findings.
-void classify(std::string_view line, Findings& f) {
-    const std::string text(line);
-    if (contains(line, "movie not loaded: ")) {
-        f.notLoaded = text.substr(text.find(": ") + 2);
-    } else if (contains(line, "movie stopped: ")) {
-        f.stopped.push_back(text.substr(text.find(": ") + 2));
-    } else if (contains(line, "refused")) {
-        f.refused.push_back(text);
-    } else if (contains(line, "Cannot open") || contains(line, "No such file")) {
-        f.missing.insert(text);
-    } else {
-        f.scriptMessages.push_back(text);
-    }
+// Sorts one line from the host into the findings.
+void take(const std::string& line, Findings& f, std::size_t& dropped) {
+    const auto space = line.find(' ');
+    const std::string kind = line.substr(0, space);
+    std::string text = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (kind == "update")
+        ++f.updates;
+    else if (kind == "frames")
+        f.frames = std::atoi(text.c_str());
+    else if (kind == "shown")
+        f.framesShown = std::atoi(text.c_str());
+    else if (kind == "notloaded" || kind == "notmade")
+        f.notLoaded = f.notLoaded.empty() ? text : f.notLoaded;
+    else if (kind == "stopped")
+        push(f.stopped, std::move(text), dropped);
+    else if (kind == "refused")
+        push(f.refused, std::move(text), dropped);
+    else if (kind == "missing")
+        f.missing.insert(std::move(text));
+    else if (kind == "host" && ++f.hostCallCount <= static_cast<int>(kMaxListedCalls))
+        f.hostCalls.push_back(std::move(text));
+    else if (kind == "host") {
+        // counted, not listed
+    } else if (kind == "script")
+        push(f.scriptMessages, std::move(text), dropped);
+    else if (kind == "done")
+        f.done = true;
+    else if (kind == "walls")
+        f.walls = text;
 }
 
-// Pictures whose file is missing and sounds whose file is not in the bundle.
-void lookForMissingFiles(qt::MovieItem& movie, Findings& f) {
-    for (QObject* o : movie.findChildren<QObject*>()) {
-        if (auto* sound = qobject_cast<qt::MovieSound*>(o)) {
-            const QUrl url = sound->source();
-            if (!url.isEmpty() && !QResource(':' + url.path()).isValid())
-                f.missing.insert("sound " + url.toString().toStdString());
-        } else if (o->inherits("QQuickImage") || o->inherits("QQuickAnimatedImage")) {
-            // Image.Error is 3
-            if (o->property("status").toInt() == 3)
-                f.missing.insert("picture " +
-                                 o->property("source").toUrl().toString().toStdString());
-        }
-    }
+// The host's answers: a display update played, or the movie's start and end.
+bool isAnswer(std::string_view line) {
+    return line.rfind("host ", 0) != 0 && line.rfind("script ", 0) != 0;
 }
 
-void processPending() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-// Plays the movie from frame 1 to its last frame, one display update at a time, each inside the
-// movie's watchdog scope.
-void play(qt::MovieSession& session, qt::MovieItem& movie, Findings& f) {
-    std::set<int> shown;
-    session.run([&] { movie.begin(); });
-    shown.insert(movie.currentFrame());
-    lookForMissingFiles(movie, f);
-    const int total = movie.totalFrames();
-    // Bounded: a movie that keeps jumping back is played for a few rounds, not forever.
-    const int maxUpdates = (total + 8) * kDisplayRate * 4;
-    for (int i = 0; i < maxUpdates && movie.currentFrame() < total; ++i) {
-        const int before = movie.currentFrame();
-        session.run([&] {
-            if (!movie.playing())
-                movie.play();  // an exercise waiting for the learner: played on
-            movie.displayUpdate(kDisplayRate);
-        });
-        processPending();
-        if (movie.currentFrame() != before) {
-            shown.insert(movie.currentFrame());
-            lookForMissingFiles(movie, f);
-        }
-        if (!f.stopped.empty())
-            break;
-    }
-    f.framesShown = static_cast<int>(shown.size());
-}
-
-Findings checkOne(const fs::path& file, int index, const std::shared_ptr<qt::MovieWatchdog>& dog) {
+Findings checkOne(const fs::path& file, const CheckOptions& options) {
     Findings f;
-    setTraceSink([&f](std::string_view tag, std::string_view line) {
-        if (tag == "movie")
-            classify(line, f);
-    });
-    auto bytes = Files::read(file.string());
-    if (!bytes) {
-        f.notLoaded = "cannot be read";
-        setTraceSink(nullptr);
-        return f;
+    MovieHostProcess host({options.hostProgram, kCheckHostFlag, file.string(), "--max-memory",
+                           std::to_string(options.limits.memoryBytes >> 20)},
+                          options.limits, isAnswer);
+    std::size_t dropped = 0;
+    if (host.start()) {
+        while (auto line = host.next())
+            take(*line, f, dropped);
     }
-    RecordingHost host;
-    host.findings = &f;
-    auto link = std::make_shared<qt::MovieHostLink>();
-    link->host = &host;
-    {
-        qt::MovieSession session(std::move(*bytes), QStringLiteral("/check/%1").arg(index),
-                                 {link, nullptr, dog});
-        bool shown = false;
-        session.start([&shown](bool ok) { shown = ok; });
-        processPending();
-        if (qt::MovieItem* movie = session.movie(); shown && movie) {
-            f.frames = movie->totalFrames();
-            session.setOnRunaway([] {});
-            play(session, *movie, f);
-            processPending();
-        } else if (f.notLoaded.empty()) {
-            f.notLoaded = "the movie's scene was not made";
-        }
-    }
-    processPending();
-    setTraceSink(nullptr);
+    const MovieHostEnd& end = host.end();
+    if (!f.done || !end.clean())
+        f.ended =
+            end.clean() ? "the movie host ended before it finished" : end.reason(host.limits());
+    if (dropped > 0)
+        f.scriptMessages.push_back(std::to_string(dropped) + " more lines left out");
+    f.peakBytes = end.peakBytes;
+    f.seconds = end.seconds;
     return f;
 }
 
 void report(const std::string& name, const Findings& f, std::ostream& out) {
     out << (f.clean() ? "ok    " : "ERROR ") << name << ": ";
     if (!f.notLoaded.empty()) {
-        out << "not loaded (" << f.notLoaded << ")\n";
+        out << "not loaded (" << f.notLoaded << ")";
     } else {
         out << f.frames << " frames (" << f.framesShown << " shown), " << f.scriptMessages.size()
             << " script errors or warnings, " << f.stopped.size() << " stopped scripts, "
             << f.missing.size() << " missing pictures or sounds, " << f.refused.size()
-            << " refused, " << f.hostCalls.size() << " host calls\n";
+            << " refused, " << f.hostCallCount << " host calls";
     }
+    if (!f.ended.empty())
+        out << ", " << f.ended;
+    char figures[80];
+    std::snprintf(figures, sizeof figures, "; peak memory %zu MiB, %.2f s", f.peakBytes >> 20,
+                  f.seconds);
+    out << figures << "\n";
     const auto list = [&out](const char* what, const auto& lines) {
         for (const std::string& l : lines)
             out << "      " << what << ": " << l << "\n";
@@ -181,6 +133,11 @@ void report(const std::string& name, const Findings& f, std::ostream& out) {
     list("missing", f.missing);
     list("refused", f.refused);
     list("host", f.hostCalls);
+    if (f.hostCallCount > static_cast<int>(f.hostCalls.size()))
+        out << "      host: ... " << f.hostCallCount - static_cast<int>(f.hostCalls.size())
+            << " more calls\n";
+    if (!f.ended.empty())
+        out << "      host process: " << f.ended << "\n";
 }
 
 std::vector<fs::path> movieFiles(const CheckOptions& options) {
@@ -206,13 +163,17 @@ int checkMovies(const CheckOptions& options, std::ostream& out) {
         out << "no movie files (" << options.movieExtension << ") below " << options.folder << "\n";
         return 1;
     }
-    auto dog = std::make_shared<qt::MovieWatchdog>();
-    int bad = 0, index = 0;
+    int bad = 0;
+    std::string walls;
     for (const fs::path& file : files) {
-        const Findings f = checkOne(file, ++index, dog);
+        const Findings f = checkOne(file, options);
         bad += !f.clean();
+        walls = walls.empty() ? f.walls : walls;
         report(fs::relative(file, options.folder).generic_string(), f, out);
+        out.flush();
     }
+    if (!walls.empty())
+        out << "note: " << walls << "\n";
     out << files.size() << " movies checked, " << bad << " with errors\n";
     return bad == 0 ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 //   miraty-preview MOVIE                          a window; close it to end
 //   miraty-preview MOVIE --offscreen DIR --frames N
 //                                                 DIR/frame_0001.png ... one per movie frame
-//   miraty-preview --check DIR [--movie-extension .mmv]
-//                                                 checks every movie below DIR (movie_check.h);
+//   miraty-preview --check DIR [--movie-extension .mmv] [--max-memory MiB]
+//                                                 checks every movie below DIR, each in a movie
+//                                                 host process of its own (movie_check.h);
 //                                                 exits 1 when any has an error
 // Calls of the host (evaluate, home_Clicked) are printed.
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "movie_check.h"
 #include "platform/event_loop.h"
 #include "platform/movie.h"
+#include "platform/qt/movie_host/host_limits.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_session.h"
@@ -51,7 +54,9 @@ struct Options {
     std::string offscreenDir;
     int frames = 0;
     std::string checkDir;
+    std::string checkHost;  // the one movie this process checks as a movie host
     std::string movieExtension = ".mmv";
+    int maxMemoryMiB = static_cast<int>(qt::MovieHostLimits::kDefaultMemoryBytes >> 20);
 };
 
 // Runs display updates until the movie shows another frame (or a second has gone by).
@@ -77,6 +82,14 @@ int main(int argc, char** argv) {
                options.checkDir)
         .value("--movie-extension", "EXT", "the movie files' extension for --check (.mmv)",
                options.movieExtension)
+        .value("--max-memory", "MiB",
+               "the memory budget of each movie's host process for --check (512)",
+               [&options](const std::string& v) {
+                   options.maxMemoryMiB = miraty::tools::wholeNumber(v, 64, 65536).value_or(0);
+                   return options.maxMemoryMiB > 0;
+               })
+        .value(miraty::preview::kCheckHostFlag, "MOVIE",
+               "(run by --check) check one movie as its movie host", options.checkHost)
         .value("--frames", "N", "how many frames to write (with --offscreen)",
                [&options](const std::string& v) {
                    options.frames = miraty::tools::wholeNumber(v, 1, 1000000).value_or(0);
@@ -85,15 +98,27 @@ int main(int argc, char** argv) {
     if (auto status = args.parseOrExit(argc, argv))
         return *status;
     const bool checking = !options.checkDir.empty();
+    const bool hosting = !options.checkHost.empty();
     if (options.offscreenDir.empty() != (options.frames == 0)) {
         std::cerr << "miraty-preview: --offscreen and --frames go together\n" << args.usage();
         return 2;
     }
-    if (checking == !options.movie.empty()) {
+    if (int(checking) + int(hosting) + int(!options.movie.empty()) != 1) {
         std::cerr << "miraty-preview: give either a MOVIE or --check DIR\n" << args.usage();
         return 2;
     }
-    const bool offscreen = !options.offscreenDir.empty() || checking;
+    qt::MovieHostLimits limits;
+    limits.memoryBytes = static_cast<std::size_t>(options.maxMemoryMiB) << 20;
+    if (checking) {
+        std::error_code ec;
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+        return miraty::preview::checkMovies(
+            {options.checkDir, options.movieExtension, ec ? std::string(argv[0]) : self, limits},
+            std::cout);
+    }
+    if (hosting)
+        qt::enterMovieHostLimits(limits);
+    const bool offscreen = !options.offscreenDir.empty() || hosting;
     if (offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -101,8 +126,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qt::registerMovieTypes();
     qt::MovieSound::setAudioEnabled(!offscreen);
-    if (checking)
-        return miraty::preview::checkMovies({options.checkDir, options.movieExtension}, std::cout);
+    if (hosting)
+        return miraty::preview::checkInHost(options.checkHost, limits);
 
     QFile file(QString::fromStdString(options.movie));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -115,8 +140,9 @@ int main(int argc, char** argv) {
     link->host = &host;
     qt::MovieSession session(Bytes(data.begin(), data.end()), QStringLiteral("/movie/1"),
                              {link, nullptr, std::make_shared<qt::MovieWatchdog>()});
-    bool ok = false;
+    bool ok = false, stopped = false;
     session.start([&ok](bool shown) { ok = shown; });
+    session.setOnRunaway([&stopped] { stopped = true; });
     qt::MovieItem* movie = session.movie();
     if (!ok || !movie) {
         std::cerr << options.movie << " is not a playable movie (see the lines above)\n";
@@ -144,7 +170,13 @@ int main(int argc, char** argv) {
                 std::cerr << "cannot write " << name.toStdString() << "\n";
                 return 1;
             }
-            nextFrame(*movie);
+            session.run([movie] { nextFrame(*movie); });
+            QCoreApplication::processEvents();
+            if (stopped) {
+                std::cerr << options.movie << ": the movie's script was stopped at frame "
+                          << movie->currentFrame() << " (see the lines above)\n";
+                return 1;
+            }
         }
         std::cout << options.frames << " pictures in " << options.offscreenDir << " (movie frame "
                   << movie->currentFrame() << " of " << movie->totalFrames() << ")\n";

@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "progress/schema_steps.h"
 #include "shell/startup.h"
 
 namespace miraty::provision {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The shipped definition of USERS; an older file whose id column holds only whole numbers is
-// given this one, so ids keep their letters and leading zeros.
-constexpr const char* kUsersTable = "CREATE TABLE USERS (id TEXT NOT NULL, name TEXT, banner TEXT)";
 
 class Connection {
   public:
@@ -80,67 +77,32 @@ class Connection {
 
 using Rows = std::vector<std::vector<std::optional<std::string>>>;
 
-// Column names and declared types of a table (empty when it does not exist).
-Rows columnsOf(Connection& db, const char* table) {
-    Rows rows;
-    db.run("SELECT name, upper(type) FROM pragma_table_info(?1)", {table}, &rows);
-    return rows;
-}
-
-bool hasColumn(const Rows& columns, const char* name) {
-    for (const auto& c : columns)
-        if (c[0] == name)
-            return true;
-    return false;
-}
-
 // Why the open database is not the app's own, or nullopt when it is.
 std::optional<std::string> notTheAppsDatabase(Connection& db) {
-    Rows check;
-    if (!db.run("PRAGMA quick_check", {}, &check))
-        return "not an SQLite database (" + db.error() + ")";
-    if (check.size() != 1 || check[0][0] != "ok")
-        return std::string("the database is damaged (integrity check failed)");
-    const Rows users = columnsOf(db, "USERS");
-    const Rows tests = columnsOf(db, "TESTS");
-    if (!hasColumn(users, "id") || !hasColumn(users, "banner"))
-        return std::string("not the app's database: no USERS table with id and banner");
-    for (const char* column : {"TestID", "ID", "Score", "Date"}) {
-        if (!hasColumn(tests, column))
-            return std::string(
-                "not the app's database: no TESTS table with TestID, ID, Score, "
-                "Date");
-    }
-    return std::nullopt;
+    const std::string why = progress::schemaProblem(db.get());
+    if (why.empty())
+        return std::nullopt;
+    return why;
 }
 
-// In the copy: USERS holds exactly the record's row, keeping the old name and (unless a new
-// one is given) the old banner of the first row.
-bool replaceUsers(Connection& copy, const LearnerRecord& record) {
-    const Rows users = columnsOf(copy, "USERS");
-    const bool withName = hasColumn(users, "name");
-    bool textIds = false;
-    for (const auto& c : users)
-        textIds = textIds || (c[0] == "id" && c[1] == "TEXT");
+// In the copy: brought to the app's schema version by the app's own steps, then USERS holds
+// exactly the record's row, keeping the old name and (unless a new one is given) the old banner
+// of the first row.
+bool replaceUsers(Connection& copy, const LearnerRecord& record, std::string& why) {
+    why = progress::migrateSchema(copy.get(), progress::knownSchemaVersion());
+    if (!why.empty())
+        return false;
     Rows first;
-    if (!copy.run(withName ? "SELECT name, banner FROM USERS LIMIT 1"
-                           : "SELECT NULL, banner FROM USERS LIMIT 1",
-                  {}, &first))
+    if (!copy.run("SELECT name, banner FROM USERS LIMIT 1", {}, &first))
         return false;
     const std::optional<std::string> name = first.empty() ? std::nullopt : first[0][0];
     const std::optional<std::string> banner =
         record.banner ? record.banner : (first.empty() ? std::nullopt : first[0][1]);
     if (!copy.run("BEGIN IMMEDIATE"))
         return false;
-    bool ok = textIds ? copy.run("DELETE FROM USERS")
-                      : copy.run("DROP TABLE USERS") && copy.run(kUsersTable);
-    if (ok && (withName || !textIds)) {
-        ok = copy.run("INSERT INTO USERS (id, name, banner) VALUES (?1, ?2, ?3)",
-                      {record.id, name, banner});
-    } else if (ok) {
-        ok = copy.run("INSERT INTO USERS (id, banner) VALUES (?1, ?2)", {record.id, banner});
-    }
-    if (!ok) {
+    if (!copy.run("DELETE FROM USERS") ||
+        !copy.run("INSERT INTO USERS (id, name, banner) VALUES (?1, ?2, ?3)",
+                  {record.id, name, banner})) {
         copy.run("ROLLBACK");
         return false;
     }
@@ -167,8 +129,9 @@ std::optional<std::string> writeCopy(Connection& source, const std::string& copy
     const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
     if (sqlite3_backup_finish(backup) != SQLITE_OK || !copied)
         return "cannot copy the database: " + std::string(sqlite3_errmsg(copy.get()));
-    if (!copy.run("PRAGMA synchronous = FULL") || !replaceUsers(copy, record))
-        return "cannot write the learner record: " + copy.error();
+    std::string why;
+    if (!copy.run("PRAGMA synchronous = FULL") || !replaceUsers(copy, record, why))
+        return "cannot write the learner record: " + (why.empty() ? copy.error() : why);
     return std::nullopt;
 }
 
@@ -218,6 +181,10 @@ std::optional<std::string> writeLearner(const std::string& path, const LearnerRe
     if (copyPath.empty())
         return "cannot make a temporary file beside " + path;
     std::optional<std::string> error = writeCopy(source, copyPath, record);
+    // The replacement belongs to whoever owned the file (the device's app user, when run as
+    // root), with its mode.
+    if (!error && ::chown(copyPath.c_str(), info.st_uid, info.st_gid) != 0)
+        error = "cannot give the copy the owner and group of " + path;
     if (!error &&
         (::chmod(copyPath.c_str(), info.st_mode & 07777) != 0 || !platform::Files::sync(copyPath)))
         error = "cannot flush the temporary copy " + copyPath;

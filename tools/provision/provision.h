@@ -7,8 +7,10 @@
 //       std::cerr << *error;
 //
 // The database is copied (through SQLite, so a half-finished transaction of the app is rolled
-// back first) to a temporary file beside it, the copy's USERS table is made to hold exactly
-// the one new row, and the copy is flushed and renamed over the original. TESTS rows are never
+// back first) to a temporary file beside it, the copy is brought to the app's schema version by
+// the app's own steps (progress/schema_steps.h), its USERS table is made to hold exactly the one
+// new row, and the copy is given the original's owner, group and mode, flushed and renamed over
+// the original. TESTS rows are never
 // touched; a failure at any point leaves the original file as it was.
 #include <optional>
 #include <string>

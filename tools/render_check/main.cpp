@@ -40,10 +40,14 @@ struct RunGroup {
     std::vector<Shape> shapes;
 };
 
-// Window shapes: a 16:9 phone or desktop, a 19.5:9 phone, a 4:3 tablet, and 16:9 at a device
-// pixel ratio of 2.
+// Window shapes: a 16:9 phone or desktop, a 19.5:9 phone, a 4:3 tablet, the 19.5:9 phone held
+// upright (the stage turned a quarter turn), and 16:9 at a device pixel ratio of 2.
 const std::vector<RunGroup> kRunGroups = {
-    {1, {{"1280x720", 1280, 720}, {"2340x1080", 2340, 1080}, {"2048x1536", 2048, 1536}}},
+    {1,
+     {{"1280x720", 1280, 720},
+      {"2340x1080", 2340, 1080},
+      {"2048x1536", 2048, 1536},
+      {"1080x2340", 1080, 2340}}},
     {2, {{"1280x720@2", 1280, 720}}},
 };
 const char* const kBackends[] = {"software", "opengl"};

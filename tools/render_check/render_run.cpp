@@ -26,6 +26,7 @@ using platform::qt::QtTimeline;
 struct Picture {
     int position = 0;
     std::string name;
+    ScreenStates::Variant variant = ScreenStates::Variant::Usual;
 };
 
 std::string fileStem(const std::string& file) {
@@ -53,6 +54,9 @@ std::vector<Picture> picturesOf(const QtTimeline& timeline) {
         }
         p = end + 1;
     }
+    // the player once more, with its panel lowered
+    if (const auto loader = timeline.positionOf("loader"))
+        pictures.push_back({*loader, "loader-lowered", ScreenStates::Variant::PanelLowered});
     return pictures;
 }
 
@@ -184,6 +188,8 @@ int drawScreens(const DrawOptions& options) {
     {
         platform::qt::QtRuntimeOptions runtimeOptions;
         runtimeOptions.manualClock = true;
+        // Laid out as on a device, so that a portrait shape shows the stage turned.
+        runtimeOptions.fullScreen = true;
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         QtStage& stage = runtime.stage();
         QQuickWindow& window = *stage.window();
@@ -202,7 +208,7 @@ int drawScreens(const DrawOptions& options) {
             for (const Picture& picture : pictures) {
                 states.clear();
                 stage.gotoPositionAndStop(picture.position);
-                if (!states.apply())
+                if (!states.apply(picture.variant))
                     ++failures;
                 for (int i = 0; i < 3; ++i)
                     runtime.loop().displayUpdate();

@@ -74,8 +74,9 @@ void ScreenStates::mainMenu() {
     holder_->setWindow({0, 0, w, h});
 }
 
-// The player with a lesson movie a second in, its panel raised with the seek bar.
-bool ScreenStates::player() {
+// The player with a lesson movie a second in, its panel raised with the seek bar (or lowered
+// by its toggle).
+bool ScreenStates::player(Variant variant) {
     QtStage& stage = runtime_.stage();
     QFile file(QString::fromStdString(movieFile_));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -86,10 +87,13 @@ bool ScreenStates::player() {
     display_ = runtime_.movies().createDisplay();
     display_->bringToFront();
     // Above the movie, as the player stacks them; they stay there until taken off.
+    const bool lowered = variant == Variant::PanelLowered;
     if ((panel_ = stage.item("panel_mc"))) {
         panel_->bringToFront();
-        panel_->setY(540.8);
+        panel_->setY(lowered ? 610.8 : 540.8);
     }
+    if (auto toggle = stage.item("panel_mc.updnbt"))
+        toggle->setState(lowered ? 2 : 1);
     if ((back_ = stage.item("back"))) {
         back_->bringToFront();
         back_->setY(-90);
@@ -114,7 +118,7 @@ bool ScreenStates::player() {
     return true;
 }
 
-bool ScreenStates::apply() {
+bool ScreenStates::apply(Variant variant) {
     QtStage& stage = runtime_.stage();
     QQuickItem* screen = stage.currentScreen();
     if (!screen)
@@ -125,7 +129,7 @@ bool ScreenStates::apply() {
     if (label == "maina")
         mainMenu();
     if (label == "loader")
-        return player();
+        return player(variant);
     return true;
 }
 

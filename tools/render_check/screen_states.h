@@ -17,15 +17,19 @@ class ScreenStates {
         : runtime_(runtime), movieFile_(std::move(movieFile)) {}
     ~ScreenStates() { clear(); }
 
+    enum class Variant {
+        Usual,
+        PanelLowered,  // the player with its panel lowered by its toggle
+    };
     // Gives the shown screen its representative state. Answers false when a part of it could
     // not be set up (the reason is printed).
-    bool apply();
+    bool apply(Variant variant = Variant::Usual);
     // Takes off what apply() put above the screen (carousel, movie).
     void clear();
 
   private:
     void mainMenu();
-    bool player();
+    bool player(Variant variant);
 
     platform::qt::QtRuntime& runtime_;
     std::string movieFile_;

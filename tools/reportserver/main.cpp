@@ -1,5 +1,11 @@
 // miraty-report-server: takes the pupils' report cards and shows them to their teachers.
 
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +13,8 @@
 #include "common/arguments.h"
 #include "common/stop_signals.h"
 #include "report_service.h"
+#include "roster_file.h"
+#include "service_log.h"
 #include "teacher_access.h"
 
 namespace {
@@ -14,34 +22,133 @@ namespace {
 using namespace miraty::reportserver;
 
 struct Settings {
-    std::string listen, database, config;
-    bool hashPassword = false;
+    std::string listen, database, config, roster;
+    std::string teacher = kDefaultAccount;
+    bool hashPassword = false, newToken = false;
     int iterations = kDefaultIterations;
 };
 
-int hashPassword(int iterations) {
+// One line from standard input; on a terminal after a prompt on standard error (standard
+// output may go to the configuration) and without showing what is typed.
+std::string readSecret(const char* prompt) {
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        std::cerr << prompt << std::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
     std::string secret;
     std::getline(std::cin, secret);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    return secret;
+}
+
+int hashPassword(const Settings& args) {
+    const std::string secret = readSecret("Password for the teachers' pages: ");
     if (secret.empty()) {
-        std::cerr << "miraty-report-server: no secret on standard input\n";
+        std::cerr << "miraty-report-server: no password given\n";
         return 1;
     }
-    std::cout << "teacher_password = " << hashSecret(secret, iterations) << "\n";
+    if (::isatty(STDIN_FILENO) && readSecret("The same again: ") != secret) {
+        std::cerr << "miraty-report-server: the two passwords differ; nothing written\n";
+        return 1;
+    }
+    std::cout << "teacher_password = " << args.teacher << " " << hashSecret(secret, args.iterations)
+              << "\n";
     return 0;
+}
+
+// Replaces the roster in the database with the file's learners, or changes nothing.
+int loadRoster(const Settings& args) {
+    std::ifstream in(args.roster);
+    if (!in) {
+        std::cerr << "miraty-report-server: cannot read " << args.roster << "\n";
+        return 1;
+    }
+    const RosterRead read = readRoster(in);
+    if (!read.problems.empty()) {
+        constexpr std::size_t kShown = 20;
+        for (std::size_t i = 0; i < std::min(read.problems.size(), kShown); ++i)
+            std::cerr << args.roster << ": " << read.problems[i] << "\n";
+        if (read.problems.size() > kShown)
+            std::cerr << "... and " << read.problems.size() - kShown << " more\n";
+        std::cerr << "miraty-report-server: the roster was not loaded\n";
+        return 1;
+    }
+    std::string error;
+    auto database = openReportDatabase(args.database, &error);
+    if (!database || !database->replaceRoster(read.entries, &error)) {
+        std::cerr << "miraty-report-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << "roster loaded: " << read.entries.size()
+              << (read.entries.size() == 1 ? " learner" : " learners") << std::endl;
+    return 0;
+}
+
+// A new random token: the configuration line on standard output, the token itself (shown
+// once, kept nowhere) on standard error.
+int newToken(const Settings& args) {
+    const std::string token = newSessionToken();
+    std::cerr << "token for account " << args.teacher
+              << " (give it to the script; only its SHA-256 is kept):\n"
+              << token << "\n";
+    std::cout << "teacher_token = " << args.teacher << " " << tokenHash(token) << "\n";
+    return 0;
+}
+
+// Up to 1024 connections need as many descriptors; the soft limit is often 1024 in all.
+void allowManyConnections() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+std::optional<ServiceConfig> loadConfig(const std::string& path, std::string* error) {
+    if (path.empty())
+        return ServiceConfig{};
+    return readServiceConfig(path, error);
+}
+
+// SIGINT and SIGTERM end the service; SIGHUP reads the configuration again. Blocked in every
+// thread (before any starts), so only this loop takes them.
+void serveUntilStopped(ReportService& service, const std::string& configPath) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&signals, s);
+    while (true) {
+        int received = 0;
+        sigwait(&signals, &received);
+        if (received != SIGHUP)
+            return;
+        std::string error;
+        auto config = loadConfig(configPath, &error);
+        if (!config) {
+            logLine("configuration not reloaded, the old one stays: " + error);
+            continue;
+        }
+        service.reload(std::move(*config));
+    }
 }
 
 int serve(const Settings& args) {
     const auto listen = parseListenAddress(args.listen);
     std::string error;
-    ServiceConfig config;
-    if (!args.config.empty()) {
-        auto read = readServiceConfig(args.config, &error);
-        if (!read) {
-            std::cerr << "miraty-report-server: " << error << "\n";
-            return 1;
-        }
-        config = std::move(*read);
+    auto read = loadConfig(args.config, &error);
+    if (!read) {
+        std::cerr << "miraty-report-server: " << error << "\n";
+        return 1;
     }
+    const ServiceConfig config = *read;
+    allowManyConnections();
     auto database = openReportDatabase(args.database, &error);
     if (!database) {
         std::cerr << "miraty-report-server: " << error << "\n";
@@ -58,11 +165,11 @@ int serve(const Settings& args) {
                                        std::to_string(service.httpsPort())
                                  : "http://" + listen->host + ":" + std::to_string(service.port()))
               << "/teachers"
-              << (config.teacherSecretHashes.empty() ? " (closed: no teacher_password)" : "")
+              << (config.teachersClosed() ? " (closed: no teacher_password or teacher_token)" : "")
               << "\ndatabase: " << (isPostgresAddress(args.database) ? "PostgreSQL" : args.database)
               << ", schema step " << database->schemaVersion() << std::endl;
 
-    miraty::tools::waitForStopSignal();
+    serveUntilStopped(service, args.config);
     service.stop();
     return 0;
 }
@@ -71,13 +178,18 @@ int serve(const Settings& args) {
 
 int main(int argc, char** argv) {
     miraty::tools::blockStopSignals();
+    sigset_t hangup;
+    sigemptyset(&hangup);
+    sigaddset(&hangup, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &hangup, nullptr);
 
     Settings args;
     miraty::tools::Arguments parser(
         "miraty-report-server",
         "Takes the pupils' report cards and shows them to their teachers.\n"
-        "With --hash-password it reads one line (a password or token) and prints the\n"
-        "configuration line that lets it open the teachers' pages.");
+        "With --hash-password it asks for a teacher's password (not shown as it is typed) and\n"
+        "prints the configuration line for it; with --new-token it makes a token for a script.\n"
+        "SIGHUP reads the configuration again (withdrawn passwords and tokens stop working).");
     parser
         .value("--listen", "HOST:PORT",
                "where the pupils' apps post their report cards (plain http)",
@@ -91,8 +203,17 @@ int main(int argc, char** argv) {
                args.database)
         .value("--config", "FILE", "teachers' password hashes, https for the teachers' pages",
                args.config)
-        .toggle("--hash-password", "print the configuration line for a secret read from stdin",
+        .value("--load-roster", "CSV",
+               "replace the roster (id,name,class lines) in the database, then exit", args.roster)
+        .toggle("--hash-password", "print the configuration line for a password read from stdin",
                 args.hashPassword)
+        .toggle("--new-token", "make a random token for a script and print its configuration line",
+                args.newToken)
+        .value("--teacher", "ACCOUNT", "the account of --hash-password or --new-token (teacher)",
+               [&](const std::string& value) {
+                   args.teacher = value;
+                   return isAccountName(value);
+               })
         .value("--iterations", "N", "PBKDF2 rounds of --hash-password (600000)",
                [&](const std::string& value) {
                    const auto n = miraty::tools::wholeNumber(value, 1000, 10000000);
@@ -102,7 +223,16 @@ int main(int argc, char** argv) {
     if (auto status = parser.parseOrExit(argc, argv))
         return *status;
     if (args.hashPassword)
-        return hashPassword(args.iterations);
+        return hashPassword(args);
+    if (args.newToken)
+        return newToken(args);
+    if (!args.roster.empty()) {
+        if (args.database.empty()) {
+            std::cerr << "miraty-report-server: --load-roster needs --database\n";
+            return 2;
+        }
+        return loadRoster(args);
+    }
     if (args.listen.empty() || args.database.empty()) {
         std::cerr << "miraty-report-server: --listen and --database are required\n"
                   << parser.usage();

@@ -7,8 +7,10 @@
 #include <functional>
 #include <mutex>
 
+#include "overview_sql.h"
 #include "report_database.h"
 #include "schema_steps.h"
+#include "shown_text.h"
 
 namespace miraty::reportserver {
 namespace {
@@ -20,6 +22,9 @@ constexpr const char* kCardColumns =
     "seq, learner_id, to_char(received AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS'), grade,"
     " report_values, sender";
 
+constexpr SqlDialect kDialect{'$', "to_char(received AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')",
+                              " COLLATE \"C\""};
+
 struct Prepared {
     const char* name;
     std::string sql;
@@ -30,19 +35,23 @@ const std::vector<Prepared>& statements() {
         {"add",
          "INSERT INTO report_cards (learner_id, grade, report_values, sender)"
          " VALUES ($1, $2, $3, $4)"},
-        {"latest", std::string("SELECT ") + kCardColumns +
-                       " FROM report_cards WHERE seq IN"
-                       " (SELECT max(seq) FROM report_cards GROUP BY learner_id)"
-                       " ORDER BY learner_id LIMIT $1"},
         {"history", std::string("SELECT * FROM (SELECT ") + kCardColumns +
-                        " FROM report_cards WHERE learner_id = $1 ORDER BY seq DESC LIMIT $2) h"
-                        " ORDER BY seq"},
+                        " FROM report_cards WHERE learner_id = $1 ORDER BY seq DESC"
+                        " LIMIT $2 OFFSET $3) h ORDER BY seq"},
+        {"history_count", "SELECT count(*) FROM report_cards WHERE learner_id = $1"},
+        {"roster_entry", "SELECT name, class_name FROM roster WHERE learner_id = $1"},
+        {"overview_count", overviewCountSql(kDialect)},
+        {"classes",
+         "SELECT class_name FROM roster GROUP BY class_name ORDER BY class_name COLLATE \"C\""},
+        {"clear_roster", "DELETE FROM roster"},
+        {"add_roster", "INSERT INTO roster (learner_id, name, class_name) VALUES ($1, $2, $3)"},
         {"after", std::string("SELECT ") + kCardColumns +
                       " FROM report_cards WHERE seq > $1 ORDER BY seq LIMIT $2"},
         {"purge_sessions", "DELETE FROM teacher_sessions WHERE expires <= $1"},
         {"add_session", "INSERT INTO teacher_sessions (token_hash, expires) VALUES ($1, $2)"},
         {"session", "SELECT 1 FROM teacher_sessions WHERE token_hash = $1 AND expires > $2"},
         {"remove_session", "DELETE FROM teacher_sessions WHERE token_hash = $1"},
+        {"remove_sessions", "DELETE FROM teacher_sessions"},
         {"version", "SELECT coalesce(max(version), 0) FROM schema_steps"},
     };
     return list;
@@ -61,18 +70,31 @@ class Result {
     }
     int rows() const { return PQntuples(r_); }
     std::string text(int row, int column) const { return PQgetvalue(r_, row, column); }
+    bool null(int row, int column) const { return PQgetisnull(r_, row, column) == 1; }
     std::string error() const { return r_ ? PQresultErrorMessage(r_) : "no result"; }
 
   private:
     PGresult* r_;
 };
 
-Result run(PGconn* conn, const char* name, const std::vector<std::string>& params) {
+std::vector<const char*> valuesOf(const std::vector<std::string>& params) {
     std::vector<const char*> values;
     for (const std::string& p : params)
         values.push_back(p.c_str());
+    return values;
+}
+
+Result run(PGconn* conn, const char* name, const std::vector<std::string>& params) {
+    const std::vector<const char*> values = valuesOf(params);
     return Result(PQexecPrepared(conn, name, static_cast<int>(values.size()), values.data(),
                                  nullptr, nullptr, 0));
+}
+
+// A statement of its own (not prepared), its parameters bound all the same.
+Result runOnce(PGconn* conn, const std::string& sql, const std::vector<std::string>& params) {
+    const std::vector<const char*> values = valuesOf(params);
+    return Result(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0));
 }
 
 bool exec(PGconn* conn, const char* sql) {
@@ -117,17 +139,101 @@ class PostgresDatabase : public ReportDatabase {
 
     bool add(const IncomingCard& card) override {
         // Not repeated on a broken connection: the lost answer may belong to a stored row.
-        return withConnection(
+        const bool stored = withConnection(
             [&](PGconn* c) {
                 return run(c, "add", {card.learnerId, card.grade, card.values, card.sender}).ok();
             },
             false);
+        if (stored)
+            commits_.add(1);
+        return stored;
     }
-    std::optional<std::vector<StoredCard>> latestCards() override {
-        return query("latest", {std::to_string(kMaxLearnersShown)});
+    // PostgreSQL holds only valid UTF-8 (and refuses other parameters), so a class, search or
+    // id that is not matches nothing.
+    std::optional<OverviewResult> overview(const OverviewQuery& query) override {
+        const bool matchable = validUtf8(query.className) && validUtf8(query.search);
+        const std::vector<std::string> filter = {query.className, likePattern(query.search)};
+        std::optional<OverviewResult> result;
+        withConnection([&](PGconn* c) {
+            const Result classes = run(c, "classes", {});
+            if (!classes.ok())
+                return false;
+            result.emplace();
+            for (int i = 0; i < classes.rows(); ++i)
+                result->classes.push_back(classes.text(i, 0));
+            if (!matchable)
+                return true;
+            const Result page = runOnce(
+                c, overviewPageSql(kDialect, query),
+                {filter[0], filter[1], std::to_string(query.limit), std::to_string(query.offset)});
+            if (!page.ok()) {
+                result.reset();
+                return false;
+            }
+            for (int i = 0; i < page.rows(); ++i) {
+                OverviewRow row{{page.text(i, 0), page.text(i, 1), page.text(i, 2)}, std::nullopt};
+                if (!page.null(i, 3))
+                    row.latest = StoredCard{std::stoll(page.text(i, 3)),
+                                            page.text(i, 0),
+                                            page.text(i, 4),
+                                            page.text(i, 6),
+                                            page.text(i, 5),
+                                            page.text(i, 7)};
+                result->total = std::stoll(page.text(i, 8));
+                result->rows.push_back(std::move(row));
+            }
+            if (page.rows() == 0) {
+                const Result count = run(c, "overview_count", filter);
+                if (!count.ok() || count.rows() != 1) {
+                    result.reset();
+                    return false;
+                }
+                result->total = std::stoll(count.text(0, 0));
+            }
+            return true;
+        });
+        return result;
     }
-    std::optional<std::vector<StoredCard>> history(const std::string& learnerId) override {
-        return query("history", {learnerId, std::to_string(kMaxHistory)});
+    std::optional<HistoryResult> history(const std::string& learnerId, std::int64_t offset,
+                                         int limit) override {
+        if (!validUtf8(learnerId))
+            return HistoryResult{{learnerId, "", ""}, 0, {}};
+        std::optional<HistoryResult> result;
+        withConnection([&](PGconn* c) {
+            const Result count = run(c, "history_count", {learnerId});
+            const Result page =
+                run(c, "history", {learnerId, std::to_string(limit), std::to_string(offset)});
+            const Result entry = run(c, "roster_entry", {learnerId});
+            if (!count.ok() || !page.ok() || !entry.ok() || count.rows() != 1)
+                return false;
+            result =
+                HistoryResult{{learnerId, "", ""}, std::stoll(count.text(0, 0)), cardsOf(page)};
+            if (entry.rows() == 1)
+                result->learner = {learnerId, entry.text(0, 0), entry.text(0, 1)};
+            return true;
+        });
+        return result;
+    }
+    bool replaceRoster(const std::vector<RosterEntry>& roster, std::string* error) override {
+        std::string why;
+        const bool ok = withConnection(
+            [&](PGconn* c) {
+                bool done = exec(c, "BEGIN") && run(c, "clear_roster", {}).ok();
+                for (std::size_t i = 0; done && i < roster.size(); ++i)
+                    done = run(c, "add_roster",
+                               {roster[i].learnerId, roster[i].name, roster[i].className})
+                               .ok();
+                done = done && exec(c, "COMMIT");
+                if (!done) {
+                    why = firstLine(PQerrorMessage(c));
+                    exec(c, "ROLLBACK");
+                }
+                return done;
+            },
+            false);
+        if (!ok && error)
+            *error = why.empty() ? "the database is not reachable" : why;
+        return ok;
     }
     std::optional<std::vector<StoredCard>> cardsAfter(std::int64_t after, int limit) override {
         return query("after", {std::to_string(after), std::to_string(limit)});
@@ -146,6 +252,9 @@ class PostgresDatabase : public ReportDatabase {
     }
     void removeSession(const std::string& tokenHash) override {
         withConnection([&](PGconn* c) { return run(c, "remove_session", {tokenHash}).ok(); });
+    }
+    void removeAllSessions() override {
+        withConnection([&](PGconn* c) { return run(c, "remove_sessions", {}).ok(); });
     }
     int schemaVersion() override {
         int version = 0;

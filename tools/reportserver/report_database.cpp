@@ -6,6 +6,18 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
 std::unique_ptr<ReportDatabase> openPostgresDatabase(const std::string& address,
                                                      std::string* error);
 
+void CommitTally::add(std::size_t cards) {
+    std::lock_guard lock(mutex_);
+    if (counts_.size() <= cards)
+        counts_.resize(cards + 1);
+    ++counts_[cards];
+}
+
+std::vector<std::int64_t> CommitTally::bySize() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
+
 bool isPostgresAddress(const std::string& address) {
     return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }

@@ -1,23 +1,24 @@
 #include "report_service.h"
 
-#include <sys/socket.h>
-
 #include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
 #include "devserver/report_card.h"
+#include "provision.h"
+#include "service_log.h"
 #include "teacher_access.h"
+#include "teachers_answers.h"
 #include "teachers_page.h"
 
 namespace miraty::reportserver {
 namespace {
 
-constexpr std::size_t kMaxBody = 64 * 1024;
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
-constexpr std::size_t kThreads = 64;
-constexpr int kBacklog = 1024;
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -61,71 +62,111 @@ std::string refusal(const httplib::Request& req) {
     for (const char* field : {"id1", "kar1", "grade1"})
         if (!req.has_param(field))
             return std::string("missing=") + field;
+    // The id and the edition are shown to teachers and identify the pupil: only the plain
+    // letters and digits the provisioning tool writes, so no text can pose as another.
+    if (!provision::validLearnerId(req.get_param_value("id1")))
+        return "malformed=id1";
+    if (!provision::validLearnerId(req.get_param_value("grade1")))
+        return "malformed=grade1";
     if (!devserver::parseReportValues(req.get_param_value("kar1")))
         return "malformed=kar1";
     return "";
 }
 
+// The whole text of a file, or nullopt.
+std::optional<std::string> fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
-ReportService::ReportService(ReportDatabase& database, ServiceConfig config)
-    : db_(database), config_(std::move(config)) {}
+ReportService::ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits)
+    : db_(database),
+      config_(std::make_shared<const ServiceConfig>(std::move(config))),
+      logins_(database, logLine),
+      limits_(limits) {}
+
+std::shared_ptr<const ServiceConfig> ReportService::config() const {
+    std::lock_guard lock(configMutex_);
+    return config_;
+}
+
+void ReportService::reload(ServiceConfig config) {
+    const auto old = this->config();
+    bool withdrawn = false;
+    for (const TeacherSecret& before : old->teacherPasswords) {
+        bool kept = false;
+        for (const TeacherSecret& now : config.teacherPasswords)
+            kept = kept || (now.account == before.account && now.hash == before.hash);
+        withdrawn = withdrawn || !kept;
+    }
+    {
+        std::lock_guard lock(configMutex_);
+        config_ = std::make_shared<const ServiceConfig>(std::move(config));
+    }
+    if (withdrawn)
+        db_.removeAllSessions();
+    logLine(std::string("configuration reloaded") +
+            (withdrawn ? "; a password was withdrawn, so every teacher's session ended" : ""));
+}
 
 ReportService::~ReportService() {
     stop();
 }
 
 bool ReportService::start(const ListenAddress& listen, std::string* error) {
-    if (!open(plain_, std::make_unique<httplib::Server>(), !config_.https(), listen, &port_, error))
-        return false;
-    if (config_.https() && !open(secure_,
-                                 std::make_unique<httplib::SSLServer>(
-                                     config_.tlsCertificate.c_str(), config_.tlsKey.c_str()),
-                                 true, *config_.httpsListen, &httpsPort_, error)) {
+    lanes_ = std::make_unique<Lanes>();
+    guard_ = std::make_unique<ConnectionGuard>(limits_);
+    Routes plainRoutes;
+    const auto config = this->config();
+    addRoutes(plainRoutes, !config->https());
+    plain_ = std::make_unique<HttpServer>(std::move(plainRoutes), *lanes_, *guard_, limits_);
+    if (!plain_->start(listen, nullptr, error)) {
         stop();
         return false;
     }
+    port_ = plain_->port();
+    if (!config->https())
+        return true;
+    const auto certificate = fileText(config->tlsCertificate);
+    const auto key = fileText(config->tlsKey);
+    if (!certificate || !key) {
+        if (error)
+            *error = "cannot read the TLS certificate or key";
+        stop();
+        return false;
+    }
+    const TlsPem pem{*certificate, *key};
+    Routes secureRoutes;
+    addRoutes(secureRoutes, true);
+    secure_ = std::make_unique<HttpServer>(std::move(secureRoutes), *lanes_, *guard_, limits_);
+    if (!secure_->start(*config->httpsListen, &pem, error)) {
+        stop();
+        return false;
+    }
+    httpsPort_ = secure_->port();
     return true;
 }
 
-bool ReportService::open(Listening& l, std::unique_ptr<httplib::Server> server, bool teachers,
-                         const ListenAddress& at, int* port, std::string* error) {
-    if (!server->is_valid()) {
-        if (error)
-            *error = "cannot use the TLS certificate or key";
-        return false;
-    }
-    addRoutes(*server, teachers);
-    int listening = -1;
-    server->set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
-        listening = sock;
-    });
-    *port = at.port == 0 ? server->bind_to_any_port(at.host)
-                         : (server->bind_to_port(at.host, at.port) ? at.port : -1);
-    server->set_socket_options(httplib::default_socket_options);
-    // The library listens with a backlog of 5; a school's pupils connect many at once.
-    if (*port > 0 && listening >= 0)
-        ::listen(listening, kBacklog);
-    if (*port <= 0) {
-        if (error)
-            *error = "cannot listen on " + at.host + ":" + std::to_string(at.port);
-        return false;
-    }
-    httplib::Server* raw = server.get();
-    l.server = std::move(server);
-    l.thread = std::thread([raw] { raw->listen_after_bind(); });
-    return true;
-}
-
+// No new connections, every request taken answered, then the listeners closed.
 void ReportService::stop() {
-    for (Listening* l : {&plain_, &secure_}) {
-        if (l->server)
-            l->server->stop();
-        if (l->thread.joinable())
-            l->thread.join();
-        l->server.reset();
-    }
+    for (HttpServer* s : {plain_.get(), secure_.get()})
+        if (s)
+            s->quiesce();
+    if (lanes_)
+        lanes_->stop();
+    for (HttpServer* s : {plain_.get(), secure_.get()})
+        if (s)
+            s->finishAnswers(std::chrono::seconds(2));
+    plain_.reset();
+    secure_.reset();
+    lanes_.reset();
+    guard_.reset();
 }
 
 bool ReportService::authorized(const httplib::Request& req) {
@@ -133,56 +174,55 @@ bool ReportService::authorized(const httplib::Request& req) {
     if (!token.empty() && db_.sessionValid(tokenHash(token), now()))
         return true;
     const std::string auth = req.get_header_value("Authorization");
-    if (auth.rfind("Bearer ", 0) != 0)
-        return false;
-    bool ok = false;
-    for (const std::string& hash : config_.teacherSecretHashes)
-        ok = verifySecret(auth.substr(7), hash) || ok;
-    return ok;
+    return auth.rfind("Bearer ", 0) == 0 && TeacherLogins::tokenValid(auth.substr(7), *config());
 }
 
-void ReportService::addRoutes(httplib::Server& server, bool teachers) {
-    // A kept-alive connection holds its thread, so there are threads for many clients at once;
-    // an idle one is let go soon, so stopping never waits long.
-    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(100);
-    server.set_tcp_nodelay(true);  // an answer's header and body go out without waiting
-    server.set_payload_max_length(kMaxBody);
-    server.set_read_timeout(10);
-    server.set_write_timeout(10);
-
-    server.Post("/sendkarnameh.php", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string why = refusal(req);
-        if (!why.empty())
-            return answerForm(res, 400, "result=error&" + why);
-        const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
-                                req.get_param_value("grade1"), req.remote_addr};
-        if (!db_.add(card))
-            return answerForm(res, 503, "result=error&reason=storage");
-        answerForm(res, 200, "result=ok");
-    });
+void ReportService::addRoutes(Routes& server, bool teachers) {
+    server.Post(
+        "/sendkarnameh.php",
+        [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string why = refusal(req);
+            if (!why.empty())
+                return answerForm(res, 400, "result=error&" + why);
+            const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
+                                    req.get_param_value("grade1"), req.remote_addr};
+            if (!db_.add(card))
+                return answerForm(res, 503, "result=error&reason=storage");
+            answerForm(res, 200, "result=ok");
+        },
+        Lane::Cards);
     if (!teachers)
         return;
 
-    const bool secure = config_.https();
-    server.Post("/teachers/login", [this, secure](const httplib::Request& req,
-                                                  httplib::Response& res) {
-        const std::string secret = req.get_param_value("password");
-        bool ok = false;
-        for (const std::string& hash : config_.teacherSecretHashes)
-            ok = verifySecret(secret, hash) || ok;
-        if (!ok)
-            return privatePage(res, 401, loginPage("رمز درست نیست."));
-        const std::string token = newSessionToken();
-        const int seconds = config_.sessionHours * 3600;
-        if (!db_.addSession(tokenHash(token), now() + seconds))
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        res.set_header("Set-Cookie", std::string(kCookie) + "=" + token +
-                                         "; Path=/teachers; HttpOnly; SameSite=Strict; Max-Age=" +
-                                         std::to_string(seconds) + (secure ? "; Secure" : ""));
-        res.set_redirect("/teachers", 303);
-    });
+    const bool secure = config()->https();
+    server.Post(
+        "/teachers/login",
+        [this, secure](const httplib::Request& req, httplib::Response& res) {
+            const auto config = this->config();
+            const LoginOutcome outcome = logins_.login(req.remote_addr, req.body, *config);
+            switch (outcome.kind) {
+                case LoginOutcome::Kind::Locked:
+                    res.set_header("Retry-After", std::to_string(outcome.retryAfter));
+                    return privatePage(
+                        res, 429,
+                        loginPage("تلاش‌های نادرست زیاد بود؛ " +
+                                  persianDigits(std::to_string(outcome.retryAfter)) +
+                                  " ثانیهٔ دیگر دوباره امتحان کنید."));
+                case LoginOutcome::Kind::Wrong:
+                    return privatePage(res, 401, loginPage("رمز درست نیست."));
+                case LoginOutcome::Kind::Storage:
+                    return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
+                case LoginOutcome::Kind::Opened:
+                    break;
+            }
+            const int seconds = config->sessionHours * 3600;
+            res.set_header("Set-Cookie",
+                           std::string(kCookie) + "=" + outcome.token +
+                               "; Path=/teachers; HttpOnly; SameSite=Strict; Max-Age=" +
+                               std::to_string(seconds) + (secure ? "; Secure" : ""));
+            res.set_redirect("/teachers", 303);
+        },
+        Lane::Logins);
     server.Post("/teachers/logout", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string token = sessionToken(req);
         if (!token.empty())
@@ -193,19 +233,16 @@ void ReportService::addRoutes(httplib::Server& server, bool teachers) {
     server.Get("/teachers", [this](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req))
             return privatePage(res, 401, loginPage(""));
-        const auto latest = db_.latestCards();
-        if (!latest)
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        privatePage(res, 200, overviewPage(*latest));
+        const PageAnswer answer =
+            overviewAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        privatePage(res, answer.status, answer.html);
     });
     server.Get("/teachers/learner", [this](const httplib::Request& req, httplib::Response& res) {
         if (!authorized(req))
             return privatePage(res, 401, loginPage(""));
-        const std::string id = req.get_param_value("id");
-        const auto history = db_.history(id);
-        if (!history)
-            return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
-        privatePage(res, 200, learnerPage(id, *history));
+        const PageAnswer answer =
+            learnerAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        privatePage(res, answer.status, answer.html);
     });
     server.Get(
         "/teachers/report-cards.csv", [this](const httplib::Request& req, httplib::Response& res) {

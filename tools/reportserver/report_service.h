@@ -1,29 +1,31 @@
 #pragma once
 // The report service: pupils' report cards in, teachers' pages out.
-//   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 64 KiB); stored
+//   POST /sendkarnameh.php        id1, kar1, grade1 (URL-encoded form, at most 8 KiB); stored
 //                                 as one row and answered "result=ok", or 400 and not stored
-//                                 when a field is missing or kar1 is not 71 whole numbers 0..4
-//   GET  /teachers                   the newest report card of every learner
+//                                 when a field is missing, id1 or grade1 is not 1 to 32 ASCII
+//                                 letters and digits, or kar1 is not 71 whole numbers 0..4
+//   GET  /teachers                   learners with their newest cards (teachers_answers.h)
 //   GET  /teachers/learner?id=ID     one learner's history
 //   GET  /teachers/report-cards.csv  every stored card
 //   POST /teachers/login, /teachers/logout
 // The teachers' pages need a teacher's session cookie (from the login form) or the header
-// "Authorization: Bearer SECRET" with a secret the configuration holds a hash of.
+// "Authorization: Bearer TOKEN" with a token the configuration holds the SHA-256 of.
 // With https configured, the teachers' pages are served only on the https listener; report
 // cards are taken on both. No state lives in the process: several may share one database.
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
-#include "devserver/http.h"
+#include "http_server.h"
 #include "report_database.h"
 #include "service_config.h"
+#include "teacher_login.h"
 
 namespace miraty::reportserver {
 
 class ReportService {
   public:
-    ReportService(ReportDatabase& database, ServiceConfig config);
+    ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits = {});
     ~ReportService();
     ReportService(const ReportService&) = delete;
     ReportService& operator=(const ReportService&) = delete;
@@ -32,22 +34,26 @@ class ReportService {
     // false with a reason in *error.
     bool start(const ListenAddress& listen, std::string* error);
     void stop();
+    // Takes the teachers' passwords and tokens and the session length of config for the
+    // requests that come from now on (the listeners stay as they are). When a password line
+    // is gone or changed, every teacher's session ends.
+    void reload(ServiceConfig config);
     int port() const { return port_; }
     int httpsPort() const { return httpsPort_; }
 
   private:
-    struct Listening {
-        std::unique_ptr<httplib::Server> server;
-        std::thread thread;
-    };
-    bool open(Listening& l, std::unique_ptr<httplib::Server> server, bool teachers,
-              const ListenAddress& at, int* port, std::string* error);
-    void addRoutes(httplib::Server& server, bool teachers);
+    void addRoutes(Routes& server, bool teachers);
     bool authorized(const httplib::Request& req);
+    std::shared_ptr<const ServiceConfig> config() const;
 
     ReportDatabase& db_;
-    ServiceConfig config_;
-    Listening plain_, secure_;
+    mutable std::mutex configMutex_;
+    std::shared_ptr<const ServiceConfig> config_;
+    TeacherLogins logins_;
+    HttpLimits limits_;
+    std::unique_ptr<Lanes> lanes_;
+    std::unique_ptr<ConnectionGuard> guard_;
+    std::unique_ptr<HttpServer> plain_, secure_;
     int port_ = 0, httpsPort_ = 0;
 };
 

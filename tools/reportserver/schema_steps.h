@@ -12,7 +12,7 @@ struct SchemaStep {
     const char* postgres;
 };
 
-inline constexpr std::array<SchemaStep, 2> kSchemaSteps = {{
+inline constexpr std::array<SchemaStep, 3> kSchemaSteps = {{
     {1,
      "CREATE TABLE report_cards ("
      " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -32,6 +32,13 @@ inline constexpr std::array<SchemaStep, 2> kSchemaSteps = {{
      "CREATE INDEX report_cards_by_learner ON report_cards (learner_id, seq);"},
     {2, "CREATE TABLE teacher_sessions (token_hash TEXT PRIMARY KEY, expires INTEGER NOT NULL);",
      "CREATE TABLE teacher_sessions (token_hash text PRIMARY KEY, expires bigint NOT NULL);"},
+    {3,
+     "CREATE TABLE roster (learner_id TEXT PRIMARY KEY, name TEXT NOT NULL,"
+     " class_name TEXT NOT NULL);"
+     "CREATE INDEX roster_by_class ON roster (class_name);",
+     "CREATE TABLE roster (learner_id text PRIMARY KEY, name text NOT NULL,"
+     " class_name text NOT NULL);"
+     "CREATE INDEX roster_by_class ON roster (class_name);"},
 }};
 
 inline constexpr int kSchemaVersion = kSchemaSteps.back().version;

@@ -15,7 +15,31 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+// "NAME VALUE" or "VALUE" (the default account); nullopt when the name is not one.
+std::optional<TeacherSecret> accountAndValue(const std::string& value) {
+    const std::size_t blank = value.find_first_of(" \t");
+    if (blank == std::string::npos)
+        return TeacherSecret{kDefaultAccount, value};
+    TeacherSecret secret{value.substr(0, blank), trimmed(value.substr(blank + 1))};
+    if (!isAccountName(secret.account))
+        return std::nullopt;
+    return secret;
+}
+
+bool isTokenHash(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }  // namespace
+
+bool isAccountName(const std::string& text) {
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (unsigned char c : text)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
 
 std::optional<ListenAddress> parseListenAddress(const std::string& text) {
     const std::size_t colon = text.rfind(':');
@@ -54,13 +78,17 @@ std::optional<ServiceConfig> readServiceConfig(const std::string& path, std::str
             return fail(where + "not \"key = value\"");
         const std::string key = trimmed(line.substr(0, eq));
         const std::string value = trimmed(line.substr(eq + 1));
-        if (key == "teacher_password") {
-            // Never echoed: it might be a password someone wrote in the clear.
-            if (!isSecretHash(value))
-                return fail(where +
-                            "teacher_password must be a hash made by miraty-report-server "
-                            "--hash-password, not the password itself");
-            config.teacherSecretHashes.push_back(value);
+        if (key == "teacher_password" || key == "teacher_token") {
+            // Never echoed: it might be a password or token someone wrote in the clear.
+            const bool password = key == "teacher_password";
+            const auto secret = accountAndValue(value);
+            if (!secret || !(password ? isSecretHash(secret->hash) : isTokenHash(secret->hash)))
+                return fail(where + key + " must be [ACCOUNT] and " +
+                            (password ? "a hash made by miraty-report-server --hash-password, "
+                                        "not the password itself"
+                                      : "the SHA-256 made by miraty-report-server --new-token, "
+                                        "not the token itself"));
+            (password ? config.teacherPasswords : config.teacherTokens).push_back(*secret);
         } else if (key == "https_listen") {
             config.httpsListen = parseListenAddress(value);
             if (!config.httpsListen)

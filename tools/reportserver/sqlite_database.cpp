@@ -2,11 +2,14 @@
 // commit flushed before its posts are answered, posts arriving together committed together.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "overview_sql.h"
 #include "report_database.h"
 #include "schema_steps.h"
 
@@ -14,6 +17,13 @@ namespace miraty::reportserver {
 namespace {
 
 constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_values, sender";
+constexpr SqlDialect kDialect{'?', "received", ""};
+// The report service's mark in the file's header (PRAGMA application_id): "MRep".
+constexpr std::int64_t kApplicationId = 0x4d526570;
+// The tables a report database made before the mark held; a schema step that adds a table
+// adds it here too.
+constexpr const char* kOwnTables[] = {"schema_steps", "report_cards", "teacher_sessions", "roster",
+                                      "sqlite_sequence"};
 
 class Statement {
   public:
@@ -40,6 +50,7 @@ class Statement {
         return v ? reinterpret_cast<const char*>(v) : "";
     }
     std::int64_t number(int column) { return sqlite3_column_int64(st_, column); }
+    bool null(int column) { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
 
   private:
     sqlite3_stmt* st_ = nullptr;
@@ -49,7 +60,15 @@ class Statement {
 class SqliteDatabase : public ReportDatabase {
   public:
     explicit SqliteDatabase(sqlite3* db) : db_(db) {}
-    ~SqliteDatabase() override { sqlite3_close(db_); }
+    ~SqliteDatabase() override {
+        sqlite3_close(reader_);
+        sqlite3_close(db_);
+    }
+
+    // Reads go through a connection of their own: in write-ahead-log mode a read never waits
+    // for a commit nor a commit for a read, so a teacher's page over many learners does not
+    // hold up the pupils' posts.
+    void setReader(sqlite3* reader) { reader_ = reader; }
 
     // Cards that arrive while a commit is under way wait for the next one, which then takes
     // them all in one transaction (one flush for many posts). Each caller returns once its
@@ -79,19 +98,88 @@ class SqliteDatabase : public ReportDatabase {
         return pending->ok;
     }
 
-    std::optional<std::vector<StoredCard>> latestCards() override {
-        return cards(std::string("SELECT ") + kCardColumns +
-                         " FROM report_cards WHERE seq IN"
-                         " (SELECT max(seq) FROM report_cards GROUP BY learner_id)"
-                         " ORDER BY learner_id LIMIT ?1",
-                     [](Statement& st) { st.bind(std::int64_t{kMaxLearnersShown}); });
+    std::optional<OverviewResult> overview(const OverviewQuery& query) override {
+        std::lock_guard lock(readerMutex_);
+        OverviewResult result;
+        const std::string pattern = likePattern(query.search);
+        Statement page(reader_, overviewPageSql(kDialect, query));
+        page.bind(query.className).bind(pattern).bind(std::int64_t{query.limit}).bind(query.offset);
+        int rc;
+        while ((rc = page.step()) == SQLITE_ROW) {
+            OverviewRow row{{page.text(0), page.text(1), page.text(2)}, std::nullopt};
+            if (!page.null(3))
+                row.latest = StoredCard{page.number(3), page.text(0), page.text(4),
+                                        page.text(6),   page.text(5), page.text(7)};
+            result.total = page.number(8);
+            result.rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        if (result.rows.empty()) {
+            Statement count(reader_, overviewCountSql(kDialect));
+            if (count.bind(query.className).bind(pattern).step() != SQLITE_ROW)
+                return std::nullopt;
+            result.total = count.number(0);
+        }
+        Statement classes(reader_, "SELECT DISTINCT class_name FROM roster ORDER BY class_name");
+        while ((rc = classes.step()) == SQLITE_ROW)
+            result.classes.push_back(classes.text(0));
+        if (rc != SQLITE_DONE)
+            return std::nullopt;
+        return result;
     }
 
-    std::optional<std::vector<StoredCard>> history(const std::string& learnerId) override {
-        return cards(std::string("SELECT * FROM (SELECT ") + kCardColumns +
-                         " FROM report_cards WHERE learner_id = ?1 ORDER BY seq DESC"
-                         " LIMIT ?2) ORDER BY seq",
-                     [&](Statement& st) { st.bind(learnerId).bind(std::int64_t{kMaxHistory}); });
+    std::optional<HistoryResult> history(const std::string& learnerId, std::int64_t offset,
+                                         int limit) override {
+        HistoryResult result{{learnerId, "", ""}, 0, {}};
+        {
+            std::lock_guard lock(readerMutex_);
+            Statement count(reader_, "SELECT count(*) FROM report_cards WHERE learner_id = ?1");
+            if (count.bind(learnerId).step() != SQLITE_ROW)
+                return std::nullopt;
+            result.total = count.number(0);
+            Statement entry(reader_, "SELECT name, class_name FROM roster WHERE learner_id = ?1");
+            const int rc = entry.bind(learnerId).step();
+            if (rc == SQLITE_ROW)
+                result.learner = {learnerId, entry.text(0), entry.text(1)};
+            else if (rc != SQLITE_DONE)
+                return std::nullopt;
+        }
+        auto cardsOf = cards(
+            std::string("SELECT * FROM (SELECT ") + kCardColumns +
+                " FROM report_cards WHERE learner_id = ?1 ORDER BY seq DESC"
+                " LIMIT ?2 OFFSET ?3) ORDER BY seq",
+            [&](Statement& st) { st.bind(learnerId).bind(std::int64_t{limit}).bind(offset); });
+        if (!cardsOf)
+            return std::nullopt;
+        result.cards = std::move(*cardsOf);
+        return result;
+    }
+
+    bool replaceRoster(const std::vector<RosterEntry>& roster, std::string* error) override {
+        std::lock_guard lock(mutex_);
+        if (!exec("BEGIN IMMEDIATE"))
+            return fail(error);
+        if (!exec("DELETE FROM roster")) {
+            fail(error);
+            exec("ROLLBACK");
+            return false;
+        }
+        for (const RosterEntry& entry : roster) {
+            Statement st(db_,
+                         "INSERT INTO roster (learner_id, name, class_name) VALUES (?1, ?2, ?3)");
+            if (st.bind(entry.learnerId).bind(entry.name).bind(entry.className).step() !=
+                SQLITE_DONE) {
+                fail(error);
+                exec("ROLLBACK");
+                return false;
+            }
+        }
+        if (exec("COMMIT"))
+            return true;
+        fail(error);
+        exec("ROLLBACK");
+        return false;
     }
 
     std::optional<std::vector<StoredCard>> cardsAfter(std::int64_t after, int limit) override {
@@ -118,6 +206,11 @@ class SqliteDatabase : public ReportDatabase {
         std::lock_guard lock(mutex_);
         Statement st(db_, "DELETE FROM teacher_sessions WHERE token_hash = ?1");
         st.bind(tokenHash).step();
+    }
+
+    void removeAllSessions() override {
+        std::lock_guard lock(mutex_);
+        exec("DELETE FROM teacher_sessions");
     }
 
     int schemaVersion() override {
@@ -171,8 +264,8 @@ class SqliteDatabase : public ReportDatabase {
     // Runs a query of kCardColumns with the parameters bind() gives it.
     std::optional<std::vector<StoredCard>> cards(const std::string& sql,
                                                  const std::function<void(Statement&)>& bind) {
-        std::lock_guard lock(mutex_);
-        Statement st(db_, sql);
+        std::lock_guard lock(readerMutex_);
+        Statement st(reader_, sql);
         if (!st.ok())
             return std::nullopt;
         bind(st);
@@ -210,19 +303,57 @@ class SqliteDatabase : public ReportDatabase {
                 return false;
             }
         }
-        if (exec("COMMIT"))
+        if (exec("COMMIT")) {
+            commits_.add(batch.size());
             return true;
+        }
         exec("ROLLBACK");
         return false;
     }
 
-    std::mutex mutex_;  // the connection
+    std::mutex mutex_;  // the connection that writes
     sqlite3* db_;
+    std::mutex readerMutex_;  // the connection that reads cards and the roster
+    sqlite3* reader_ = nullptr;
     std::mutex queueMutex_;  // the cards waiting for a commit
     std::condition_variable committed_;
     std::vector<std::shared_ptr<Pending>> queue_;
     bool committing_ = false;
 };
+
+std::int64_t pragmaNumber(sqlite3* db, const char* sql) {
+    Statement st(db, sql);
+    return st.step() == SQLITE_ROW ? st.number(0) : -1;
+}
+
+// Why the file is some other program's and must be left alone, or "" when it is ours or new
+// (then marked ours). A file without the mark is ours only when it holds nothing but our
+// tables: a pupil's database or any other program's file is never written to.
+std::string claimFile(sqlite3* db) {
+    const std::int64_t id = pragmaNumber(db, "PRAGMA application_id");
+    if (id < 0)
+        return sqlite3_errmsg(db);
+    if (id == kApplicationId)
+        return "";
+    if (id != 0) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "0x%08llx", static_cast<unsigned long long>(id));
+        return std::string("belongs to another program (application_id ") + hex + ")";
+    }
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::string others;
+    while (tables.step() == SQLITE_ROW) {
+        const std::string name = tables.text(0);
+        if (std::find(std::begin(kOwnTables), std::end(kOwnTables), name) == std::end(kOwnTables))
+            others += (others.empty() ? "" : ", ") + name;
+    }
+    if (!others.empty())
+        return "is not a report database (it has other tables: " + others + ")";
+    const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
+    if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(db);
+    return "";
+}
 
 }  // namespace
 
@@ -236,6 +367,12 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    if (const std::string why = claimFile(db); !why.empty()) {
+        if (error)
+            *error = path + " " + why + "; give the report service a file of its own";
+        sqlite3_close(db);
+        return nullptr;
+    }
     sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL", nullptr, nullptr,
                  nullptr);
     auto database = std::make_unique<SqliteDatabase>(db);
@@ -245,6 +382,16 @@ std::unique_ptr<ReportDatabase> openSqliteDatabase(const std::string& path, std:
             *error = path + ": cannot bring the schema up to date: " + why;
         return nullptr;
     }
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = "cannot open " + path +
+                     " to read: " + (reader ? sqlite3_errmsg(reader) : "out of memory");
+        sqlite3_close(reader);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(reader, 5000);
+    database->setReader(reader);
     return database;
 }
 

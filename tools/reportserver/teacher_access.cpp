@@ -109,6 +109,10 @@ std::string newSessionToken() {
     return hex(randomBytes(32));
 }
 
+bool sameDigest(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string tokenHash(const std::string& token) {
     Bytes digest(SHA256_DIGEST_LENGTH);
     SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());

@@ -1,9 +1,12 @@
 #pragma once
 // The teachers' pages (UTF-8 HTML, right to left, Persian digits) and the CSV export of the
-// stored report cards.
-//   overview: the newest report card of every learner, a mean per subject
-//   learner:  one learner's history; per subject each lesson's grade word on every card and a
-//             small chart of the subject's mean across the cards
+// stored report cards. Ids, names and classes are shown isolated from their neighbours, with
+// any character that could reorder or hide others made visible (shown_text.h).
+//   overview: a page of learners with name, class and the newest report card, a mean per
+//             subject over the lessons done with their count; filter, search, sort, pages
+//   learner:  a page of one learner's cards; per subject each lesson's grade word on every
+//             card and a small chart of the subject's mean across the cards
+// Both read at a phone's width and print one learner to a sheet, in colour, without buttons.
 #include <string>
 #include <vector>
 
@@ -22,8 +25,24 @@ std::string persianDigits(const std::string& text);
 std::string shownTimeText(const std::string& received, const char* between);
 
 std::string loginPage(const std::string& message);
-std::string overviewPage(const std::vector<StoredCard>& latest);
-std::string learnerPage(const std::string& learnerId, const std::vector<StoredCard>& history);
+// A subject's lessons on one card: done are those with a grade (1 to 4), mean is over them.
+struct SubjectResult {
+    int done = 0;
+    int lessons = 0;
+    double mean = 0;
+};
+SubjectResult subjectResult(const std::vector<int>& values, std::size_t first, std::size_t count);
+// "۴٫۰ (۱ از ۲۲)", or "— (۰ از ۲۲)" with no lesson done.
+std::string subjectText(const SubjectResult& result);
+
+// Learners on one overview page, cards on one page of a learner's history.
+constexpr int kLearnersPerPage = 50;
+constexpr int kCardsPerPage = 24;
+
+std::string overviewPage(const OverviewResult& result, const OverviewQuery& query);
+// page counts from 1 (the newest cards).
+std::string learnerPage(const std::string& learnerId, const HistoryResult& history,
+                        std::int64_t page);
 
 // The export: a header line, then one line per card (CRLF line ends).
 std::string csvHeader();

@@ -19,6 +19,10 @@ std::string tileCaption(const catalogue::Subject& subject) {
     return subject.planet == 8 ? "قصه" : "درس";
 }
 
+// White numbers and captions on a tile's face stand out at least this much (WCAG AA for text
+// of any size, with a little to spare).
+constexpr double kTextContrast = 5;
+
 void writeTile(std::ostringstream& out, const Tile& tile, const Cell& cell) {
     const std::string geometry = "        x: " + num(cell.x) + "\n        y: " + num(cell.y) +
                                  "\n        width: " + num(cell.width) +
@@ -27,7 +31,8 @@ void writeTile(std::ostringstream& out, const Tile& tile, const Cell& cell) {
         << "        objectName: " << quoted(tile.lesson->hubButton) << "\n"
         << geometry << "        number: " << quoted(persianDigits(tile.number)) << "\n"
         << "        caption: " << quoted(tile.caption) << "\n"
-        << "        color: " << quoted(tile.color) << "\n    }\n";
+        << "        color: " << quoted(darkenedForWhiteText(tile.color, kTextContrast))
+        << "\n    }\n";
     out << "    DownloadMarker {\n"
         << "        objectName: " << quoted(tile.lesson->downloadMarker()) << "\n"
         << "        visible: false\n"

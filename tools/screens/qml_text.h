@@ -17,4 +17,10 @@ std::string num(double value);
 std::string planetColor(int planet);
 std::string planetTint(int planet);
 
+// Contrast ratio of two "#rrggbb" colours, from their relative luminance (1 to 21).
+double contrastRatio(const std::string& a, const std::string& b);
+// The colour ("#rrggbb"), darkened as far as needed for white text on it to have at least
+// the given contrast ratio.
+std::string darkenedForWhiteText(const std::string& color, double ratio);
+
 }  // namespace miraty::screens

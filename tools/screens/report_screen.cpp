@@ -12,7 +12,9 @@ namespace {
 constexpr double kListX = 40;
 constexpr double kListY = 196;
 constexpr double kListWidth = 1200;
-constexpr double kVisibleHeight = 720 - kListY - 8;
+constexpr double kListBottom = 712;
+constexpr double kVisibleHeight = kListBottom - kListY;
+constexpr double kFadeHeight = 36;
 // left edges of the slots a..d inside a row (the header's columns minus the list's x)
 constexpr std::array<double, 4> kSlotX = {720, 500, 280, 60};
 constexpr std::array<const char*, 4> kSlotNames = {"a", "b", "c", "d"};
@@ -52,6 +54,18 @@ void writeRow(std::ostringstream& out, const catalogue::ReportRow& row, double y
     out << "        }\n";
 }
 
+// Rows that scroll out of view at the bottom fade into the page: there is more below.
+void writeFade(std::ostringstream& out, const std::string& tint) {
+    out << "    Rectangle {\n        x: " << num(kListX) << "\n"
+        << "        y: " << num(kListBottom - kFadeHeight) << "\n"
+        << "        width: " << num(kListWidth) << "\n        height: " << num(kFadeHeight)
+        << "\n        gradient: Gradient {\n"
+        << "            GradientStop { position: 0; color: " << quoted("#00" + tint.substr(1))
+        << " }\n"
+        << "            GradientStop { position: 1; color: " << quoted(tint) << " }\n"
+        << "        }\n    }\n";
+}
+
 }  // namespace
 
 std::string reportScreen(const catalogue::Subject& subject,
@@ -73,17 +87,25 @@ std::string reportScreen(const catalogue::Subject& subject,
         << "            GradientStop { position: 0; color: \"#ffffff\" }\n"
         << "            GradientStop { position: 1; color: " << quoted(planetTint(subject.planet))
         << " }\n        }\n    }\n"
+        // the list shows in a window from below the header down to kListBottom, above the
+        // stage's edge whatever the screen's shape; only there can it be touched
+        << "    Item {\n        y: " << num(kListY) << "\n        width: 1280\n"
+        << "        height: " << num(kVisibleHeight) << "\n        clip: true\n"
         << "    Item {\n        objectName: \"kar\"\n"
-        << "        x: " << num(kListX) << "\n        y: " << num(kListY) << "\n"
+        << "        x: " << num(kListX) << "\n        y: 0\n"
         << "        width: " << num(kListWidth) << "\n"
         << "        height: " << num(listHeight) << "\n";
     for (std::size_t i = 0; i < report.rows.size(); ++i)
         writeRow(out, report.rows[i], i * rowHeight, rowHeight, color);
-    out << "    }\n"
-        << "    ReportHeader {\n"
+    out << "    }\n    }\n";
+    if (report.scrollRange > 0)
+        writeFade(out, planetTint(subject.planet));
+    out << "    ReportHeader {\n"
         << "        title: " << quoted("کارنامهٔ " + subject.persianName) << "\n"
         << "        color: " << quoted(color) << "\n"
-        << "        tint: " << quoted(planetTint(subject.planet)) << "\n    }\n}\n";
+        << "        tint: " << quoted(planetTint(subject.planet)) << "\n    }\n"
+        << "    BackButton {\n        objectName: \"back\"\n        x: 1280 - 24 - width\n"
+        << "        y: 18\n        accent: " << quoted(color) << "\n    }\n}\n";
     return out.str();
 }
 

@@ -10,6 +10,8 @@ Item {
     width: 84
     height: 84
 
+    HitArea {}
+
     Rectangle {
         anchors.fill: parent
         radius: width / 2

@@ -10,6 +10,8 @@ Item {
     width: 200
     height: 72
 
+    HitArea {}
+
     Rectangle {
         anchors.fill: parent
         anchors.topMargin: 5

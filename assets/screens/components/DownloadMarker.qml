@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Shapes
 
-// "Not downloaded yet": a light veil over its lesson button, which keeps the lesson number
-// readable, and a download badge (a cloud with a down arrow) in the tile's corner. Tapping
-// anywhere on the tile starts the download. Authored hidden; the hub shows it when the
-// lesson's content is missing.
+// "Not downloaded yet": a white outline inside its lesson button and a download badge (a
+// cloud with a down arrow) in the tile's lower left corner, beside the caption. It draws
+// nothing over the lesson number or the caption, which keep the button's own contrast.
+// Tapping anywhere on the tile starts the download. Authored hidden; the hub shows it when
+// the lesson's content is missing.
 Item {
     id: root
     property int frame: 1
@@ -14,17 +15,21 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 22
-        color: "#59203040"
+        anchors.margins: 5
+        anchors.bottomMargin: 11
+        radius: 18
+        color: "transparent"
+        border.color: "#d0ffffff"
+        border.width: 3
     }
     Rectangle {
         id: badge
-        width: Math.min(root.height * 0.4, 52)
+        // as wide as the corner beside the caption allows on the narrowest tiles
+        width: Math.min(root.height * 0.36, root.width * 0.24, 52)
         height: width
         radius: width / 2
-        // the top corner, clear of the number and the caption below it
-        x: 8
-        y: 8
+        x: 10
+        y: root.height - 6 - 10 - height
         color: "#ffffff"
         border.color: Qt.darker(root.accent, 1.2)
         border.width: 3

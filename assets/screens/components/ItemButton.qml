@@ -13,6 +13,8 @@ Item {
     width: 170
     height: 110
 
+    HitArea {}
+
     Rectangle {
         anchors.fill: parent
         anchors.topMargin: 5

@@ -10,6 +10,8 @@ Item {
     width: 150
     height: 70
 
+    HitArea {}
+
     Rectangle {
         anchors.fill: parent
         radius: height / 2

@@ -1,8 +1,9 @@
 import QtQuick
 
-// "Downloading": a light veil over its lesson button (the lesson number and caption stay
-// readable) with the bar `prog` following the transfer along its bottom edge, below the caption.
-// Authored hidden; the app shows it while the lesson's pack is on its way.
+// "Downloading": the bar `prog` following the transfer along its lesson button's bottom edge,
+// below the caption, on a dark trough. It draws nothing over the lesson number or the
+// caption, which keep the button's own contrast. Authored hidden; the app shows it while the
+// lesson's pack is on its way.
 Item {
     id: root
     property int frame: 1
@@ -11,16 +12,19 @@ Item {
     height: 120
 
     Rectangle {
-        anchors.fill: parent
-        radius: 22
+        x: 12
+        width: parent.width - 24
+        y: parent.height - 6 - height - 2
+        height: 12
+        radius: 6
         color: "#80203040"
     }
     ProgressBar {
         objectName: "prog"
         x: 16
         width: parent.width - 32
-        y: parent.height - 6 - height - 3
-        height: 10
+        y: parent.height - 6 - height - 4
+        height: 8
         color: root.accent
         trough: "#ffffff"
     }

@@ -71,6 +71,7 @@ Item {
         y: 20
         width: 78
         height: 78
+        HitArea {}
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -5,8 +5,10 @@ import "placement.js" as Placement
 
 // The player "loader". The app lays the lesson movie over this screen and then stacks the
 // control panel `panel_mc` and the standalone `back` above it. The panel slides: its top
-// strip (up/down toggle and back) stays in view at every height the app gives it, the seek
-// bar row shows when it is raised.
+// strip (up/down toggle and back) stays in view at every height the app gives it; its band
+// with the seek bar row shows only when it is raised all the way, so a lowered panel covers
+// the movie with nothing but its two buttons. Every control takes presses on at least 80 x 80
+// units (HitArea), reaching upwards where the stage's edge leaves no room below.
 Item {
     // colour of the bars beside the stage on screens of another shape
     readonly property color backdrop: "#121a36"
@@ -68,13 +70,17 @@ Item {
         y: 540.8
         width: 1280
         height: 180
+        // raised all the way, with the seek bar row in view (the app places it at 540.8)
+        readonly property bool raised: y + height <= 721
 
         Rectangle {
+            visible: parent.raised
             anchors.fill: parent
             anchors.topMargin: 20
             color: "#e61b2550"
         }
         Rectangle {
+            visible: parent.raised
             x: 0
             y: 20
             width: parent.width
@@ -91,6 +97,8 @@ Item {
             y: 0
             width: 120
             height: 50
+            // 80 high even at the lowest panel place (650.8), where 69 units are left below
+            HitArea { y: -12; height: 80 }
             Rectangle {
                 anchors.fill: parent
                 radius: 16
@@ -122,25 +130,30 @@ Item {
             width: 62
             height: 62
             accent: "#6c7ae0"
+            HitArea { x: -9; y: -14; width: 80; height: 80 }
         }
 
-        // pause and play
+        // pause and play, 80 apart: their hit areas meet half way
         Item {
             objectName: "ps_bt"
+            visible: parent.raised
             x: 40
             y: 96
             width: 64
             height: 64
+            HitArea {}
             Rectangle { anchors.fill: parent; radius: 32; color: "#ffffff" }
             Rectangle { x: 20; y: 18; width: 9; height: 28; radius: 3; color: "#1b2550" }
             Rectangle { x: 35; y: 18; width: 9; height: 28; radius: 3; color: "#1b2550" }
         }
         Item {
             objectName: "ply_bt"
+            visible: parent.raised
             x: 120
             y: 96
             width: 64
             height: 64
+            HitArea {}
             Rectangle { anchors.fill: parent; radius: 32; color: "#ffffff" }
             Shape {
                 anchors.fill: parent
@@ -156,13 +169,16 @@ Item {
             }
         }
 
-        // the seek bar: the knob `drag` slides from x = 0 to x = Placement.trackLength
+        // the seek bar: the knob `drag` slides from x = 0 to x = Placement.trackLength; a tap
+        // on the track puts the knob there
         Item {
             objectName: "prog_mc"
+            visible: parent.raised
             x: 250
             y: 110
             width: Placement.trackLength + 36
             height: 36
+            HitArea { x: -40; width: parent.width + 80 }
             Rectangle {
                 x: 18
                 y: 13
@@ -186,6 +202,7 @@ Item {
                 y: 0
                 width: 36
                 height: 36
+                HitArea {}
                 Rectangle {
                     anchors.fill: parent
                     radius: 18

@@ -1,38 +1,26 @@
 #include "platform/qt/http_transfer.h"
 
-#include <fcntl.h>
-#include <openssl/pem.h>
+#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include <openssl/x509_vfy.h>
-#include <openssl/x509v3.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <QUrl>
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-
-// cpp-httplib as Debian builds it: the TLS parts are compiled into the library, so the header
-// has to be seen with the same configuration.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#include <httplib.h>
 
 namespace miraty::platform::qt {
 namespace {
 
-// Redirects followed before the transfer fails (as many as Qt's network access allows).
-constexpr int kMaxRedirects = 50;
-// Bodies announced at least this long are digested on a thread of their own.
-constexpr std::int64_t kTrailingDigestFrom = 4 * 1024 * 1024;
 // Progress is told when the headers arrive, then once this many bytes have come or this long
 // has passed since it was last told, whichever is first (a slow transfer moves its bar with
 // each piece, a fast one does not flood the event thread).
 constexpr std::int64_t kProgressStep = 256 * 1024;
 constexpr std::chrono::milliseconds kProgressPause{10};
+
+bool isSuccess(int status) {
+    return status >= 200 && status <= 299;
+}
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -41,47 +29,49 @@ bool isRedirect(int status) {
 // The system's authorities as a folder of certificates named by their subject's hash, where
 // the one a chain needs is read when it is needed (rather than a bundle of them all, read and
 // decoded at every connection); empty when the system keeps none there.
-std::string systemAuthoritiesFolder() {
-    const char* fromEnvironment = std::getenv(X509_get_default_cert_dir_env());
-    std::string folder =
-        fromEnvironment && *fromEnvironment ? fromEnvironment : X509_get_default_cert_dir();
-    std::error_code ec;
-    return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+const std::string& systemAuthoritiesFolder() {
+    static const std::string folder = [] {
+        const char* fromEnvironment = std::getenv(X509_get_default_cert_dir_env());
+        std::string f =
+            fromEnvironment && *fromEnvironment ? fromEnvironment : X509_get_default_cert_dir();
+        std::error_code ec;
+        return std::filesystem::is_directory(f, ec) ? f : std::string();
+    }();
+    return folder;
 }
 
-// What went wrong with a request that brought no answer, or an answer cut short.
-std::string failureText(const httplib::ClientImpl& client, httplib::Error error,
-                        const std::string& host) {
-    switch (error) {
-        case httplib::Error::Connection:
-            return "cannot connect to " + host;
-        case httplib::Error::ConnectionTimeout:
-            return "no connection to " + host + " in time";
-        case httplib::Error::Read:
-            return "the connection broke off";
-        case httplib::Error::Write:
-            return "the request could not be sent";
-        case httplib::Error::SSLConnection:
-            return "the secure connection to " + host + " failed";
-        case httplib::Error::SSLServerVerification: {
-            const long verify =
-                static_cast<const httplib::SSLClient&>(client).get_openssl_verify_result();
-            return "the server's certificate is refused: " +
-                   std::string(verify != X509_V_OK ? X509_verify_cert_error_string(verify)
-                                                   : "it is not for " + host);
-        }
-        default:
-            return httplib::to_string(error);
+CURLcode addAuthorities(CURL*, void* sslContext, void* authorities) {
+    static_cast<const TrustedAuthorities*>(authorities)
+        ->addTo(SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext)));
+    return CURLE_OK;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+std::string hostOf(CURL* easy) {
+    char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    CURLU* parsed = curl_url();
+    std::string host = url ? url : "";
+    char* part = nullptr;
+    if (parsed && url && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
     }
-}
-
-std::string requestTarget(const QUrl& url) {
-    std::string target = url.path(QUrl::FullyEncoded).toStdString();
-    if (target.empty())
-        target = "/";
-    if (url.hasQuery())
-        target += "?" + url.query(QUrl::FullyEncoded).toStdString();
-    return target;
+    curl_url_cleanup(parsed);
+    return host;
 }
 
 }  // namespace
@@ -94,7 +84,7 @@ TrustedAuthorities::~TrustedAuthorities() {
         X509_free(certificate);
 }
 
-X509_STORE* TrustedAuthorities::newStore() const {
+void TrustedAuthorities::addTo(X509_STORE* store) const {
     std::call_once(decoded_, [this] {
         for (const std::string& der : der_) {
             const auto* p = reinterpret_cast<const unsigned char*>(der.data());
@@ -102,186 +92,205 @@ X509_STORE* TrustedAuthorities::newStore() const {
                 certificates_.push_back(certificate);
         }
     });
-    X509_STORE* store = X509_STORE_new();
     if (!store)
-        return nullptr;
+        return;
     for (X509* certificate : certificates_)
         X509_STORE_add_cert(store, certificate);  // a duplicate is refused, which is fine
-    return store;
 }
 
 HttpTransfer::HttpTransfer(TransferRequest request, Notify progressed, Notify ended)
     : request_(std::move(request)), progressed_(std::move(progressed)), ended_(std::move(ended)) {}
 
 HttpTransfer::~HttpTransfer() {
-    forgetSocket();
+    if (easy_)
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+}
+
+void HttpTransfer::setWake(std::function<void()> wake) {
+    std::lock_guard lock(wakeMutex_);
+    wake_ = std::move(wake);
 }
 
 void HttpTransfer::cancel() {
-    std::lock_guard lock(socketMutex_);
-    cancelled_.store(true);
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
+    if (cancelled_.exchange(true))
+        return;
+    std::lock_guard lock(wakeMutex_);
+    if (wake_)
+        wake_();
 }
 
-void HttpTransfer::watchSocket(int socket) {
-    std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0)
-        ::close(socket_);
-    socket_ = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    if (socket_ >= 0 && cancelled_.load())
-        ::shutdown(socket_, SHUT_RDWR);
-}
+void* HttpTransfer::open() {
+    if (easy_)
+        curl_easy_cleanup(static_cast<CURL*>(easy_));
+    curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+    easy_ = headerList_ = nullptr;
+    errorBuffer_[0] = '\0';
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        failWith("cannot start the transfer");
+        end();
+        return nullptr;
+    }
+    easy_ = easy;
+    const TransferLimits& limits = request_.limits;
+    const bool secure = lowerCase(request_.url.substr(0, 8)) == "https://";
+    curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Ending the app never waits for a name lookup still running.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    if (!systemAuthoritiesFolder().empty())
+        curl_easy_setopt(easy, CURLOPT_CAPATH, systemAuthoritiesFolder().c_str());
+    if (request_.authorities) {
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addAuthorities);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, request_.authorities.get());
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.silenceSeconds));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    if (request_.maxBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request_.maxBytes));
 
-void HttpTransfer::forgetSocket() {
-    std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0)
-        ::close(socket_);
-    socket_ = -1;
-}
-
-void HttpTransfer::run() {
-    std::string url = request_.url;
-    for (int hop = 0;; ++hop) {
-        bool redirected = false;
-        std::string next = request(url, redirected);
-        if (!redirected || !error_.empty() || cancelled())
-            break;
-        if (hop == kMaxRedirects) {
-            failWith("too many redirects");
-            break;
+    curl_slist* headers = curl_slist_append(nullptr, "Accept-Encoding: identity");
+    if (request_.method == Method::Post) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request_.body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request_.body.c_str());
+        headers = curl_slist_append(headers, ("Content-Type: " + request_.contentType).c_str());
+        headers = curl_slist_append(headers, "Expect:");  // the body goes with the request
+    } else if (request_.method == Method::Head) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    }
+    if (!request_.toFile.empty()) {
+        file_ = std::make_unique<BodyFile>(request_.toFile);
+        held_ = file_->held();
+        if (held_.offset > 0) {
+            headers = curl_slist_append(
+                headers, ("Range: bytes=" + std::to_string(held_.offset) + "-").c_str());
+            headers = curl_slist_append(headers, ("If-Range: " + held_.validator).c_str());
         }
-        url = std::move(next);
     }
-    if (error_.empty() && cancelled())
-        error_ = "cancelled";
-    if (error_.empty() && (status_ < 200 || status_ > 299))
-        error_ = "HTTP " + std::to_string(status_);
-    if (error_.empty() && announced_ >= 0 && received() != announced_)
-        error_ = "incomplete transfer: " + std::to_string(received()) + " of " +
-                 std::to_string(announced_) + " bytes";
-    if (!error_.empty())
-        trailing_.reset();  // the digest of a failed body is not wanted
-    if (error_.empty()) {
-        result_.sha256Hex = trailing_ ? trailing_->finish(bytes_.size()) : digest_.hex();
-        trailing_.reset();
-        if (result_.sha256Hex.empty())
-            error_ = "the digest of the transfer failed";
-    }
-    result_.ok = error_.empty();
-    if (result_.ok) {
-        result_.bytes = std::move(bytes_);
-    } else {
-        result_.error = error_;
-        result_.sha256Hex.clear();
-    }
-    Bytes().swap(bytes_);
-    if (ended_)
-        ended_();
+    headerList_ = headers;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    return easy;
 }
 
-std::string HttpTransfer::request(const std::string& address, bool& redirected) {
-    const QUrl url(QString::fromStdString(address));
-    const std::string scheme = url.scheme().toLower().toStdString();
-    const bool secure = scheme == "https";
-    if (!url.isValid() || (!secure && scheme != "http") || url.host().isEmpty()) {
-        failWith("not an http or https address: " + address);
-        return {};
-    }
-    const std::string host = url.host(QUrl::FullyEncoded).toStdString();
-    const int port = url.port(secure ? 443 : 80);
-    std::unique_ptr<httplib::ClientImpl> client;
-    if (secure) {
-        auto tls = std::make_unique<httplib::SSLClient>(host, port);
-        tls->enable_server_certificate_verification(true);
-        if (request_.authorities)
-            if (X509_STORE* store = request_.authorities->newStore())
-                SSL_CTX_set_cert_store(tls->ssl_context(), store);
-        // The name is checked by OpenSSL as part of the chain (the subject alternative names,
-        // the common name only where there are none), beside cpp-httplib's own looser check.
-        X509_VERIFY_PARAM* param = SSL_CTX_get0_param(tls->ssl_context());
-        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1)
-            X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
-        static const std::string systemFolder = systemAuthoritiesFolder();
-        if (!systemFolder.empty())
-            tls->set_ca_cert_path("", systemFolder);
-        client = std::move(tls);
-    } else {
-        client = std::make_unique<httplib::ClientImpl>(host, port);
-    }
-    client->set_connection_timeout(kSilenceLimitSeconds, 0);
-    client->set_read_timeout(kSilenceLimitSeconds, 0);
-    client->set_write_timeout(kSilenceLimitSeconds, 0);
-    // The request goes out at once, not held back until the handshake's last piece is
-    // acknowledged.
-    client->set_tcp_nodelay(true);
-    client->set_keep_alive(false);
-    client->set_follow_location(false);
-    client->set_url_encode(false);  // the target is percent-encoded already
-    client->set_socket_options([this](int socket) { watchSocket(socket); });
-
-    status_ = 0;
-    location_.clear();
-    const httplib::Headers headers = {{"Accept-Encoding", "identity"}};
-    const httplib::Result result = client->Get(
-        requestTarget(url), headers,
-        [this](const httplib::Response& response) {
-            std::int64_t announced = -1;
-            if (response.has_header("Content-Length")) {
-                try {
-                    announced = std::stoll(response.get_header_value("Content-Length"));
-                } catch (...) {
-                    announced = -1;
-                }
-            }
-            if (isRedirect(response.status))
-                location_ = response.get_header_value("Location");
-            return takeHeaders(response.status, announced);
-        },
-        [this](const char* data, std::size_t size) { return takePiece(data, size); });
-    forgetSocket();
-
-    if (!error_.empty() || cancelled())
-        return {};
-    if (!location_.empty()) {
-        const QUrl next = url.resolved(QUrl(QString::fromStdString(location_)));
-        if (secure && next.scheme().toLower() != "https") {
-            failWith("redirect from https to an insecure address refused");
-            return {};
-        }
-        redirected = true;
-        return next.toString(QUrl::FullyEncoded).toStdString();
-    }
-    // No answer, or a success answer cut short (other statuses fail in run()).
-    if (status_ == 0 || (status_ >= 200 && status_ <= 299 && !result))
-        failWith(failureText(*client, result.error(), host));
-    return {};
+std::size_t HttpTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    const std::size_t n = size * count;
+    return static_cast<HttpTransfer*>(self)->takeHeaderLine(data, n) ? n : 0;
 }
 
-// False stops the transfer before its body: a redirect, a failure status, or a body
-// announced larger than allowed.
-bool HttpTransfer::takeHeaders(int status, std::int64_t announced) {
-    status_ = status;
-    if (status < 200 || status > 299 || cancelled())
+std::size_t HttpTransfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
+    const std::size_t n = size * count;
+    return static_cast<HttpTransfer*>(self)->takePiece(data, n) ? n : 0;
+}
+
+// One header line of an answer (each redirect's too); false ends the transfer at once.
+bool HttpTransfer::takeHeaderLine(const char* data, std::size_t size) {
+    if (cancelled())
         return false;
-    announced_ = announced;
-    if (const std::string error = overflow(); !error.empty()) {
+    const std::string line(data, size);
+    if (line.rfind("HTTP/", 0) == 0) {  // a new answer begins
+        status_ = 0;
+        inBody_ = false;
+        announced_ = -1;
+        encoding_.clear();
+        etag_.clear();
+        lastModified_.clear();
+        contentRange_.clear();
+        headerBytes_ = 0;
+        const auto space = line.find(' ');
+        if (space != std::string::npos)
+            status_ = std::atoi(line.c_str() + space + 1);
+    }
+    headerBytes_ += size;
+    if (size > request_.limits.maxHeaderLine || headerBytes_ > request_.limits.maxHeaderBytes) {
+        failWith("the answer's headers are too large");
+        return false;
+    }
+    if (line == "\r\n" || line == "\n")
+        return takeHeaders();
+    const auto colon = line.find(':');
+    if (colon == std::string::npos)
+        return true;
+    const std::string name = lowerCase(line.substr(0, colon));
+    const std::string value = trimmed(line.substr(colon + 1));
+    if (name == "content-length") {
+        char* end = nullptr;
+        const long long length = std::strtoll(value.c_str(), &end, 10);
+        announced_ = end && *end == '\0' && !value.empty() && length >= 0 ? length : -1;
+    } else if (name == "content-encoding") {
+        encoding_ = lowerCase(value);
+    } else if (name == "etag") {
+        etag_ = value;
+    } else if (name == "last-modified") {
+        lastModified_ = value;
+    } else if (name == "content-range") {
+        contentRange_ = value;
+    }
+    return true;
+}
+
+// The headers of one answer are complete. A redirect goes on (libcurl follows it); another
+// answer outside 2xx ends a download here; a 2xx answer's body is checked before it comes.
+bool HttpTransfer::takeHeaders() {
+    if (status_ >= 100 && status_ < 200)
+        return true;  // an interim answer: the real one follows
+    if (!isSuccess(status_)) {
+        if (isRedirect(status_) || request_.method != Method::Get)
+            return true;
+        if (status_ == 416 && held_.offset > 0)
+            restart_ = true;  // the held bytes are not a beginning of the server's copy
+        failWith("HTTP " + std::to_string(status_));
+        return false;
+    }
+    if (!encoding_.empty() && encoding_ != "identity") {
+        failWith("the server sent the answer encoded as \"" + encoding_ +
+                 "\", which is not accepted");
+        return false;
+    }
+    inBody_ = true;
+    if (file_ && status_ == 206) {
+        if (!continuesHeld()) {
+            restart_ = true;
+            failWith("the server's copy changed since the transfer broke off");
+            return false;
+        }
+        if (!file_->continueAfter(held_)) {
+            failWith("cannot write " + request_.toFile);
+            return false;
+        }
+        received_.store(held_.offset);
+        announced_ = announced_ >= 0 ? held_.offset + announced_ : held_.length;
+    } else if (file_ && !file_->startAfresh(answerValidator(), announced_)) {
+        failWith("cannot write " + request_.toFile);
+        return false;
+    }
+    if (const std::string error = overflow(received()); !error.empty()) {
+        brokeRule_ = true;
         failWith(error);
         return false;
     }
-    // The whole announced body at once, so the buffer never grows by copying itself.
-    if (announced > 0) {
-        bytes_.reserve(static_cast<std::size_t>(announced));
-        // The buffer stays where it is now (it never holds more than announced), so the digest
-        // can follow the bytes on a thread of its own.
-        if (announced >= kTrailingDigestFrom && !trailing_) {
-            trailing_ = std::make_unique<TrailingDigest>(bytes_.data());
-            if (!trailing_->running())
-                trailing_.reset();
-        }
+    if (!file_ && announced_ > 0) {
+        // The whole announced body at once, so the buffer never grows by copying itself.
+        bytes_.reserve(static_cast<std::size_t>(announced_));
     }
-    total_.store(std::max<std::int64_t>(announced, 0));
+    total_.store(std::max<std::int64_t>(announced_, 0));
     notifyProgress(true);
     return true;
 }
@@ -289,20 +298,52 @@ bool HttpTransfer::takeHeaders(int status, std::int64_t announced) {
 bool HttpTransfer::takePiece(const char* data, std::size_t size) {
     if (cancelled())
         return false;
+    if (!inBody_) {
+        // The body of a redirect or of a failure answer of a probe or a post: not kept, but
+        // bounded like any other.
+        headerBytes_ += size;
+        if (request_.maxBytes > 0 && static_cast<std::int64_t>(headerBytes_) > request_.maxBytes) {
+            failWith("the answer is larger than " + std::to_string(request_.maxBytes) + " bytes");
+            return false;
+        }
+        return true;
+    }
     const std::int64_t now = received() + static_cast<std::int64_t>(size);
-    received_.store(now);
-    if (const std::string error = overflow(); !error.empty()) {
+    if (const std::string error = overflow(now); !error.empty()) {
+        brokeRule_ = true;
         failWith(error);
         return false;
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    bytes_.insert(bytes_.end(), bytes, bytes + size);
-    if (trailing_)
-        trailing_->filled(bytes_.size());
-    else
+    if (file_) {
+        if (!file_->write(data, size)) {
+            failWith("cannot write " + request_.toFile);
+            return false;
+        }
+    } else {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
         digest_.add(data, size);
+    }
+    received_.store(now);
     notifyProgress(false);
     return true;
+}
+
+// "bytes 1000-4999/5000" for the held offset and length, from the same copy: the validator the
+// answer names, if any, is the one held (the server honoured If-Range).
+bool HttpTransfer::continuesHeld() const {
+    if (held_.offset <= 0)
+        return false;
+    long long first = -1, last = -1, length = -1;
+    if (std::sscanf(contentRange_.c_str(), "bytes %lld-%lld/%lld", &first, &last, &length) != 3)
+        return false;
+    const std::string validator = answerValidator();
+    return first == held_.offset && length == held_.length && last == length - 1 &&
+           (validator.empty() || validator == held_.validator);
+}
+
+std::string HttpTransfer::answerValidator() const {
+    return !etag_.empty() ? etag_ : lastModified_;
 }
 
 void HttpTransfer::notifyProgress(bool force) {
@@ -318,14 +359,116 @@ void HttpTransfer::notifyProgress(bool force) {
         progressed_();
 }
 
-std::string HttpTransfer::overflow() const {
-    const std::int64_t got = received();
-    if (announced_ > request_.maxBytes || got > request_.maxBytes)
+std::string HttpTransfer::overflow(std::int64_t got) const {
+    if (request_.maxBytes > 0 && (announced_ > request_.maxBytes || got > request_.maxBytes))
         return "the transfer is larger than " + std::to_string(request_.maxBytes) + " bytes";
     if (announced_ >= 0 && got > announced_)
         return "the transfer brought more than the " + std::to_string(announced_) +
                " bytes it announced";
     return {};
+}
+
+// What went wrong with a transfer libcurl ended with this code, when no rule of ours ended it.
+std::string HttpTransfer::failureText(int code) const {
+    CURL* easy = static_cast<CURL*>(easy_);
+    const std::string host = hostOf(easy);
+    const std::string detail = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(CURLcode(code));
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    // libcurl's own bounds on the headers (a line over 100 KiB, all of them over 300 KiB) end
+    // the transfer before ours would.
+    if (lowerCase(detail).find("header") != std::string::npos &&
+        (lowerCase(detail).find("too large") != std::string::npos ||
+         lowerCase(detail).find("rejected") != std::string::npos))
+        return "the answer's headers are too large";
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "cannot find " + host;
+        case CURLE_COULDNT_CONNECT:
+            return "cannot connect to " + host;
+        case CURLE_OPERATION_TIMEDOUT:
+            return "the transfer from " + host + " was too slow: " + detail;
+        case CURLE_SSL_CONNECT_ERROR:
+            return "the secure connection to " + host + " failed: " + detail;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return "the server's certificate is refused: " + detail;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return redirects > 0 || status_ != 0
+                       ? "redirect from https to an insecure address refused"
+                       : "not an http or https address: " + request_.url;
+        case CURLE_URL_MALFORMAT:
+            return "not an http or https address: " + request_.url;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return "too many redirects";
+        case CURLE_FILESIZE_EXCEEDED:
+            return "the transfer is larger than " + std::to_string(request_.maxBytes) + " bytes";
+        case CURLE_OUT_OF_MEMORY:
+            return status_ != 0 && !inBody_ ? "the answer's headers are too large"
+                                            : "out of memory: " + detail;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return "the connection broke off: " + detail;
+        default:
+            return detail;
+    }
+}
+
+bool HttpTransfer::finished(int code) {
+    if (restart_ && !restarted_ && !cancelled()) {
+        // Once only: the file and its validator go, and the whole body is asked for.
+        restarted_ = true;
+        restart_ = false;
+        file_.reset();
+        BodyFile::remove(request_.toFile);
+        error_.clear();
+        status_ = 0;
+        inBody_ = false;
+        announced_ = -1;
+        received_.store(0);
+        total_.store(0);
+        return true;
+    }
+    if (cancelled())
+        failWith("cancelled");
+    if (code != CURLE_OK)
+        failWith(failureText(code));
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &status);
+    result_.status = static_cast<int>(status);
+    if (error_.empty() && !isSuccess(result_.status))
+        error_ = "HTTP " + std::to_string(result_.status);
+    if (error_.empty() && announced_ >= 0 && request_.method == Method::Get &&
+        received() != announced_)
+        error_ = "incomplete transfer: " + std::to_string(received()) + " of " +
+                 std::to_string(announced_) + " bytes";
+    if (error_.empty()) {
+        result_.sha256Hex = file_ ? file_->finish() : digest_.hex();
+        if (result_.sha256Hex.empty())
+            error_ =
+                file_ ? "cannot write " + request_.toFile : "the digest of the transfer failed";
+    } else if (file_) {
+        file_->abandon(!brokeRule_);
+    }
+    file_.reset();
+    end();
+    return false;
+}
+
+void HttpTransfer::end() {
+    result_.ok = error_.empty();
+    result_.size = received();
+    if (!result_.ok) {
+        result_.error = error_;
+        result_.sha256Hex.clear();
+    } else if (request_.toFile.empty()) {
+        result_.bytes = std::move(bytes_);
+    }
+    Bytes().swap(bytes_);
+    if (ended_)
+        ended_();
 }
 
 void HttpTransfer::failWith(std::string error) {

@@ -1,19 +1,19 @@
 #pragma once
-// One HTTP(S) GET run on the calling thread (a download's own worker thread) with cpp-httplib
-// and OpenSSL. The certificate chain and the host name are always verified, against the
-// authorities given. Redirects are followed, but never from https to http. The body
-// is kept in memory, reserved at its announced length, and digested as it arrives. A body
-// announced or growing past its maximum, or past its announced length, ends the transfer at
-// once. A status outside 2xx is a failure.
+// One HTTP(S) request (a probe's HEAD, a download's GET, a form's POST) as a libcurl easy
+// handle, run by the network's one transfer thread (TransferEngine). The certificate chain and
+// the host name are always verified, against the system's authorities and the ones given; the
+// name is matched against the certificate's alternative names (its common name only where it
+// has none). Redirects are followed up to kMaxRedirects hops, never from https to http. No
+// content coding is asked for or undone: an answer with a Content-Encoding other than identity
+// fails. A header line or the headers together over their limits fail at once, as does a body
+// announced or growing past its maximum, or past its announced length, and a transfer slower
+// than the low-speed limit for its whole span. A status outside 2xx fails a download.
 //
-// cancel() may come from any thread and ends the transfer promptly: no more pieces are taken
-// and the socket is shut down, which wakes the worker wherever it waits (connecting, the TLS
-// handshake, reading). A connection silent for kSilenceLimitSeconds fails too, so the worker
-// never waits for ever.
-//
-// The worker tells its owner of progress and of the end through the two notifications, which
-// run on the worker and must do no more than post to the owner's thread. The owner reads the
-// counts at any time and takes the result once the end was notified.
+// cancel() may come from any thread: it wakes the transfer thread, which drops the handle
+// (closing its connection) at once, wherever the transfer waits. The transfer thread tells the
+// owner of progress and of the end through the two notifications, which must do no more than
+// post to the owner's thread. The owner reads the counts at any time and takes the result once
+// the end was notified.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,7 +25,7 @@
 
 #include "platform/digest.h"
 #include "platform/files.h"
-#include "platform/trailing_digest.h"
+#include "platform/qt/body_file.h"
 
 struct x509_st;
 struct x509_store_st;
@@ -33,10 +33,22 @@ struct x509_store_st;
 namespace miraty::platform::qt {
 
 inline constexpr int kSilenceLimitSeconds = 60;
+inline constexpr int kMaxRedirects = 50;
+
+// The limits every transfer runs under; tests shorten the time-based ones.
+struct TransferLimits {
+    // A connection not made in this long fails.
+    int silenceSeconds = kSilenceLimitSeconds;
+    // A transfer moving fewer than lowSpeedBytes a second for lowSpeedSeconds fails.
+    long lowSpeedBytes = 1024;
+    long lowSpeedSeconds = 30;
+    std::size_t maxHeaderLine = 100 * 1024;
+    std::size_t maxHeaderBytes = 1024 * 1024;
+};
 
 // The certificate authorities a transfer trusts beside the system's ones (OpenSSL's folder of
-// them, where Qt finds them too on Linux), made once from DER certificates and shared by every
-// transfer: they are decoded the first time a worker needs them, then only referred to.
+// them), made once from DER certificates and shared by every transfer: they are decoded the
+// first time a connection needs them, then only referred to.
 class TrustedAuthorities {
   public:
     explicit TrustedAuthorities(std::vector<std::string> derCertificates);
@@ -44,8 +56,8 @@ class TrustedAuthorities {
     TrustedAuthorities(const TrustedAuthorities&) = delete;
     TrustedAuthorities& operator=(const TrustedAuthorities&) = delete;
 
-    // Any thread: a new certificate store holding them all, for one TLS context to own.
-    x509_store_st* newStore() const;
+    // Any thread: adds them all to a TLS context's store.
+    void addTo(x509_store_st* store) const;
 
   private:
     std::vector<std::string> der_;
@@ -53,15 +65,25 @@ class TrustedAuthorities {
     mutable std::vector<x509_st*> certificates_;
 };
 
+enum class Method { Head, Get, Post };
+
 struct TransferRequest {
     std::string url;
+    Method method = Method::Get;
+    std::string body;         // a post's
+    std::string contentType;  // a post's
     std::int64_t maxBytes = 0;
+    // Where a download's body goes as it arrives; empty: kept in memory.
+    std::string toFile;
     std::shared_ptr<const TrustedAuthorities> authorities;
+    TransferLimits limits;
 };
 
 struct TransferResult {
-    bool ok = false;
-    Bytes bytes;            // the whole body, when ok
+    bool ok = false;        // a 2xx answer arrived whole
+    int status = 0;         // the last answer's status; 0 when none arrived
+    Bytes bytes;            // the whole body, when ok and it was kept in memory
+    std::int64_t size = 0;  // its length, when ok
     std::string sha256Hex;  // its digest, when ok
     std::string error;      // the failure, when !ok
 };
@@ -74,11 +96,9 @@ class HttpTransfer {
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // The worker: runs the transfer to its end, then notifies the end (last thing it does
-    // with this object apart from releasing it).
-    void run();
     // Any thread.
     void cancel();
+    bool cancelled() const { return cancelled_.load(); }
     std::int64_t received() const { return received_.load(std::memory_order_relaxed); }
     // The announced length; 0 while none is known.
     std::int64_t total() const { return total_.load(std::memory_order_relaxed); }
@@ -87,41 +107,64 @@ class HttpTransfer {
     // The owner's thread, after the end was notified.
     TransferResult takeResult();
 
+    // --- the transfer thread ---
+    // The configured easy handle (owned by this), or null with the failure ended.
+    void* open();
+    // The handle has finished with this libcurl result (CURLcode) and notifies the end; or
+    // true, notifying nothing, when the transfer is to run again from the start (open()
+    // anew): the rest of a file was refused because the server's copy changed.
+    bool finished(int code);
+    // Called once by the engine that runs this: cancel() wakes it.
+    void setWake(std::function<void()> wake);
+
   private:
-    // One request; the next address when the answer redirects there.
-    std::string request(const std::string& url, bool& redirected);
-    bool takeHeaders(int status, std::int64_t announced);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+    bool takeHeaderLine(const char* data, std::size_t size);
+    bool takeHeaders();
     bool takePiece(const char* data, std::size_t size);
+    // The answer continues the file held (a 206 for the held offset, length and validator).
+    bool continuesHeld() const;
+    std::string answerValidator() const;
     void notifyProgress(bool force);
-    std::string overflow() const;
+    // Why got bytes of the body are too many, or empty.
+    std::string overflow(std::int64_t got) const;
+    std::string failureText(int code) const;
     void failWith(std::string error);
-    // The socket in use (a duplicate descriptor of it, so it cannot be reused under us), for
-    // cancel() to shut down.
-    void watchSocket(int socket);
-    void forgetSocket();
-    bool cancelled() const { return cancelled_.load(); }
+    void end();
 
     TransferRequest request_;
     Notify progressed_, ended_;
 
     std::atomic<bool> cancelled_{false};
-    std::mutex socketMutex_;
-    int socket_ = -1;  // under socketMutex_
+    std::mutex wakeMutex_;
+    std::function<void()> wake_;  // under wakeMutex_
 
     std::atomic<std::int64_t> received_{0};
     std::atomic<std::int64_t> total_{0};
     std::atomic<bool> progressPending_{false};
-    std::int64_t notifiedAt_ = 0;  // worker only
+    std::int64_t notifiedAt_ = 0;  // the transfer thread only
     std::chrono::steady_clock::time_point notifiedWhen_;
 
-    // The worker's until the end is notified, then the owner's.
-    std::int64_t announced_ = -1;
+    // The transfer thread's until the end is notified, then the owner's.
+    void* easy_ = nullptr;
+    void* headerList_ = nullptr;
+    char errorBuffer_[256] = {};
+    // The answer whose headers are arriving or whose body is being taken.
     int status_ = 0;
-    std::string location_;
+    bool inBody_ = false;  // the headers of a 2xx answer were taken
+    std::int64_t announced_ = -1;
+    std::string encoding_;
+    std::size_t headerBytes_ = 0;
     std::string error_;
-    Bytes bytes_;
-    Sha256 digest_;                             // of a body not reserved in advance
-    std::unique_ptr<TrailingDigest> trailing_;  // of one reserved at its announced length
+    Bytes bytes_;                     // the body kept in memory
+    Sha256 digest_;                   // of the body kept in memory
+    std::unique_ptr<BodyFile> file_;  // the body's file
+    BodyFile::Held held_;             // what the file held when this transfer began
+    std::string etag_, lastModified_, contentRange_;  // of the answer
+    bool brokeRule_ = false;  // the body broke a limit: what it wrote is not kept
+    bool restart_ = false;    // the rest was refused: run again from the start
+    bool restarted_ = false;
     TransferResult result_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -126,7 +127,14 @@ long long zstdContentSize(const std::uint8_t* in, std::size_t length) {
                                   : static_cast<long long>(value);
 }
 
-std::string checkData(const Bundle& b, std::uint16_t flags, std::uint32_t offset) {
+// A file node's data: where its bytes lie and how large they unpack.
+struct FileData {
+    std::size_t begin = 0, end = 0;  // the length field and the stored bytes
+    std::uint16_t flags = 0;
+    std::size_t unpacked = 0;
+};
+
+std::string readData(const Bundle& b, std::uint16_t flags, std::uint32_t offset, FileData& file) {
     const View& v = b.view;
     const std::size_t at = b.data + offset;
     if (offset > v.size || !v.has(at, 4))
@@ -134,32 +142,28 @@ std::string checkData(const Bundle& b, std::uint16_t flags, std::uint32_t offset
     const std::size_t length = v.u32(at);
     if (!v.has(at + 4, length))
         return "file data runs past the end";
+    file = {at, at + 4 + length, flags, length};
     const std::uint8_t* content = v.bytes + at + 4;
     if (flags & kCompressedZlib) {
         if (length < 4)
             return "compressed file cut short";
-        const std::size_t claimed = View{content, 4}.u32(0);
-        if (claimed > kMaxEntryBytes)
-            return "file too large";
-        if (!inflatesWithin(content + 4, length - 4, claimed))
-            return "compressed file broken";
+        file.unpacked = View{content, 4}.u32(0);
     } else if (flags & kCompressedZstd) {
         const long long claimed = zstdContentSize(content, length);
         if (claimed < 0)
             return "compressed file without its size";
-        if (static_cast<std::size_t>(claimed) > kMaxEntryBytes)
-            return "file too large";
-    } else if (length > kMaxEntryBytes) {
-        return "file too large";
+        file.unpacked = static_cast<std::size_t>(claimed);
     }
-    return {};
+    return file.unpacked > kMaxEntryBytes ? "file too large" : std::string();
 }
 
-std::string checkTree(const Bundle& b) {
+// Walks the tree from the root, checking every node and name, and gathers the files' data.
+std::string readTree(const Bundle& b, std::vector<FileData>& files) {
     const View& v = b.view;
     std::vector<bool> seen(b.nodeCount, false);
     std::vector<std::size_t> pending = {0};
     seen[0] = true;
+    std::size_t reached = 1;
     while (!pending.empty()) {
         const std::size_t index = pending.back();
         pending.pop_back();
@@ -175,8 +179,10 @@ std::string checkTree(const Bundle& b) {
                 return "the bundle's root is no folder";
             if ((flags & kCompressedZlib) && (flags & kCompressedZstd))
                 return "node compressed twice";
-            if (std::string why = checkData(b, flags, v.u32(at + 10)); !why.empty())
+            FileData file;
+            if (std::string why = readData(b, flags, v.u32(at + 10), file); !why.empty())
                 return why;
+            files.push_back(file);
             continue;
         }
         if (flags != kDirectory)
@@ -185,12 +191,48 @@ std::string checkTree(const Bundle& b) {
         const std::size_t first = v.u32(at + 10);
         if (first > b.nodeCount || count > b.nodeCount - first)
             return "folder entries outside the tree";
+        if (count > kMaxBundleEntries - reached)
+            return "more than " + std::to_string(kMaxBundleEntries) + " entries";
+        reached += count;
         for (std::size_t child = first; child < first + count; ++child) {
             if (seen[child])
                 return "tree node reached twice";
             seen[child] = true;
             pending.push_back(child);
         }
+    }
+    return {};
+}
+
+// Files whose bytes overlap would let one small stream count as many large files; together the
+// files may unpack to at most kMaxBundleBytes, the zlib ones to kMaxInflatedBytes, so the
+// inflating below is bounded in time.
+std::string checkSharing(std::vector<FileData>& files) {
+    std::sort(files.begin(), files.end(),
+              [](const FileData& a, const FileData& z) { return a.begin < z.begin; });
+    std::size_t total = 0, inflated = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (i > 0 && files[i].begin < files[i - 1].end)
+            return "files sharing data";
+        total += files[i].unpacked;
+        if (total > kMaxBundleBytes)
+            return "files larger than " + std::to_string(kMaxBundleBytes >> 20) + " MiB together";
+        if (files[i].flags & kCompressedZlib)
+            inflated += files[i].unpacked;
+        if (inflated > kMaxInflatedBytes)
+            return "zlib files larger than " + std::to_string(kMaxInflatedBytes >> 20) +
+                   " MiB together";
+    }
+    return {};
+}
+
+std::string checkStreams(const View& v, const std::vector<FileData>& files) {
+    for (const FileData& file : files) {
+        if (!(file.flags & kCompressedZlib))
+            continue;
+        const std::size_t stream = file.begin + 8;
+        if (!inflatesWithin(v.bytes + stream, file.end - stream, file.unpacked))
+            return "compressed file broken";
     }
     return {};
 }
@@ -203,7 +245,12 @@ std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size) {
     Bundle b{View{bytes, size}};
     if (std::string why = readHeader(b); !why.empty())
         return why;
-    return checkTree(b);
+    std::vector<FileData> files;
+    if (std::string why = readTree(b, files); !why.empty())
+        return why;
+    if (std::string why = checkSharing(files); !why.empty())
+        return why;
+    return checkStreams(b.view, files);
 }
 
 }  // namespace miraty::platform::qt

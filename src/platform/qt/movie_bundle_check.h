@@ -2,8 +2,11 @@
 // Checks the bytes of a movie file (a Qt binary resource bundle) before they are handed to Qt's
 // resource loader, which trusts every offset it reads. A bundle passes when its header, every
 // node of its tree reachable from the root, every name and every file's data lie inside its
-// byte length, no node is reached twice, and every file unpacks to at most kMaxEntryBytes
-// (compressed entries are inflated here once, so a crafted stream cannot swell in the loader).
+// byte length, no node is reached twice, no two files share bytes, every file unpacks to at most
+// kMaxEntryBytes, the tree holds at most kMaxBundleEntries nodes and the files unpack to at most
+// kMaxBundleBytes together, and the zlib files at most kMaxInflatedBytes (they are inflated here
+// once, so a crafted stream cannot swell in the loader; that cap bounds the check's own time,
+// up to about 10 ms per MiB for the slowest streams to inflate, literal after literal).
 //
 // Layout (all numbers big-endian):
 //   header  "qres", version (1..3), tree offset, data offset, names offset, [v3: flags]
@@ -19,6 +22,9 @@
 namespace miraty::platform::qt {
 
 inline constexpr std::size_t kMaxEntryBytes = 64u << 20;
+inline constexpr std::size_t kMaxBundleBytes = 256u << 20;
+inline constexpr std::size_t kMaxInflatedBytes = 16u << 20;
+inline constexpr std::size_t kMaxBundleEntries = 4096;
 
 // The first problem found, or the empty text when the bundle may be registered.
 std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size);

@@ -9,30 +9,56 @@ MovieHostBridge::MovieHostBridge(const MovieHostLink& link, const platform::Movi
                                  MovieWatchdog* watchdog)
     : link_(link), caller_(caller), watchdog_(watchdog) {}
 
-platform::MovieHost* MovieHostBridge::reachableHost(const char* call) {
+void MovieHostBridge::queue(const char* name, Call call) {
     ++calls_;
     if (cutOff_) {
-        trace("movie", std::string(call) + " from an unloaded movie ignored");
-        return nullptr;
+        trace("movie", std::string(name) + " from an unloaded movie ignored");
+        return;
     }
-    if (!link_.host)
-        trace("movie", std::string(call) + " called without a host");
-    return link_.host;
+    if (static_cast<int>(pending_.size()) >= kMaxPendingCalls) {
+        const std::string why =
+            "it called the host more than " + std::to_string(kMaxPendingCalls) + " times at once";
+        trace("movie", std::string(name) + " refused: " + why);
+        cutOff();
+        if (watchdog_ && engine_)
+            watchdog_->stopMovie(*engine_, why);
+        return;
+    }
+    pending_.emplace_back(name, std::move(call));
+    if (deliveryPosted_)
+        return;
+    deliveryPosted_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void MovieHostBridge::deliver() {
+    deliveryPosted_ = false;
+    auto calls = std::move(pending_);
+    pending_.clear();
+    if (watchdog_ && engine_ && watchdog_->interrupted(*engine_))
+        return;  // the movie's script was stopped: none of its calls count
+    for (auto& [name, call] : calls) {
+        if (cutOff_)
+            return;  // a call before unloaded the movie
+        if (!link_.host) {
+            trace("movie", std::string(name) + " called without a host");
+            continue;
+        }
+        MovieWatchdog::Scope appsWork(watchdog_, nullptr);
+        call(*link_.host);
+    }
 }
 
 void MovieHostBridge::evaluate(double a1, double a2, double b1, double b2, double c1, double c2,
                                double d1, double d2) {
-    if (platform::MovieHost* host = reachableHost("evaluate")) {
-        MovieWatchdog::Scope appsWork(watchdog_, nullptr);
-        host->evaluate(caller_, a1, a2, b1, b2, c1, c2, d1, d2);
-    }
+    queue("evaluate", [=, caller = caller_](platform::MovieHost& host) {
+        host.evaluate(caller, a1, a2, b1, b2, c1, c2, d1, d2);
+    });
 }
 
 void MovieHostBridge::home_Clicked() {
-    if (platform::MovieHost* host = reachableHost("home_Clicked")) {
-        MovieWatchdog::Scope appsWork(watchdog_, nullptr);
-        host->home_Clicked();
-    }
+    queue("home_Clicked", [](platform::MovieHost& host) { host.home_Clicked(); });
 }
 
 }  // namespace miraty::platform::qt

@@ -78,6 +78,7 @@ void MovieSession::start(std::function<void(bool)> done) {
         for (const QQmlError& e : list)
             trace("movie", e.toString().toStdString());
     });
+    bridge_->setEngine(engine_);
     QQmlEngine::setObjectOwnership(bridge_.get(), QQmlEngine::CppOwnership);
     engine_->rootContext()->setContextProperty(QStringLiteral("host"), bridge_.get());
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QTouchEvent>
@@ -138,17 +139,27 @@ void MovieView::mouseReleaseEvent(QMouseEvent* event) {
     forwardMouse(event);
 }
 
+// A finger reaches the movie as the mouse: passed on as a touch of the same device, it would
+// find this view as the grabber of its point in the device's state and come back here without
+// end. Movies take one finger at a time.
 void MovieView::touchEvent(QTouchEvent* event) {
-    if (!scene_) {
+    if (!scene_ || event->points().isEmpty()) {
         event->ignore();
         return;
     }
-    QList<QEventPoint> points;
-    for (const QEventPoint& p : event->points())
-        points.append(
-            QEventPoint(p.id(), p.state(), scene_->toWindow(p.position()), p.globalPosition()));
-    QTouchEvent copy(event->type(), event->pointingDevice(), event->modifiers(), points);
-    event->setAccepted(scene_->deliver(&copy));
+    const QEventPoint& finger = event->points().first();
+    QEvent::Type type = QEvent::MouseMove;
+    if (event->type() == QEvent::TouchBegin)
+        type = QEvent::MouseButtonPress;
+    else if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
+        type = QEvent::MouseButtonRelease;
+    const QPointF at = scene_->toWindow(finger.position());
+    QMouseEvent copy(type, at, at, finger.globalPosition(),
+                     type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                     type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                     event->modifiers(), QPointingDevice::primaryPointingDevice());
+    scene_->deliver(&copy);
+    event->accept();  // the rest of this finger's touch comes here
 }
 
 }  // namespace miraty::platform::qt

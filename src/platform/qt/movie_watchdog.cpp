@@ -146,6 +146,15 @@ void MovieWatchdog::keepApplicationNames() {
     // Qt.application lets scripts rename the app (and so its storage paths); movies may not.
     if (!inMovieScope() || applicationNames_.size() < 4)
         return;
+    const bool changed = QCoreApplication::applicationName() != applicationNames_[0] ||
+                         QCoreApplication::applicationVersion() != applicationNames_[1] ||
+                         QCoreApplication::organizationName() != applicationNames_[2] ||
+                         QCoreApplication::organizationDomain() != applicationNames_[3] ||
+                         (applicationNames_.size() > 4 &&
+                          QGuiApplication::applicationDisplayName() != applicationNames_[4]);
+    if (!changed)
+        return;
+    trace("movie", "change of the application's name refused");
     QCoreApplication::setApplicationName(applicationNames_[0]);
     QCoreApplication::setApplicationVersion(applicationNames_[1]);
     QCoreApplication::setOrganizationName(applicationNames_[2]);

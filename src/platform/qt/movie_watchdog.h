@@ -45,6 +45,8 @@ class MovieWatchdog : public QObject {
     void watch(QQmlEngine& engine, std::function<void(const std::string&)> onStopped);
     void forget(QQmlEngine& engine);
     bool interrupted(QQmlEngine& engine) const;
+    // Stops engine's movie now for the given reason, as if its script had run too long.
+    void stopMovie(QQmlEngine& engine, const std::string& why) { stop(&engine, why); }
     // Why engine was interrupted ("" when it was not).
     std::string reason(QQmlEngine& engine) const;
     int limitMs() const { return limitMs_; }

@@ -42,7 +42,7 @@ void QtDownload::ended(TransferResult result) {
         fail(result.error);
         return;
     }
-    const auto size = static_cast<std::int64_t>(result.bytes.size());
+    const std::int64_t size = result.size;
     progressed(size, total_ > 0 ? total_ : size);
     if (done_)
         return;

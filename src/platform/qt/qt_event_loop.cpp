@@ -44,7 +44,19 @@ QtEventLoop::QtEventLoop(bool manualClock, QObject* parent)
     }
 }
 
-QtEventLoop::~QtEventLoop() = default;
+QtEventLoop::~QtEventLoop() {
+    background_.reset();  // before anything its jobs' posts could reach
+}
+
+void QtEventLoop::inBackground(Callback work, Callback done) {
+    if (!background_)
+        background_ = std::make_unique<BackgroundWorker>([this](Callback next) { post(next); });
+    background_->run(std::move(work), std::move(done));
+}
+
+int QtEventLoop::backgroundJobs() const {
+    return background_ ? background_->pending() : 0;
+}
 
 void QtEventLoop::post(Callback fn) {
     QMetaObject::invokeMethod(

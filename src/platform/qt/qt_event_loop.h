@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/event_loop.h"
+#include "platform/qt/background_worker.h"
 #include "platform/qt/keyed_handlers.h"
 
 #include <QQuickWindow>
@@ -36,6 +37,9 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     TimerId after(int ms, Callback fn) override;
     TimerId every(int ms, Callback fn) override;
     void cancel(TimerId id) override;
+    void inBackground(Callback work, Callback done) override;
+    // Background jobs given whose done has not been posted yet.
+    int backgroundJobs() const;
     void attachDisplayUpdate(const std::string& key, Callback fn, WorkCheck hasWork) override;
     void detachDisplayUpdate(const std::string& key) override;
     bool displayUpdateAttached(const std::string& key) const override;
@@ -103,6 +107,7 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     void requestFrame();
     std::int64_t gridDeadlineNs() const;
 
+    std::unique_ptr<BackgroundWorker> background_;
     bool manual_;
     std::int64_t manualNow_ = 0;
     std::int64_t manualTicks_ = 0;  // display ticks of the manual clock so far

@@ -156,14 +156,22 @@ bool QtItemCore::onScreen() const {
     return item_ && stage_ && stage_->isOnStage(item_);
 }
 
-void QtItemCore::startDrag(const Rect& bounds) {
+void QtItemCore::startDrag(const Rect& bounds, bool lockCenter) {
     if (item_ && stage_)
-        stage_->registry().startDrag(item_, bounds, stage_->pointerInput().lastPointer());
+        stage_->registry().startDrag(item_, bounds, stage_->pointerInput().lastPointer(),
+                                     lockCenter ? stage_->pointerInput().stageRoot() : nullptr);
 }
 
 void QtItemCore::stopDrag() {
     if (item_ && stage_)
         stage_->registry().stopDrag(item_);
+}
+
+void QtItemCore::setScrollBounds(const Rect& bounds) {
+    if (!item_ || !stage_)
+        return;
+    stage_->registry().setScrollBounds(item_, bounds);
+    stage_->registry().glideOn(stage_->loop());
 }
 
 void QtItemCore::setProgressSource(std::shared_ptr<const ProgressSource> source) {

@@ -62,8 +62,9 @@ class QtItemCore {
     void bringToFront();
     void remove();
     bool onScreen() const;
-    void startDrag(const Rect& bounds);
+    void startDrag(const Rect& bounds, bool lockCenter);
     void stopDrag();
+    void setScrollBounds(const Rect& bounds);
     void setProgressSource(std::shared_ptr<const ProgressSource> source);
 
   private:
@@ -120,8 +121,12 @@ class QtItemOf : public Interface, public QtItemAccess {
     void bringToFront() override { core_.bringToFront(); }
     void remove() override { core_.remove(); }
     bool onScreen() const override { return core_.onScreen(); }
-    void startDrag(const Rect& bounds) override { core_.startDrag(bounds); }
+    using Interface::startDrag;
+    void startDrag(const Rect& bounds, bool lockCenter) override {
+        core_.startDrag(bounds, lockCenter);
+    }
     void stopDrag() override { core_.stopDrag(); }
+    void setScrollBounds(const Rect& bounds) override { core_.setScrollBounds(bounds); }
     void setProgressSource(std::shared_ptr<const ProgressSource> source) override {
         core_.setProgressSource(std::move(source));
     }

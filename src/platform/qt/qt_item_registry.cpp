@@ -3,8 +3,18 @@
 #include <algorithm>
 
 #include "platform/qt/guarded_call.h"
+#include "platform/qt/qt_event_loop.h"
 
 namespace miraty::platform::qt {
+
+namespace {
+constexpr const char* kGlideKey = "glide";
+}  // namespace
+
+QtItemRegistry::~QtItemRegistry() {
+    if (glideLoop_)
+        glideLoop_->detachPlatformUpdate(kGlideKey);
+}
 
 QtItemRegistry::Entry& QtItemRegistry::entry(QQuickItem* item) {
     auto it = entries_.find(item);
@@ -20,7 +30,8 @@ QtItemRegistry::Entry& QtItemRegistry::entry(QQuickItem* item) {
 
 void QtItemRegistry::dropIfEmpty(QQuickItem* item) {
     auto it = entries_.find(item);
-    if (it == entries_.end() || !it->second.handlers.empty() || it->second.progress)
+    if (it == entries_.end() || !it->second.handlers.empty() || it->second.progress ||
+        it->second.scroll)
         return;
     disconnect(item, &QObject::destroyed, this, nullptr);
     entries_.erase(it);
@@ -108,9 +119,16 @@ bool QtItemRegistry::progressChanged() const {
     });
 }
 
-void QtItemRegistry::startDrag(QQuickItem* item, const Rect& bounds, QPointF pointerStage) {
+void QtItemRegistry::startDrag(QQuickItem* item, const Rect& bounds, QPointF pointerStage,
+                               QQuickItem* lockCenterIn) {
     if (!item)
         return;
+    glide_.stop();
+    if (QQuickItem* parent = item->parentItem(); parent && lockCenterIn) {
+        const QPointF centre(item->width() / 2, item->height() / 2);
+        item->setPosition(
+            withinBounds(parent->mapFromItem(lockCenterIn, pointerStage) - centre, bounds));
+    }
     drag_.item = item;
     drag_.bounds = bounds;
     drag_.itemStart = item->position();
@@ -132,11 +150,39 @@ void QtItemRegistry::dragTo(QPointF pointerStage, QQuickItem* stageRoot) {
         delta = parent->mapFromItem(stageRoot, pointerStage) -
                 parent->mapFromItem(stageRoot, drag_.pointerStart);
     }
-    const Rect& b = drag_.bounds;
-    const double x = std::clamp(drag_.itemStart.x() + delta.x(), b.x, b.x + std::max(0.0, b.width));
-    const double y =
-        std::clamp(drag_.itemStart.y() + delta.y(), b.y, b.y + std::max(0.0, b.height));
-    item->setPosition(QPointF(x, y));
+    item->setPosition(withinBounds(drag_.itemStart + delta, drag_.bounds));
+}
+
+void QtItemRegistry::setScrollBounds(QQuickItem* item, const Rect& bounds) {
+    if (item)
+        entry(item).scroll = bounds;
+}
+
+std::optional<Rect> QtItemRegistry::scrollBounds(QQuickItem* item) const {
+    auto it = entries_.find(item);
+    return it == entries_.end() ? std::nullopt : it->second.scroll;
+}
+
+void QtItemRegistry::scrollBy(QQuickItem* item, QPointF delta) {
+    const std::optional<Rect> bounds = scrollBounds(item);
+    if (!bounds)
+        return;
+    glide_.stop();
+    item->setPosition(withinBounds(item->position() + delta, *bounds));
+}
+
+void QtItemRegistry::startGlide(QQuickItem* item, QPointF velocity) {
+    if (const std::optional<Rect> bounds = scrollBounds(item))
+        glide_.start(item, *bounds, velocity);
+}
+
+void QtItemRegistry::glideOn(QtEventLoop& loop) {
+    if (glideLoop_)
+        return;
+    glideLoop_ = &loop;
+    loop.attachPlatformUpdate(
+        kGlideKey, [this] { glide_.step(1.0 / platform::kDisplayRate); },
+        [this] { return glide_.moving(); });
 }
 
 }  // namespace miraty::platform::qt

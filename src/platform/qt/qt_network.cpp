@@ -1,19 +1,23 @@
 #include "platform/qt/qt_network.h"
 
-#include <signal.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <QDesktopServices>
-#include <QFile>
 #include <QGuiApplication>
 #include <QNetworkInformation>
-#include <QNetworkReply>
-#include <QSslCertificate>
 #include <QUrl>
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+#if defined(Q_OS_ANDROID)
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#endif
 
 #include "platform/qt/guarded_call.h"
 #include "platform/qt/qt_download.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/transfer_engine.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -25,9 +29,9 @@ struct Once {
     std::function<void(Result)> done;
     bool fired = false;
     TimerId timer = 0;
-    QPointer<QNetworkReply> reply;
+    std::shared_ptr<HttpTransfer> transfer;
 
-    // The first outcome wins: cancels the time limit, drops the reply, then runs done.
+    // The first outcome wins: cancels the time limit, drops the transfer, then runs done.
     template <class Value>
     void finish(EventLoop& loop, const Value& value, const char* what) {
         if (fired)
@@ -35,14 +39,14 @@ struct Once {
         fired = true;
         if (timer)
             loop.cancel(timer);
-        if (reply) {
-            reply->disconnect();
-            reply->abort();
-            reply->deleteLater();
-        }
+        if (transfer)
+            transfer->cancel();
         callGuarded("network", std::string(what) + " handler", done, value);
     }
 };
+
+// The most a post's answer may bring (the report server answers with a line).
+constexpr std::int64_t kMaxPostAnswerBytes = 1024 * 1024;
 
 // Every byte outside A-Z a-z 0-9 - . _ ~ percent-encoded.
 std::string percentEncoded(const std::string& text) {
@@ -66,96 +70,56 @@ std::string encodeForm(const FormFields& fields) {
 }
 
 QtNetwork::QtNetwork(QtEventLoop& loop, const std::string& caCertificate, QObject* parent)
-    : QObject(parent),
-      loop_(loop),
-      manager_(this),
-      tls_(QSslConfiguration::defaultConfiguration()) {
-    tls_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    : QObject(parent), loop_(loop), engine_(std::make_unique<TransferEngine>()) {
     if (!caCertificate.empty())
         addCaCertificate(caCertificate);
 }
 
 QtNetwork::~QtNetwork() {
-    // Downloads still on their way end without a handler, and their workers are cancelled and
-    // waited for: cancelling wakes them wherever they wait, and they post nothing that could run
-    // after this. A download its owner still holds touches nothing of this or the loop later.
-    for (auto& [id, worker] : workers_) {
-        worker.transfer->cancel();
-        if (const auto download = worker.download.lock())
+    // Downloads still on their way end without a handler; the engine drops every transfer and
+    // its thread ends with it, posting nothing that could run after this. A download its owner
+    // still holds touches nothing of this or the loop later.
+    for (auto& [id, request] : requests_)
+        if (const auto download = request.download.lock())
             download->abort();
-    }
-    for (auto& [id, worker] : workers_)
-        if (worker.thread.joinable())
-            worker.thread.join();
-    workers_.clear();
-    // Requests still on their way are deleted before the manager stops its connection thread:
-    // that thread may be waiting for this one to take a reply's signal (the end of a TLS
-    // handshake), which only deleting the reply releases. Their handlers run no more.
-    for (QNetworkReply* reply : manager_.findChildren<QNetworkReply*>()) {
-        reply->disconnect();
-        delete reply;
-    }
-    manager_.clearConnectionCache();
+    engine_.reset();
+    requests_.clear();
 }
 
 bool QtNetwork::addCaCertificate(const std::string& pemFile) {
-    QFile file(QString::fromStdString(pemFile));
-    if (!file.open(QIODevice::ReadOnly)) {
+    std::FILE* file = std::fopen(pemFile.c_str(), "rb");
+    if (!file) {
         trace("network", "cannot read certificate authority " + pemFile);
         return false;
     }
-    const QByteArray pem = file.readAll();
-    const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
-    if (certificates.isEmpty()) {
+    std::vector<std::string> der;
+    while (X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr)) {
+        unsigned char* out = nullptr;
+        const int size = i2d_X509(certificate, &out);
+        if (size > 0)
+            der.emplace_back(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
+        OPENSSL_free(out);
+        X509_free(certificate);
+    }
+    std::fclose(file);
+    if (der.empty()) {
         trace("network", "no certificate in " + pemFile);
         return false;
     }
-    tls_.addCaCertificates(certificates);
-    for (const QSslCertificate& certificate : certificates)
-        addedAuthorities_.push_back(certificate.toDer().toStdString());
-    authorities_.reset();             // downloads from now on trust it too
-    manager_.clearConnectionCache();  // connections refused before may now be trusted
+    addedAuthorities_.insert(addedAuthorities_.end(), der.begin(), der.end());
+    authorities_.reset();  // transfers from now on trust it too
     return true;
 }
 
-QNetworkRequest QtNetwork::request(const std::string& url) const {
-    QNetworkRequest request{QUrl(QString::fromStdString(url))};
-    request.setSslConfiguration(tls_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(0);  // limits run on the event loop's clock
-    return request;
-}
-
 int QtNetwork::requestsInFlight() const {
-    const QList<QNetworkReply*> replies = manager_.findChildren<QNetworkReply*>();
-    return static_cast<int>(std::count_if(replies.begin(), replies.end(),
-                                          [](const QNetworkReply* r) { return r->isRunning(); })) +
-           static_cast<int>(workers_.size());
-}
-
-void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) {
-    auto once = std::make_shared<Once<bool>>();
-    once->done = std::move(done);
-    QNetworkReply* reply = manager_.head(request(url));
-    once->reply = reply;
-    auto report = [this, once](bool reachable) { once->finish(loop_, reachable, "probe"); };
-    // Any HTTP answer means the server is there; no answer (refused, TLS failure) means not.
-    connect(reply, &QNetworkReply::finished, this, [reply, report] {
-        report(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
-    });
-    if (timeoutMs > 0)
-        once->timer = loop_.after(timeoutMs, [once, report] {
-            once->timer = 0;
-            report(false);
-        });
+    return static_cast<int>(requests_.size());
 }
 
 std::shared_ptr<const TrustedAuthorities> QtNetwork::authorities() {
     if (!authorities_) {
         std::vector<std::string> der = addedAuthorities_;
 #if defined(Q_OS_ANDROID)
-        // The system's authorities are where OpenSSL does not look: the workers take Qt's list.
+        // The system's authorities are where OpenSSL does not look: the transfers take Qt's list.
         for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates())
             der.push_back(certificate.toDer().toStdString());
 #endif
@@ -164,46 +128,80 @@ std::shared_ptr<const TrustedAuthorities> QtNetwork::authorities() {
     return authorities_;
 }
 
-std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
-                                              int timeoutMs, std::int64_t maxBytes) {
-    const std::uint64_t id = nextWorker_++;
-    // The worker only posts: its notifications run here, on the event thread.
+std::shared_ptr<HttpTransfer> QtNetwork::startTransfer(TransferRequest request, Ended ended,
+                                                       std::weak_ptr<QtDownload> progressOf) {
+    const std::uint64_t id = nextRequest_++;
+    request.authorities = authorities();
+    request.limits = limits_;
+    // The transfer thread only posts: its notifications run here, on the event thread, and not
+    // at all once this is gone.
     auto post = [this, id](void (QtNetwork::*call)(std::uint64_t)) {
         return [this, id, call] {
             QMetaObject::invokeMethod(
                 this, [this, id, call] { (this->*call)(id); }, Qt::QueuedConnection);
         };
     };
-    auto transfer = std::make_shared<HttpTransfer>(TransferRequest{url, maxBytes, authorities()},
-                                                   post(&QtNetwork::transferProgressed),
-                                                   post(&QtNetwork::transferEnded));
-    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
-    Worker& worker = workers_[id];
-    worker.transfer = transfer;
-    worker.download = download;
-    download->start(transfer, timeoutMs);
-    try {
-        worker.thread = std::thread([transfer] {
-            // A write to a connection the peer or cancel() has closed fails with an error
-            // rather than a signal that would end the app.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-            transfer->run();
+    auto transfer = std::make_shared<HttpTransfer>(
+        std::move(request), post(&QtNetwork::transferProgressed), post(&QtNetwork::transferEnded));
+    requests_[id] = Request{transfer, std::move(progressOf), std::move(ended)};
+    engine_->start(transfer);
+    return transfer;
+}
+
+void QtNetwork::probe(const std::string& url, int timeoutMs, std::function<void(bool)> done) {
+    auto once = std::make_shared<Once<bool>>();
+    once->done = std::move(done);
+    auto report = [this, once](bool reachable) { once->finish(loop_, reachable, "probe"); };
+    TransferRequest request;
+    request.url = url;
+    request.method = Method::Head;
+    request.maxBytes = kMaxDownloadBytes;
+    // Any HTTP answer means the server is there; no answer (refused, TLS failure) means not.
+    once->transfer = startTransfer(std::move(request),
+                                   [report](TransferResult result) { report(result.status > 0); });
+    if (timeoutMs > 0)
+        once->timer = loop_.after(timeoutMs, [once, report] {
+            once->timer = 0;
+            report(false);
         });
-    } catch (const std::exception& e) {
-        workers_.erase(id);
-        TransferResult failure;
-        failure.error = std::string("cannot start the download: ") + e.what();
-        loop_.post([download, failure] { download->ended(failure); });
-    }
+}
+
+std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHandlers handlers,
+                                              int timeoutMs, std::int64_t maxBytes) {
+    TransferRequest request;
+    request.url = url;
+    request.maxBytes = maxBytes;
+    return startDownload(std::move(request), std::move(handlers), timeoutMs);
+}
+
+std::shared_ptr<Download> QtNetwork::downloadToFile(const std::string& url, const std::string& file,
+                                                    DownloadHandlers handlers, int timeoutMs,
+                                                    std::int64_t maxBytes) {
+    TransferRequest request;
+    request.url = url;
+    request.maxBytes = maxBytes;
+    request.toFile = file;
+    return startDownload(std::move(request), std::move(handlers), timeoutMs);
+}
+
+std::shared_ptr<Download> QtNetwork::startDownload(TransferRequest request,
+                                                   DownloadHandlers handlers, int timeoutMs) {
+    auto download = std::make_shared<QtDownload>(loop_, std::move(handlers));
+    std::weak_ptr<QtDownload> weak = download;
+    auto transfer = startTransfer(
+        std::move(request),
+        [weak](TransferResult result) {
+            if (const auto d = weak.lock())
+                d->ended(std::move(result));
+        },
+        weak);
+    download->start(transfer, timeoutMs);
     return download;
 }
 
 void QtNetwork::transferProgressed(std::uint64_t id) {
-    const auto it = workers_.find(id);
-    if (it == workers_.end())
+    const auto it = requests_.find(id);
+    if (it == requests_.end())
         return;
     const std::shared_ptr<HttpTransfer> transfer = it->second.transfer;
     transfer->progressSeen();
@@ -212,36 +210,33 @@ void QtNetwork::transferProgressed(std::uint64_t id) {
 }
 
 void QtNetwork::transferEnded(std::uint64_t id) {
-    const auto it = workers_.find(id);
-    if (it == workers_.end())
+    const auto it = requests_.find(id);
+    if (it == requests_.end())
         return;
-    if (it->second.thread.joinable())
-        it->second.thread.join();  // it has just posted this, its last act
     TransferResult result = it->second.transfer->takeResult();
-    const std::shared_ptr<QtDownload> download = it->second.download.lock();
-    workers_.erase(it);
-    if (download)
-        download->ended(std::move(result));
+    const Ended ended = std::move(it->second.ended);
+    requests_.erase(it);
+    if (ended)
+        ended(std::move(result));
 }
 
 void QtNetwork::postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                          std::function<void(const PostResult&)> done) {
     auto once = std::make_shared<Once<const PostResult&>>();
     once->done = std::move(done);
-    QNetworkRequest req = request(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-    QNetworkReply* reply = manager_.post(req, QByteArray::fromStdString(encodeForm(fields)));
-    once->reply = reply;
     auto report = [this, once](const PostResult& result) { once->finish(loop_, result, "post"); };
-    connect(reply, &QNetworkReply::finished, this, [reply, report] {
+    TransferRequest request;
+    request.url = url;
+    request.method = Method::Post;
+    request.body = encodeForm(fields);
+    request.contentType = "application/x-www-form-urlencoded";
+    request.maxBytes = kMaxPostAnswerBytes;
+    once->transfer = startTransfer(std::move(request), [report](TransferResult transfer) {
         PostResult result;
-        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.ok = reply->error() == QNetworkReply::NoError && result.httpStatus >= 200 &&
-                    result.httpStatus <= 299;
+        result.httpStatus = transfer.status;
+        result.ok = transfer.ok;
         if (!result.ok)
-            result.error = result.httpStatus > 0 && reply->error() == QNetworkReply::NoError
-                               ? "HTTP " + std::to_string(result.httpStatus)
-                               : reply->errorString().toStdString();
+            result.error = transfer.error;
         report(result);
     });
     if (timeoutMs > 0)

@@ -1,30 +1,28 @@
 #pragma once
-// The network: the probe and form posts on QNetworkAccessManager, downloads each on a worker
-// thread of its own (HttpTransfer), whose progress and end are posted to the event thread.
-// TLS certificates are always verified; the deployment's own certificate authority (a PEM
-// file) is trusted beside the system's ones. Time limits run on the event loop's clock, so a
-// manual clock decides them in tests. Destroying the network cancels the downloads still
-// running and waits for their workers, which end promptly.
-#include <QNetworkAccessManager>
+// The network: probes, downloads and form posts all run on libcurl, on the one transfer thread
+// of a TransferEngine, whose progress and end are posted to the event thread. TLS certificates
+// are always verified; the deployment's own certificate authority (a PEM file) is trusted
+// beside the system's ones. Proxies come from the environment (https_proxy, http_proxy,
+// no_proxy) as libcurl reads them. Time limits run on the event loop's clock, so a manual clock
+// decides them in tests. Destroying the network drops every transfer still running, at once
+// and without a handler.
 #include <QObject>
-#include <QSslConfiguration>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/network.h"
+#include "platform/qt/http_transfer.h"
 #include "platform/qt/keyed_handlers.h"
 
 namespace miraty::platform::qt {
 
 class QtEventLoop;
 class QtDownload;
-class HttpTransfer;
-class TrustedAuthorities;
+class TransferEngine;
 
 class QtNetwork : public QObject, public platform::Network {
     Q_OBJECT
@@ -37,6 +35,9 @@ class QtNetwork : public QObject, public platform::Network {
     std::shared_ptr<Download> download(const std::string& url, DownloadHandlers handlers,
                                        int timeoutMs = 0,
                                        std::int64_t maxBytes = kMaxDownloadBytes) override;
+    std::shared_ptr<Download> downloadToFile(const std::string& url, const std::string& file,
+                                             DownloadHandlers handlers, int timeoutMs = 0,
+                                             std::int64_t maxBytes = kMaxDownloadBytes) override;
     void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                   std::function<void(const PostResult&)> done) override;
     void openInBrowser(const std::string& url) override;
@@ -51,31 +52,38 @@ class QtNetwork : public QObject, public platform::Network {
     int requestsInFlight() const;
     // Trusts one more authority (PEM file); false when it cannot be read.
     bool addCaCertificate(const std::string& pemFile);
+    // The limits of the transfers started from now on (tests shorten the time-based ones).
+    void setTransferLimits(const TransferLimits& limits) { limits_ = limits; }
 
   private:
-    // A request with the app's TLS settings, redirect policy and no transfer limit of Qt's.
-    QNetworkRequest request(const std::string& url) const;
+    std::shared_ptr<Download> startDownload(TransferRequest request, DownloadHandlers handlers,
+                                            int timeoutMs);
+    using Ended = std::function<void(TransferResult)>;
+    // Starts a transfer on the engine; ended runs on the event thread unless it is cancelled
+    // first. progressOf: the download its progress goes to, if any.
+    std::shared_ptr<HttpTransfer> startTransfer(TransferRequest request, Ended ended,
+                                                std::weak_ptr<QtDownload> progressOf = {});
     void watchSystemChanges();
-    // The trusted authorities for the download workers: the system's and the added ones, made
-    // once and shared.
+    // The trusted authorities for the transfers: the system's and the added ones, made once
+    // and shared.
     std::shared_ptr<const TrustedAuthorities> authorities();
-    // Posted from a worker.
+    // Posted from the transfer thread.
     void transferProgressed(std::uint64_t id);
     void transferEnded(std::uint64_t id);
 
-    struct Worker {
+    struct Request {
         std::shared_ptr<HttpTransfer> transfer;
         std::weak_ptr<QtDownload> download;
-        std::thread thread;
+        Ended ended;
     };
 
     QtEventLoop& loop_;
-    QNetworkAccessManager manager_;
-    QSslConfiguration tls_;
     std::vector<std::string> addedAuthorities_;  // DER
     std::shared_ptr<const TrustedAuthorities> authorities_;
-    std::map<std::uint64_t, Worker> workers_;
-    std::uint64_t nextWorker_ = 1;
+    TransferLimits limits_;
+    std::map<std::uint64_t, Request> requests_;
+    std::uint64_t nextRequest_ = 1;
+    std::unique_ptr<TransferEngine> engine_;
     std::vector<std::string> opened_;
     KeyedHandlers<std::function<void()>> changeHandlers_;
     bool watching_ = false;

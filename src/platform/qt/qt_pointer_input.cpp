@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QTouchEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -43,17 +44,18 @@ bool covers(QQuickItem* item, QQuickItem* root, QPointF stagePoint) {
     return false;
 }
 
-QQuickItem* hit(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
-                const QtItemRegistry& registry) {
+// Topmost visible item under a stage point that is wanted (has handlers, scrolls).
+QQuickItem* topmostUnder(QQuickItem* item, QQuickItem* root, QPointF stagePoint,
+                         const std::function<bool(QQuickItem*)>& wanted) {
     if (!item->isVisible())
         return nullptr;
     const QPointF local = item->mapFromItem(root, stagePoint);
     if (item->clip() && !insideOwnBounds(item, local))
         return nullptr;
     for (QQuickItem* child : topmostFirst(item))
-        if (QQuickItem* found = hit(child, root, stagePoint, registry))
+        if (QQuickItem* found = topmostUnder(child, root, stagePoint, wanted))
             return found;
-    if (registry.hasHandlers(item) && covers(item, root, stagePoint))
+    if (wanted(item) && covers(item, root, stagePoint))
         return item;
     return nullptr;
 }
@@ -86,7 +88,8 @@ QQuickItem* QtPointerInput::hitTest(QPointF stagePoint) const {
     QQuickItem* root = stageRoot_();
     if (!root)
         return nullptr;
-    return hit(root, root, stagePoint, registry_);
+    return topmostUnder(root, root, stagePoint,
+                        [this](QQuickItem* item) { return registry_.hasHandlers(item); });
 }
 
 int QtPointerInput::swipeDirection(QPointF from, QPointF to, bool* isSwipe) {
@@ -136,9 +139,59 @@ bool QtPointerInput::handle(QEvent* event) {
             }
             return false;
         }
+        case QEvent::Wheel: {
+            auto* e = static_cast<QWheelEvent*>(event);
+            const QPointF p = windowToStage_(e->position());
+            // A touchpad tells pixels, a wheel eighths of a degree (120 a notch).
+            const QPointF pixels = windowToStage_(e->position() + QPointF(e->pixelDelta())) - p;
+            wheel(p, QPointF(e->angleDelta()) / 120.0,
+                  e->pixelDelta().isNull() ? QPointF() : pixels);
+            return false;
+        }
         default:
             return false;
     }
+}
+
+void QtPointerInput::wheel(QPointF p, QPointF notches, QPointF pixels) {
+    QQuickItem* root = stageRoot_();
+    const auto scrolls = [this](QQuickItem* item) {
+        return registry_.scrollBounds(item).has_value();
+    };
+    QQuickItem* list = root ? topmostUnder(root, root, p, scrolls) : nullptr;
+    if (!list || registry_.dragging())
+        return;
+    QPointF delta = pixels.isNull() ? notches * kWheelStep : pixels;
+    if (QQuickItem* parent = list->parentItem())
+        delta = parent->mapFromItem(root, p + delta) - parent->mapFromItem(root, p);
+    registry_.scrollBy(list, delta);
+}
+
+void QtPointerInput::sampleDrag() {
+    QQuickItem* item = registry_.draggedItem();
+    if (!item || !registry_.scrollBounds(item))
+        return;
+    const std::int64_t now = nowMs_();
+    dragSamples_.push_back({now, item->position()});
+    while (dragSamples_.size() > 2 && dragSamples_.front().ms < now - kFlickMs)
+        dragSamples_.pop_front();
+}
+
+QPointF QtPointerInput::dragVelocity() const {
+    if (dragSamples_.size() < 2)
+        return {};
+    const std::int64_t now = nowMs_();
+    // the oldest sample still within the flick's time
+    auto first = dragSamples_.begin();
+    while (first != dragSamples_.end() && first->ms < now - kFlickMs)
+        ++first;
+    if (first == dragSamples_.end())
+        return {};
+    const DragSample& last = dragSamples_.back();
+    const double seconds = static_cast<double>(last.ms - first->ms) / 1000.0;
+    if (seconds <= 0)
+        return {};
+    return (last.position - first->position) / seconds;
 }
 
 void QtPointerInput::press(QPointF p) {
@@ -146,18 +199,23 @@ void QtPointerInput::press(QPointF p) {
     pressPoint_ = p;
     last_ = p;
     pressTarget_ = nullptr;
+    dragSamples_.clear();
+    registry_.stopGlide();
     ignored_ = settleRemainingMs() > 0;
     if (ignored_)
         return;
     pressTarget_ = hitTest(p);
     if (pressTarget_)
         registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
+    sampleDrag();  // where a drag the press began starts
 }
 
 void QtPointerInput::move(QPointF p) {
     last_ = p;
-    if (down_ && !ignored_ && registry_.dragging())
+    if (down_ && !ignored_ && registry_.dragging()) {
         registry_.dragTo(p, stageRoot_());
+        sampleDrag();
+    }
 }
 
 void QtPointerInput::release(QPointF p) {
@@ -173,8 +231,12 @@ void QtPointerInput::release(QPointF p) {
     if (registry_.dragging()) {
         dragged = registry_.draggedItem();
         registry_.dragTo(p, stageRoot_());
+        sampleDrag();
+        const QPointF velocity = dragVelocity();
         registry_.stopDrag(nullptr);
+        registry_.startGlide(dragged, velocity);
     }
+    dragSamples_.clear();
     QPointer<QQuickItem> target = hitTest(p);
     const PointerEvent event{p.x(), p.y()};
     if (target)

@@ -1,7 +1,8 @@
 #pragma once
 // Pointer input of the stage window: mouse and touch press-move-release, turned into item
 // presses, releases and clicks (topmost visible object with handlers under the point), drags
-// and horizontal swipes. A tap acts on the screen it began on only: a press that began before
+// and horizontal swipes; the wheel and flicks scroll the lists that scroll (a drag of one let
+// go while moving glides on). A tap acts on the screen it began on only: a press that began before
 // the shown screen came, or one within kSettleMs of a screen change, does nothing (the second
 // tap of a double tap must not act on the screen the first one opened).
 #include <QEvent>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@ class QtPointerInput {
     static constexpr double kSwipeThreshold = 40;
     // Presses this soon (ms of the event loop's clock) after a screen change do nothing.
     static constexpr std::int64_t kSettleMs = 300;
+    // A list let go moves on at the speed of its last kFlickMs of dragging (none when the
+    // finger rested that long before letting go).
+    static constexpr std::int64_t kFlickMs = 100;
+    // Stage units a list moves for one notch of a mouse wheel.
+    static constexpr double kWheelStep = 60;
 
     QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
                    std::function<QPointF(QPointF)> windowToStage,
@@ -42,6 +49,8 @@ class QtPointerInput {
     void onSwipe(const std::string& key, std::function<void(int)> handler);
     void detachSwipe(const std::string& key);
     QPointF lastPointer() const { return last_; }
+    // The item whose coordinates are stage coordinates.
+    QQuickItem* stageRoot() const { return stageRoot_(); }
 
     // Topmost visible object with handlers under a stage point.
     QQuickItem* hitTest(QPointF stagePoint) const;
@@ -54,6 +63,10 @@ class QtPointerInput {
     void press(QPointF stagePoint);
     void move(QPointF stagePoint);
     void release(QPointF stagePoint);
+    void wheel(QPointF stagePoint, QPointF notches, QPointF pixels);
+    // Where the dragged item was at the moves of the last kFlickMs, for the flick's speed.
+    void sampleDrag();
+    QPointF dragVelocity() const;
 
     QtItemRegistry& registry_;
     std::function<QQuickItem*()> stageRoot_;
@@ -67,6 +80,11 @@ class QtPointerInput {
     QPointF pressPoint_;
     QPointF last_;
     QPointer<QQuickItem> pressTarget_;
+    struct DragSample {
+        std::int64_t ms;
+        QPointF position;
+    };
+    std::deque<DragSample> dragSamples_;
 };
 
 }  // namespace miraty::platform::qt

@@ -48,7 +48,7 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     files_ = std::make_unique<platform::Files>(dirs);
     stage_ = std::make_unique<QtStage>(
         options.screensDir.empty() ? std::string(kScreensResource) : options.screensDir + "/",
-        *loop_);
+        *loop_, options.fullScreen);
     network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
     system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
     pictures_ = std::make_unique<QtPictureLoader>(*stage_);

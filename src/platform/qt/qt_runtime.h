@@ -21,6 +21,7 @@ struct QtRuntimeOptions {
     std::string screenshotDir;  // empty: $MIRATY_SCREENSHOT_DIR, if set
     std::string caCertificate;  // PEM file of the deployment's certificate authority
     std::string screensDir;     // empty: the built-in screens; tests: a folder of their own
+    bool fullScreen = false;    // the whole screen (turned on a portrait one); else a window
 };
 
 class QtRuntime {

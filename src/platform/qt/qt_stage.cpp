@@ -49,7 +49,7 @@ QQuickItem* findDescendant(QQuickItem* root, const QString& name) {
 
 }  // namespace
 
-QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* parent)
+QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, bool fullScreen, QObject* parent)
     : QObject(parent),
       screensDir_(screensDir),
       loop_(loop),
@@ -58,7 +58,8 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
       window_(std::make_unique<QQuickWindow>()),
       input_(
           registry_, [this] { return stageRoot_; }, [this](QPointF p) { return windowToStage(p); },
-          [this] { return loop_.nowMs(); }) {
+          [this] { return loop_.nowMs(); }),
+      fullScreen_(fullScreen) {
     window_->setTitle("Miraty");
     window_->resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     window_->setColor(Qt::white);
@@ -82,7 +83,11 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* pare
         "stage", [this] { onDisplayUpdate(); },
         [this] { return playing_ || registry_.progressChanged(); });
     readContentSizes();
-    window_->show();
+    if (fullScreen_) {
+        window_->showFullScreen();
+    } else {
+        window_->show();
+    }
     relayout();
     // A window drawn by the GPU shows its frames in step with the display: the updates follow
     // them. The software renderer's frames follow nothing, so the timer paces those.
@@ -343,13 +348,18 @@ bool QtStage::isOnStage(const QQuickItem* item) const {
 
 void QtStage::relayout() {
     const double w = window_->width(), h = window_->height();
-    const double s = std::min(w / kWidth, h / kHeight);
+    turned_ = fullScreen_ && h > w;
+    // The stage's extent across and down the window, turned or not.
+    const double across = turned_ ? kHeight : kWidth, down = turned_ ? kWidth : kHeight;
+    const double s = std::min(w / across, h / down);
     if (s <= 0)
         return;
-    const double sw = kWidth * s, sh = kHeight * s;
+    const double sw = across * s, sh = down * s;
     const double x = (w - sw) / 2, y = (h - sh) / 2;
     stageRoot_->setScale(s);
-    stageRoot_->setPosition(QPointF(x, y));
+    // Turned about its top-left corner, the stage's top edge runs down the window's right side.
+    stageRoot_->setRotation(turned_ ? 90 : 0);
+    stageRoot_->setPosition(turned_ ? QPointF(x + sw, y) : QPointF(x, y));
     // The bars reach a pixel into the stage, so no seam shows where they meet it.
     const QRectF geometry[] = {{0, 0, x + 1, h},
                                {x + sw - 1, 0, w - x - sw + 1, h},

@@ -2,7 +2,10 @@
 // The stage on Qt Quick: a 1280 x 720 stage in a window (scaled to fit, the bars beside or
 // above and below it in the screen's backdrop colour), a screen layer that holds the QML screen
 // of the current timeline position, and an overlay layer above it for the objects put on top,
-// which stay across screen changes until they are removed.
+// which stay across screen changes until they are removed. Full screen on a portrait screen the
+// stage is turned a quarter turn clockwise, as an app locked to landscape shows: the pupil
+// turns the device a quarter turn anticlockwise to see it upright, and pointer input is turned
+// with it (every window point reaches the stage through the same mapping).
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -38,7 +41,9 @@ class QtStage : public QObject, public platform::Stage {
     // screensDir holds timeline.txt, the screen files and library/: the built-in screens
     // module (kScreensResource) or a folder on disk, ending in '/'. The library sounds are the
     // built-in ones (kSoundsResource).
-    QtStage(const std::string& screensDir, QtEventLoop& loop, QObject* parent = nullptr);
+    // fullScreen: the window takes the whole screen; else it opens at the stage's size.
+    QtStage(const std::string& screensDir, QtEventLoop& loop, bool fullScreen = false,
+            QObject* parent = nullptr);
     ~QtStage() override;
 
     // --- platform::Stage ---
@@ -91,6 +96,10 @@ class QtStage : public QObject, public platform::Stage {
     // Holds run-time objects that are off screen (their handles decide their lifetime).
     QObject* offScreenPool() { return &pool_; }
 
+    bool fullScreen() const { return fullScreen_; }
+    // The stage shows a quarter turn clockwise (full screen, and the window is portrait).
+    bool turned() const { return turned_; }
+
     QPointF windowToStage(QPointF windowPoint) const;
     QPointF stageToWindow(QPointF stagePoint) const;
     // Centre of an item's bounds (or of its children, for an empty clip) in stage coordinates.
@@ -140,6 +149,8 @@ class QtStage : public QObject, public platform::Stage {
     std::vector<std::string> playedSounds_;
     std::function<void()> backDefault_;
     int position_ = 0;
+    bool fullScreen_ = false;
+    bool turned_ = false;
     bool playing_ = false;
     double overlayZ_ = 0;
     std::int64_t bytesLoaded_ = 0;

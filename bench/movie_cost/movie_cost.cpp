@@ -1,0 +1,317 @@
+// What playing a movie costs the device, measured as the user pays it: the CPU time of the whole
+// process (every thread, the window's rendering included) per frame the window shows, and the
+// frames it shows per second, on the real clock with display updates at 60 per second.
+//
+//   player  the app's movie player: the movie in its own sandboxed engine and scene, drawn into
+//           a picture on each changed frame and shown by the movie view in the window
+//   plain   the same movie QML (the same bundle, the same Movie type) put straight into a plain
+//           Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
+//
+// Before the table: the bundle check on the slowest bundles within its caps (one zlib file of
+// 16 MiB of literal-heavy text, 4000 zlib files of 4 KiB), beside Qt's resource loader unpacking
+// every file of the same bundle, against the goal of at most 200 ms.
+//
+// Each (renderer, shape, way) runs in a fresh process of its own, since a process chooses its
+// renderer once; the table gives both ways side by side and their ratio against the goal of at
+// most 1.5 times the plain window's CPU per frame.
+//
+//   bench_movie_cost [seconds = 8]                 the whole table
+//   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QResource>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/process_clock.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/qt/movie_bundle_check.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_scene.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/movie_sound.h"
+#include "platform/qt/movie_types.h"
+#include "platform/qt/movie_view.h"
+#include "platform/qt/movie_watchdog.h"
+
+using namespace miraty::platform;
+
+namespace {
+
+constexpr const char* kMovie = "olum/f2/o_f2_a1.mmv";
+
+using miraty::bench::cpuSeconds;
+using miraty::bench::runFor;
+
+struct Row {
+    double cpuPerFrameMs = 0;
+    double framesPerSecond = 0;
+    double cpuShare = 0;      // of one core
+    double firstFrameMs = 0;  // a second movie: from its bytes in hand to its first frame shown
+};
+
+// Plays the movie for `seconds` in a window of the given size, one way; prints one line.
+int runOne(const std::string& way, int width, int height, int seconds) {
+    const auto bytes = Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
+    if (!bytes) {
+        std::fprintf(stderr, "no sample movie %s\n", kMovie);
+        return 1;
+    }
+    QQuickWindow window;
+    window.resize(width, height);
+    window.setColor(Qt::black);
+    auto link = std::make_shared<qt::MovieHostLink>();
+    std::unique_ptr<qt::MovieSession> session;
+    qt::MovieItem* movie = nullptr;
+    qt::MovieView* view = nullptr;
+    std::unique_ptr<QQmlEngine> engine;
+    QQuickItem* shown = nullptr;
+    if (way == "player") {
+        session = std::make_unique<qt::MovieSession>(
+            *bytes, QStringLiteral("/movie/1"),
+            qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
+        session->start([](bool) {});
+        QCoreApplication::processEvents();
+        movie = session->movie();
+        if (movie) {
+            view = new qt::MovieView(window.contentItem());
+            view->show(session->scene());
+            shown = view;
+        }
+    } else {
+        // The same bundle and root type, in the window's own engine, without the player.
+        QResource::registerResource(bytes->data(), QStringLiteral("/plain"));
+        engine = std::make_unique<QQmlEngine>();
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/plain/main.qml")));
+        movie = qobject_cast<qt::MovieItem*>(component.create());
+        if (movie) {
+            movie->setParentItem(window.contentItem());
+            shown = movie;
+        }
+    }
+    if (!movie || !shown) {
+        std::fprintf(stderr, "the movie was not made\n");
+        return 1;
+    }
+    const double units = std::max(movie->width(), 1.0), unitsHigh = std::max(movie->height(), 1.0);
+    shown->setTransformOrigin(QQuickItem::TopLeft);
+    shown->setScale(std::min(width / units, height / unitsHigh));
+    window.show();
+    movie->begin();
+
+    int frames = 0;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    QTimer updates;
+    updates.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&updates, &QTimer::timeout, [&] {
+        const auto step = [&] {
+            if (movie->currentFrame() >= movie->totalFrames())
+                movie->gotoAndPlay(1);
+            movie->displayUpdate(kDisplayRate);
+            if (view)
+                view->refresh();
+        };
+        if (session)
+            session->run(step);
+        else
+            step();
+    });
+    updates.start(1000 / kDisplayRate);
+    runFor(1000);  // settle: first pictures, caches
+    frames = 0;
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    runFor(seconds * 1000);
+    const double wall = clock.elapsed() / 1000.0;
+    const double cpu = cpuSeconds() - cpu0;
+    // A tap on the next movie in a warm process: its bytes in hand to its first frame shown.
+    double firstFrameMs = -1;
+    if (session) {
+        QElapsedTimer tap;
+        tap.start();
+        auto next = std::make_unique<qt::MovieSession>(
+            *bytes, QStringLiteral("/movie/2"),
+            qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
+        next->start([](bool) {});
+        QCoreApplication::processEvents();
+        if (qt::MovieItem* second = next->movie()) {
+            view->show(next->scene());
+            movie = second;
+            session.swap(next);
+            const int before = frames;
+            session->run([&] {
+                movie->begin();
+                view->refresh();
+            });
+            while (frames == before && tap.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            firstFrameMs = tap.nsecsElapsed() / 1e6;
+        }
+    }
+    std::printf("%.4f %.2f %.4f %.2f\n", frames ? cpu * 1000 / frames : 0.0, frames / wall,
+                cpu / wall, firstFrameMs);
+    std::fflush(stdout);
+    updates.stop();
+    if (!session)
+        delete movie;
+    return 0;
+}
+
+// A bundle made by rcc of `count` files of `bytes` bytes each, of random letters from sixteen
+// (the slowest kind of stream to inflate: literal after literal).
+Bytes rccBundle(int count, std::size_t bytes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("miraty-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string qrc = "<RCC><qresource prefix=\"/\">";
+    std::mt19937 random(20261231);
+    for (int i = 0; i < count; ++i) {
+        std::string text(bytes, 'a');
+        for (char& c : text)
+            c = static_cast<char>('a' + random() % 16);
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        Files::write((dir / name).string(), Bytes(text.begin(), text.end()));
+        qrc += "<file>" + name + "</file>";
+    }
+    qrc += "</qresource></RCC>";
+    Files::write((dir / "b.qrc").string(), Bytes(qrc.begin(), qrc.end()));
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && '" MIRATY_RCC
+        "' --binary --format-version 1 --compress-algo zlib --threshold 1 -o b.rcc b.qrc";
+    Bytes out;
+    if (std::system(command.c_str()) == 0)
+        out = Files::read((dir / "b.rcc").string()).value_or(Bytes{});
+    std::filesystem::remove_all(dir);
+    return out;
+}
+
+template <class Fn>
+double medianMs(Fn fn) {
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+void benchBundleCheck() {
+    for (const auto& [what, count, bytes] : std::vector<std::tuple<const char*, int, std::size_t>>{
+             {"one 16 MiB zlib file", 1, std::size_t{16} << 20},
+             {"4000 zlib files of 4 KiB", 4000, 4096}}) {
+        const Bytes bundle = rccBundle(count, bytes);
+        std::string problem = "no bundle";
+        const double check =
+            medianMs([&] { problem = qt::movieBundleProblem(bundle.data(), bundle.size()); });
+        const double unpack = medianMs([&] {
+            QResource::registerResource(bundle.data(), QStringLiteral("/bench"));
+            for (QDirIterator it(QStringLiteral(":/bench"), QDirIterator::Subdirectories);
+                 it.hasNext();)
+                QResource(it.next()).uncompressedData();
+            QResource::unregisterResource(bundle.data(), QStringLiteral("/bench"));
+        });
+        std::printf(
+            "bundle check, %-24s (%5.1f MB): %6.1f ms%s | Qt's loader unpacking every file "
+            "%6.1f ms | goal <= 200 ms: %s\n",
+            what, bundle.size() / 1e6, check, problem.empty() ? "" : " (refused)", unpack,
+            check <= 200 ? "met" : "NOT met");
+    }
+}
+
+// Runs one row in a fresh process; false when it failed.
+bool measure(const char* self, const std::string& renderer, int width, int height,
+             const std::string& way, int seconds, Row& row) {
+    const std::string command = std::string("'") + self + "' --one " + renderer + " " +
+                                std::to_string(width) + "x" + std::to_string(height) + " " + way +
+                                " " + std::to_string(seconds);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
+                                &row.cpuShare, &row.firstFrameMs);
+    return ::pclose(pipe) == 0 && got == 4;
+}
+
+int runTable(const char* self, int seconds) {
+    std::printf("movie %s, %d s per row, display updates at %d/s\n", kMovie, seconds, kDisplayRate);
+    std::printf("%-9s %-10s | %-28s | %-28s | %s\n", "renderer", "shape",
+                "player: CPU/frame, frames/s, core", "plain: CPU/frame, frames/s, core",
+                "ratio (goal <= 1.5)");
+    bool allMet = true;
+    for (const std::string renderer : {"software", "opengl"}) {
+        for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
+            Row player, plain;
+            if (!measure(self, renderer, w, h, "player", seconds, player) ||
+                !measure(self, renderer, w, h, "plain", seconds, plain)) {
+                std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
+                allMet = false;
+                continue;
+            }
+            const double ratio =
+                plain.cpuPerFrameMs > 0 ? player.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
+            allMet = allMet && ratio <= 1.5;
+            std::printf(
+                "%-9s %4dx%-5d | %6.2f ms %6.1f/s %5.1f %% | %6.2f ms %6.1f/s %5.1f %% | %.2fx "
+                "%s\n",
+                renderer.c_str(), w, h, player.cpuPerFrameMs, player.framesPerSecond,
+                player.cpuShare * 100, plain.cpuPerFrameMs, plain.framesPerSecond,
+                plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
+            std::printf(
+                "%-9s %-10s | next movie's first frame %6.1f ms (in the app's process; goal "
+                "<= 300 ms with a warm host)\n",
+                "", "", player.firstFrameMs);
+        }
+    }
+    std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--one") {
+        const std::string renderer = argv[2];
+        int width = 0, height = 0;
+        if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2)
+            return 2;
+        if (renderer == "software")
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        else
+            QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QGuiApplication app(argc, argv);
+        qt::registerMovieTypes();
+        qt::MovieSound::setAudioEnabled(false);
+        return runOne(argv[4], width, height, std::atoi(argv[5]));
+    }
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    {
+        QCoreApplication app(argc, argv);
+        benchBundleCheck();
+    }
+    return runTable(argv[0], seconds);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The installed lessons as the player sees them: a movie from app-private storage is played only
+// when its bytes match its lesson's manifest (lesson_manifest.h), hashed as it is opened.
+#include "catalogue/catalogue.h"
+#include "context/lesson_files.h"
+#include "platform/files.h"
+
+namespace miraty::content {
+
+class InstalledLessons : public context::LessonFiles {
+  public:
+    InstalledLessons(const platform::Files& files, const catalogue::Catalogue& catalogue)
+        : files_(files), catalogue_(catalogue) {}
+
+    bool movieIntact(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+
+  private:
+    // The lesson whose pack brought the file at relative (below the storage root), or null.
+    const catalogue::Lesson* lessonOf(const std::string& relative) const;
+
+    const platform::Files& files_;
+    const catalogue::Catalogue& catalogue_;
+};
+
+}  // namespace miraty::content

@@ -1,0 +1,265 @@
+#include "platform/qt/movie_host/host_process.h"
+
+#include "platform/qt/movie_host/host_channel.h"
+#include "platform/qt/movie_host/host_launcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace miraty::platform::qt {
+
+namespace {
+
+constexpr int kMemoryPollMs = 25;
+
+// The host's resident memory now and at its peak (VmRSS, VmHWM), in bytes; zeros once it is gone.
+std::pair<std::size_t, std::size_t> residentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::size_t now = 0, peak = 0;
+    for (std::string key; status >> key;) {
+        std::size_t kib = 0;
+        if (key == "VmRSS:" && status >> kib)
+            now = kib << 10;
+        else if (key == "VmHWM:" && status >> kib)
+            peak = kib << 10;
+        status.ignore(1 << 10, '\n');
+    }
+    return {now, peak};
+}
+
+// The host's environment: the app's, with a small sanitizer quarantine so that a sanitizer
+// build's host stays near the memory a plain build's uses.
+std::vector<std::string> hostEnvironment() {
+    std::vector<std::string> env;
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+    for (char** e = environ; e && *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
+            asan = std::string(*e) + ":quarantine_size_mb=16";
+        else
+            env.emplace_back(*e);
+    }
+    env.push_back(asan);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (std::string& t : texts)
+        list.push_back(t.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+void killGroup(pid_t leader) {
+    ::kill(-leader, SIGKILL);
+    ::kill(leader, SIGKILL);
+}
+
+}  // namespace
+
+std::string MovieHostEnd::reason(const MovieHostLimits& limits) const {
+    using H = How;
+    switch (how) {
+        case H::Running:
+        case H::Stopped:
+        case H::Exited:
+            if (how == H::Exited && exitCode == kOutOfMemoryExit)
+                return "stopped: the movie host ran out of memory (limit " +
+                       std::to_string(limits.memoryBytes >> 20) + " MiB)";
+            return how == H::Exited && exitCode != 0
+                       ? "the movie host exited with status " + std::to_string(exitCode)
+                       : std::string();
+        case H::NotStarted:
+            return "the movie host could not be started";
+        case H::Crashed:
+            return "crashed (signal " + std::to_string(signal) + ", " + ::strsignal(signal) + ")";
+        case H::NoAnswer:
+            return "killed: no answer within " + std::to_string(limits.answerMs) + " ms";
+        case H::OverMemory:
+            return "killed: over its memory limit of " + std::to_string(limits.memoryBytes >> 20) +
+                   " MiB";
+    }
+    return {};
+}
+
+MovieHostProcess::MovieHostProcess(std::vector<std::string> argv, MovieHostLimits limits,
+                                   IsAnswer isAnswer)
+    : argv_(std::move(argv)), limits_(limits), isAnswer_(isAnswer) {}
+
+MovieHostProcess::~MovieHostProcess() {
+    stop();
+}
+
+bool MovieHostProcess::start() {
+    int pair[2];
+    if (argv_.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        end_.how = MovieHostEnd::How::NotStarted;
+        return false;
+    }
+    std::vector<std::string> env = hostEnvironment();
+    std::vector<char*> envp = pointers(env);
+    // Under a cross build's emulation the host program goes through the emulator too.
+    std::vector<std::string> command = launchCommand(argv_);
+    std::vector<char*> argvp = pointers(command);
+    started_ = Clock::now();
+    deadline_ = started_ + std::chrono::milliseconds(limits_.answerMs);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls between fork and exec. The host leads a process group
+        // of its own, so a kill ends whatever it started too.
+        ::setpgid(0, 0);
+        if (pair[1] == kChannelFd)
+            ::fcntl(kChannelFd, F_SETFD, 0);
+        else
+            ::dup2(pair[1], kChannelFd);
+        ::close_range(kChannelFd + 1, ~0u, 0);
+        ::execve(argvp[0], argvp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(pair[1]);
+    if (pid_ > 0)
+        ::setpgid(pid_, pid_);
+    if (pid_ < 0) {
+        ::close(pair[0]);
+        end_.how = MovieHostEnd::How::NotStarted;
+        return false;
+    }
+    fd_ = pair[0];
+    return true;
+}
+
+std::optional<std::string> MovieHostProcess::takeLine() {
+    const auto at = buffer_.find('\n');
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string line = buffer_.substr(0, at);
+    buffer_.erase(0, at + 1);
+    heard_ = true;
+    if (!isAnswer_ || isAnswer_(line))
+        deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
+    return line;
+}
+
+bool MovieHostProcess::overMemory() {
+    // Until the host has spoken it may still be the app's copy from before exec.
+    if (!heard_)
+        return false;
+    const auto [now, peak] = residentBytes(pid_);
+    end_.peakBytes = std::max({end_.peakBytes, now, peak});
+    return now > limits_.memoryBytes;
+}
+
+std::optional<std::string> MovieHostProcess::next() {
+    if (auto line = takeLine())
+        return line;
+    if (!running())
+        return std::nullopt;
+    while (!eof_) {
+        if (overMemory()) {
+            kill(MovieHostEnd::How::OverMemory);
+            return std::nullopt;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+        if (left.count() <= 0) {
+            kill(MovieHostEnd::How::NoAnswer);
+            return std::nullopt;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        const int ready =
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), kMemoryPollMs)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char chunk[4096];
+        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n <= 0) {
+            eof_ = true;
+            break;
+        }
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        if (auto line = takeLine())
+            return line;
+    }
+    // The host closed its side: it is ending; it gets the answer limit to do so.
+    reap();
+    return takeLine();
+}
+
+bool MovieHostProcess::send(std::string_view line) {
+    if (!running())
+        return false;
+    std::string text(line);
+    text += '\n';
+    return sendAll(fd_, text);
+}
+
+void MovieHostProcess::kill(MovieHostEnd::How why) {
+    if (pid_ <= 0)
+        return;
+    killGroup(pid_);
+    reap();
+    end_.how = why;
+}
+
+void MovieHostProcess::stop() {
+    if (!running())
+        return reap();
+    killGroup(pid_);
+    reap();
+    end_.how = MovieHostEnd::How::Stopped;
+}
+
+void MovieHostProcess::reap() {
+    if (pid_ <= 0)
+        return;
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0) {
+        if (Clock::now() > deadline) {
+            killGroup(pid_);
+            done = ::waitpid(pid_, &status, 0);
+            end_.how = MovieHostEnd::How::NoAnswer;
+            break;
+        }
+        if (overMemory()) {
+            killGroup(pid_);
+            done = ::waitpid(pid_, &status, 0);
+            end_.how = MovieHostEnd::How::OverMemory;
+            break;
+        }
+        ::usleep(kMemoryPollMs * 1000);
+    }
+    if (done == pid_) {
+        if (end_.how == MovieHostEnd::How::Running) {
+            if (WIFSIGNALED(status)) {
+                end_.how = MovieHostEnd::How::Crashed;
+                end_.signal = WTERMSIG(status);
+            } else {
+                end_.how = MovieHostEnd::How::Exited;
+                end_.exitCode = WEXITSTATUS(status);
+            }
+        }
+    }
+    end_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    pid_ = -1;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace miraty::platform::qt

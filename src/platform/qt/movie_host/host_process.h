@@ -1,0 +1,82 @@
+#pragma once
+// The app's side of one movie host process: starts the host program with a socket to the app
+// as its file descriptor kChannelFd, passes lines both ways, and kills the host when it does not
+// answer within its answer limit or its resident memory grows past its memory limit. Once the
+// host has ended, end() tells how (exited, crashed, killed and why), its peak memory and time.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/qt/movie_host/host_limits.h"
+
+namespace miraty::platform::qt {
+
+inline constexpr int kChannelFd = 3;
+
+struct MovieHostEnd {
+    enum class How { Running, NotStarted, Stopped, Exited, Crashed, NoAnswer, OverMemory };
+    How how = How::Running;
+    int exitCode = -1;  // when it exited
+    int signal = 0;     // when a signal ended it
+    std::size_t peakBytes = 0;
+    double seconds = 0;
+
+    bool clean() const { return how == How::Exited && exitCode == 0; }
+    // "" when clean, else one line naming what ended the host ("killed: no answer within 2000
+    // ms", "crashed (signal 11, Segmentation fault)", ...).
+    std::string reason(const MovieHostLimits& limits) const;
+};
+
+class MovieHostProcess {
+  public:
+    // Whether a line from the host answers the app (a frame, a ping's answer): only answers
+    // count against the answer limit; the host's other lines (its calls, diagnostics) do not.
+    using IsAnswer = bool (*)(std::string_view line);
+    // argv[0] is the host program's path; MIRATY_EMULATOR, where set, goes in front of it
+    // (host_launcher.h).
+    MovieHostProcess(std::vector<std::string> argv, MovieHostLimits limits,
+                     IsAnswer isAnswer = nullptr);
+    ~MovieHostProcess();
+    MovieHostProcess(const MovieHostProcess&) = delete;
+    MovieHostProcess& operator=(const MovieHostProcess&) = delete;
+
+    // Starts the host; false (and end() NotStarted) when it cannot be started.
+    bool start();
+    // The next line from the host (without its newline); nothing once the host has ended or was
+    // killed (end() tells how): when no answer came within the answer limit since the last one
+    // (or since the start).
+    std::optional<std::string> next();
+    // Sends a line to the host; false when the host is gone.
+    bool send(std::string_view line);
+    // Kills a running host now (the app is done with it): end() then tells Stopped.
+    void stop();
+    bool running() const { return end_.how == MovieHostEnd::How::Running && pid_ > 0; }
+    const MovieHostEnd& end() const { return end_; }
+    const MovieHostLimits& limits() const { return limits_; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::optional<std::string> takeLine();
+    bool overMemory();
+    void kill(MovieHostEnd::How why);
+    void reap();
+
+    std::vector<std::string> argv_;
+    MovieHostLimits limits_;
+    IsAnswer isAnswer_;
+    Clock::time_point deadline_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    std::string buffer_;
+    bool eof_ = false;
+    bool heard_ = false;  // a line came: the host program runs
+    Clock::time_point started_;
+    MovieHostEnd end_;
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,75 @@
+#include "teacher_login.h"
+
+#include <ctime>
+
+#include "devserver/http.h"
+#include "teacher_access.h"
+
+namespace miraty::reportserver {
+namespace {
+
+std::string field(const httplib::Params& form, const char* name) {
+    const auto it = form.find(name);
+    return it == form.end() ? "" : it->second;
+}
+
+}  // namespace
+
+TeacherLogins::TeacherLogins(ReportDatabase& database, Log log,
+                             LoginLimiter::Clock::time_point (*now)())
+    : db_(database), log_(std::move(log)), limiter_(now) {}
+
+LoginOutcome TeacherLogins::login(const std::string& address, const std::string& body,
+                                  const ServiceConfig& config) {
+    httplib::Params form;
+    httplib::detail::parse_query_text(body, form);
+    std::string account = field(form, "name");
+    if (account.empty())
+        account = kDefaultAccount;
+    const bool named = isAccountName(account);
+    const std::string shown = named ? "\"" + account + "\"" : "(not an account name)";
+    if (!named)
+        account = "?";  // every malformed name counts as one account
+
+    if (const auto wait = limiter_.lockedFor(address, account))
+        return {LoginOutcome::Kind::Locked, "", *wait};
+
+    const std::string secret = field(form, "password");
+    bool known = false, ok = false;
+    for (const TeacherSecret& s : config.teacherPasswords) {
+        if (s.account == account) {
+            known = true;
+            ok = verifySecret(secret, s.hash) || ok;
+        }
+    }
+    if (!known && !config.teacherPasswords.empty())
+        verifySecret(secret, config.teacherPasswords.front().hash);  // the same time, refused
+    if (!ok) {
+        const LoginLimiter::Failure f = limiter_.failed(address, account);
+        log_("wrong login for account " + shown + " from " + address + " (" +
+             std::to_string(f.addressFailures) + " in a row from this address, " +
+             std::to_string(f.accountFailures) + " for this account)");
+        if (f.lock.count() > 0)
+            log_("logins from " + address + " and for account " + shown + " locked for " +
+                 std::to_string(f.lock.count()) + " s");
+        return {LoginOutcome::Kind::Wrong, "", 0};
+    }
+    limiter_.succeeded(address, account);
+    const std::string token = newSessionToken();
+    const std::int64_t expires =
+        static_cast<std::int64_t>(std::time(nullptr)) + config.sessionHours * 3600;
+    if (!db_.addSession(tokenHash(token), expires))
+        return {LoginOutcome::Kind::Storage, "", 0};
+    log_("teacher " + shown + " logged in from " + address);
+    return {LoginOutcome::Kind::Opened, token, 0};
+}
+
+bool TeacherLogins::tokenValid(const std::string& token, const ServiceConfig& config) {
+    const std::string hash = tokenHash(token);
+    bool ok = false;
+    for (const TeacherSecret& t : config.teacherTokens)
+        ok = sameDigest(hash, t.hash) || ok;
+    return ok;
+}
+
+}  // namespace miraty::reportserver
