@@ -210,9 +210,18 @@ TEST(MovieHostLaunch, OnlyAProgramOfTheAppsOwnMachineGoesThroughTheEmulator) {
 
 TEST(MovieHostLaunch, TheEmulatorVariableHoldsWordsSeparatedBySpaces) {
     {
-        EmulatorVariable set("  qemu-aarch64-static\t-L   / ");
+        EmulatorVariable set("  /usr/bin/qemu-aarch64-static\t-L   / ");
         EXPECT_EQ(platform::qt::emulatorWords(),
-                  (std::vector<std::string>{"qemu-aarch64-static", "-L", "/"}));
+                  (std::vector<std::string>{"/usr/bin/qemu-aarch64-static", "-L", "/"}));
+    }
+    {
+        // execve does not search PATH: a bare program name is found there first.
+        EmulatorVariable bare("sh -e");
+        const std::vector<std::string> words = platform::qt::emulatorWords();
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(fs::path(words[0]).filename(), "sh");
+        EXPECT_TRUE(fs::path(words[0]).is_absolute()) << words[0];
+        EXPECT_EQ(words[1], "-e");
     }
     {
         EmulatorVariable blank(" ");

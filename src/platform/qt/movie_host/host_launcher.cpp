@@ -1,6 +1,7 @@
 #include "platform/qt/movie_host/host_launcher.h"
 
 #include <elf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +21,21 @@ constexpr std::uint16_t kOwnMachine = EM_X86_64;
 constexpr std::uint16_t kOwnMachine = EM_NONE;
 #endif
 
+// A program name without a slash, as a shell finds it on PATH (the host is started with execve,
+// which does not look); unchanged when it has a slash or is on no PATH entry.
+std::string onPath(const std::string& program) {
+    if (program.find('/') != std::string::npos)
+        return program;
+    const char* path = std::getenv("PATH");
+    std::istringstream entries(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(entries, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return program;
+}
+
 }  // namespace
 
 std::vector<std::string> emulatorWords() {
@@ -27,7 +43,7 @@ std::vector<std::string> emulatorWords() {
     const char* value = std::getenv(kEmulatorVariable);
     std::istringstream list(value ? value : "");
     for (std::string word; list >> word;)
-        words.push_back(word);
+        words.push_back(words.empty() ? onPath(word) : word);
     return words;
 }
 

@@ -13,7 +13,8 @@ namespace miraty::platform::qt {
 
 inline constexpr const char* kEmulatorVariable = "MIRATY_EMULATOR";
 
-// The words of MIRATY_EMULATOR; empty when it is unset or blank.
+// The words of MIRATY_EMULATOR, the first one found on PATH when it names no folder; empty when
+// it is unset or blank.
 std::vector<std::string> emulatorWords();
 
 // Whether path is an ELF program for the machine this code was built for.
