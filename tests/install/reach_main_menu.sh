@@ -6,6 +6,10 @@
 # gets the server's state, the app's storage, its screenshots and both logs (server.log,
 # app.log). LOGGING_RULES, if given, is the app's QT_LOGGING_RULES. Fails when the server
 # does not start or the main menu is not shown within a minute.
+# For a cross build: MIRATY_EMULATOR (a command prefix such as "qemu-aarch64-static -L /") runs
+# the app, and MIRATY_NATIVE_SERVER, if set, is a development server of the build machine that
+# serves BIN_DIR's sample content and points BIN_DIR's install directory at itself; without it
+# BIN_DIR's own server runs under the emulator too.
 set -euo pipefail
 bin=$1
 work=$2
@@ -24,9 +28,15 @@ trap stop EXIT
 # The server writes the app's deployment data once it listens; a taken port ends it at once,
 # so try a few random ports.
 install_dir=$(dirname "$bin")/share/miraty
+read -r -a emulator <<<"${MIRATY_EMULATOR:-}"
+server_command=(${emulator[@]+"${emulator[@]}"} "$bin/miraty-devserver")
+if [ -n "${MIRATY_NATIVE_SERVER:-}" ]; then
+  server_command=("$MIRATY_NATIVE_SERVER" --install-dir "$install_dir"
+    --content-dir "$(dirname "$bin")/share/miraty-devserver/content")
+fi
 for _ in 1 2 3 4 5; do
   https=$((20000 + RANDOM % 20000))
-  "$bin/miraty-devserver" --state-dir "$work/state" --https-port "$https" \
+  "${server_command[@]}" --state-dir "$work/state" --https-port "$https" \
     --http-port $((https + 1)) >"$work/server.log" 2>&1 &
   server=$!
   for _ in $(seq 1 100); do
@@ -47,7 +57,7 @@ grep -q "^download_server = https://127.0.0.1:$https$" "$install_dir/deploy/mira
 
 env QT_QPA_PLATFORM=offscreen MIRATY_STORAGE_DIR="$work/storage" \
   MIRATY_SCREENSHOT_DIR="$work/shots" ${rules:+QT_LOGGING_RULES="$rules"} \
-  "$bin/miraty" >"$work/app.log" 2>&1 &
+  ${emulator[@]+"${emulator[@]}"} "$bin/miraty" >"$work/app.log" 2>&1 &
 app=$!
 # The screenshot's diagnostic line comes once its picture is written.
 shown() { grep -q -- "-maina.png$" "$work/app.log"; }

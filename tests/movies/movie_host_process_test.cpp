@@ -1,13 +1,20 @@
 // The app's side of a movie host process, against real processes (a shell playing the host):
 // lines both ways, and every way a host ends named: by itself, crashed, silent past its answer
-// limit, chattering without answering, grown past its memory limit.
+// limit, chattering without answering, grown past its memory limit; and the launch through a
+// cross build's emulator (MIRATY_EMULATOR).
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/qt/movie_host/host_launcher.h"
 #include "platform/qt/movie_host/host_process.h"
 
 namespace miraty {
@@ -17,6 +24,7 @@ using platform::qt::MovieHostEnd;
 using platform::qt::MovieHostLimits;
 using platform::qt::MovieHostProcess;
 using How = MovieHostEnd::How;
+namespace fs = std::filesystem;
 
 struct HostRun {
     std::vector<std::string> lines;
@@ -123,6 +131,121 @@ TEST(MovieHostProcessTest, AProgramThatCannotRunEndsAsAnExitAndStopKillsARunning
     EXPECT_EQ(running.end().how, How::Stopped);
     EXPECT_EQ(running.end().reason({}), "");
     EXPECT_FALSE(running.send("anything"));
+}
+
+// A scratch folder, gone at the end of the test.
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        std::string name = (fs::temp_directory_path() / "miraty-launch-XXXXXX").string();
+        dir = ::mkdtemp(name.data());
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    fs::path write(const std::string& file, const std::string& bytes) const {
+        std::ofstream(dir / file, std::ios::binary) << bytes;
+        return dir / file;
+    }
+};
+
+// MIRATY_EMULATOR set to value for one test, as it was afterwards.
+struct EmulatorVariable {
+    std::optional<std::string> before;
+    explicit EmulatorVariable(const char* value) {
+        if (const char* was = std::getenv(platform::qt::kEmulatorVariable))
+            before = was;
+        if (value)
+            ::setenv(platform::qt::kEmulatorVariable, value, 1);
+        else
+            ::unsetenv(platform::qt::kEmulatorVariable);
+    }
+    ~EmulatorVariable() {
+        if (before)
+            ::setenv(platform::qt::kEmulatorVariable, before->c_str(), 1);
+        else
+            ::unsetenv(platform::qt::kEmulatorVariable);
+    }
+};
+
+// An ELF header for the other machine of the two the app is built for.
+std::string foreignElfHeader() {
+    Elf64_Ehdr header{};
+    std::copy(ELFMAG, ELFMAG + SELFMAG, header.e_ident);
+    header.e_ident[EI_CLASS] = ELFCLASS64;
+#if defined(__aarch64__)
+    header.e_machine = EM_X86_64;
+#else
+    header.e_machine = EM_AARCH64;
+#endif
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+TEST(MovieHostLaunch, OnlyAProgramOfTheAppsOwnMachineGoesThroughTheEmulator) {
+    using platform::qt::launchCommand;
+    Scratch scratch;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string script = scratch.write("host.sh", "#!/bin/sh\necho host >&3\n").string();
+    const std::string foreign = scratch.write("foreign", foreignElfHeader()).string();
+    const std::string tooShort = scratch
+                                     .write("short",
+                                            "\x7f"
+                                            "ELF")
+                                     .string();
+    const std::vector<std::string> emulator{"qemu-aarch64-static", "-L", "/"};
+    struct Case {
+        std::string program;
+        std::vector<std::string> words;
+        bool emulated;
+    } cases[] = {
+        {self, emulator, true},      {self, {}, false},
+        {script, emulator, false},   {foreign, emulator, false},
+        {tooShort, emulator, false}, {(scratch.dir / "missing").string(), emulator, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> argv{c.program, "--check-host", "movie.mmv"};
+        std::vector<std::string> expected = c.emulated ? c.words : std::vector<std::string>{};
+        expected.insert(expected.end(), argv.begin(), argv.end());
+        EXPECT_EQ(launchCommand(argv, c.words), expected) << c.program;
+    }
+}
+
+TEST(MovieHostLaunch, TheEmulatorVariableHoldsWordsSeparatedBySpaces) {
+    {
+        EmulatorVariable set("  /usr/bin/qemu-aarch64-static\t-L   / ");
+        EXPECT_EQ(platform::qt::emulatorWords(),
+                  (std::vector<std::string>{"/usr/bin/qemu-aarch64-static", "-L", "/"}));
+    }
+    {
+        // execve does not search PATH: a bare program name is found there first.
+        EmulatorVariable bare("sh -e");
+        const std::vector<std::string> words = platform::qt::emulatorWords();
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(fs::path(words[0]).filename(), "sh");
+        EXPECT_TRUE(fs::path(words[0]).is_absolute()) << words[0];
+        EXPECT_EQ(words[1], "-e");
+    }
+    {
+        EmulatorVariable blank(" ");
+        EXPECT_TRUE(platform::qt::emulatorWords().empty());
+    }
+    EmulatorVariable unset(nullptr);
+    EXPECT_TRUE(platform::qt::emulatorWords().empty());
+}
+
+// The host process starts its program through MIRATY_EMULATOR's words: here an "emulator" that
+// tells the app what it was asked to run, and with what environment.
+TEST(MovieHostLaunch, AHostOfTheAppsOwnMachineStartsThroughTheEmulatorAndKeepsItsVariable) {
+    Scratch scratch;
+    const fs::path emulator = scratch.write(
+        "emulator.sh", "echo \"emulated $*\" >&3; echo \"variable $MIRATY_EMULATOR\" >&3\n");
+    const std::string words = "/bin/sh " + emulator.string();
+    EmulatorVariable set(words.c_str());
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    MovieHostProcess host({self, "--check-host", "movie.mmv"}, {});
+    ASSERT_TRUE(host.start());
+    EXPECT_EQ(host.next().value_or(""), "emulated " + self + " --check-host movie.mmv");
+    EXPECT_EQ(host.next().value_or(""), "variable " + words);
+    EXPECT_FALSE(host.next());
+    EXPECT_TRUE(host.end().clean()) << host.end().reason(host.limits());
 }
 
 }  // namespace

@@ -7,13 +7,43 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
 #include <thread>
+
+#include "platform/qt/movie_host/host_launcher.h"
 
 namespace miraty::test {
 namespace {
 
+// The emulator command of a cross build's tests, split at "|"; empty for native ones.
+std::vector<std::string> emulator() {
+    std::vector<std::string> words;
+#ifdef MIRATY_TARGET_EMULATOR
+    std::stringstream list(MIRATY_TARGET_EMULATOR);
+    for (std::string word; std::getline(list, word, '|');)
+        words.push_back(word);
+#endif
+    return words;
+}
+
+// A program that runs emulated starts its own movie hosts through the same emulator: it finds
+// the emulator's words in MIRATY_EMULATOR, set here once for this test and everything it starts
+// (the linux-arm64 test preset sets it too).
+void offerEmulator(const std::vector<std::string>& words) {
+    static std::once_flag once;
+    std::call_once(once, [&words] {
+        std::string value;
+        for (const std::string& word : words)
+            value += (value.empty() ? "" : " ") + word;
+        ::setenv(platform::qt::kEmulatorVariable, value.c_str(), 0);
+    });
+}
+
 // Starts argv with standard output and error on fd; -1 when fork fails.
-pid_t spawn(const std::vector<std::string>& argv, int fd) {
+pid_t spawn(const std::vector<std::string>& command, int fd) {
+    const std::vector<std::string> argv = startable(command);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -35,6 +65,20 @@ int exitCodeOf(int status) {
 }
 
 }  // namespace
+
+std::vector<std::string> startable(const std::vector<std::string>& argv) {
+    const std::vector<std::string> words = emulator();
+    if (!words.empty())
+        offerEmulator(words);
+    return platform::qt::launchCommand(argv, words);
+}
+
+std::string shellProgram(const std::string& path) {
+    std::string line;
+    for (const std::string& word : startable({path}))
+        line += (line.empty() ? "'" : " '") + word + "'";
+    return line;
+}
 
 ToolRun runTool(const std::vector<std::string>& argv) {
     int pipes[2];

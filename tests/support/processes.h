@@ -15,6 +15,16 @@ struct ToolRun {
     std::string output;  // standard output and standard error together
 };
 
+// argv as this machine can start it. In a cross build's tests (MIRATY_TARGET_EMULATOR, the build's
+// emulator command) a program built for the same machine as this test runs under the emulator
+// (platform/qt/movie_host/host_launcher.h, as the app starts its movie hosts), and this test and
+// what it starts get MIRATY_EMULATOR; the build machine's own programs and scripts run as they
+// are. Elsewhere argv unchanged.
+std::vector<std::string> startable(const std::vector<std::string>& argv);
+
+// The same for a shell command line: the program path, quoted, with its emulator if it needs one.
+std::string shellProgram(const std::string& path);
+
 // Runs argv[0] (a path) with these arguments to its end.
 ToolRun runTool(const std::vector<std::string>& argv);
 

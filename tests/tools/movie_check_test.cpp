@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/movie_bundles.h"
+#include "support/processes.h"
 
 namespace miraty {
 namespace {
@@ -35,7 +36,7 @@ struct CheckRun {
 // says.
 CheckRun runPreview(const std::string& arguments, const std::string& errors = "2>/dev/null") {
     CheckRun run;
-    const std::string command = std::string("'") + MIRATY_PREVIEW + "' " + arguments + " " + errors;
+    const std::string command = test::shellProgram(MIRATY_PREVIEW) + " " + arguments + " " + errors;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return run;

@@ -1,6 +1,7 @@
 #include "platform/qt/movie_host/host_process.h"
 
 #include "platform/qt/movie_host/host_channel.h"
+#include "platform/qt/movie_host/host_launcher.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -109,7 +110,9 @@ bool MovieHostProcess::start() {
     }
     std::vector<std::string> env = hostEnvironment();
     std::vector<char*> envp = pointers(env);
-    std::vector<char*> argvp = pointers(argv_);
+    // Under a cross build's emulation the host program goes through the emulator too.
+    std::vector<std::string> command = launchCommand(argv_);
+    std::vector<char*> argvp = pointers(command);
     started_ = Clock::now();
     deadline_ = started_ + std::chrono::milliseconds(limits_.answerMs);
     pid_ = ::fork();

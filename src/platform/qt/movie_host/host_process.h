@@ -37,7 +37,8 @@ class MovieHostProcess {
     // Whether a line from the host answers the app (a frame, a ping's answer): only answers
     // count against the answer limit; the host's other lines (its calls, diagnostics) do not.
     using IsAnswer = bool (*)(std::string_view line);
-    // argv[0] is the host program's path.
+    // argv[0] is the host program's path; MIRATY_EMULATOR, where set, goes in front of it
+    // (host_launcher.h).
     MovieHostProcess(std::vector<std::string> argv, MovieHostLimits limits,
                      IsAnswer isAnswer = nullptr);
     ~MovieHostProcess();
