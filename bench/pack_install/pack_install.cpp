@@ -1,7 +1,8 @@
 // Lesson pack installation: the app's own path (probe, HTTPS download streamed to storage on
 // libcurl, digest, archive rename, extraction on the background thread, archive removal)
 // against curl alone doing the transfer, on the same pack from the same loopback server
-// (miraty-devserver, run as a separate process so the app's memory is its own). Half of a
+// (miraty-devserver, run as a separate process so the app's memory is its own, keeping
+// connections alive between requests as a production server does). Half of a
 // pack's movies are compressible and deflated, half incompressible and stored.
 //
 // It prints, each beside its goal:
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +161,9 @@ pid_t startServer(const fs::path& work, int httpsPort) {
                                            "--https-port",
                                            std::to_string(httpsPort),
                                            "--http-port",
-                                           std::to_string(freePort())};
+                                           std::to_string(freePort()),
+                                           "--keep-alive",
+                                           "5"};
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -186,20 +190,34 @@ void runFor(int ms) {
     wait.exec();
 }
 
+// When the last pack's transfer ended and its digest held: the install's line after the
+// archive's rename, seen on the background thread.
+std::atomic<Clock::rep> transferEnded{0};
+
+void watchTransferEnds() {
+    miraty::setTraceSink([](std::string_view, std::string_view line) {
+        if (line == "The file is written.")
+            transferEnded = Clock::now().time_since_epoch().count();
+    });
+}
+
 // One install through the app's code path; returns seconds (failed set when it did not
-// install).
+// install), and in afterTransfer the seconds from the transfer's end to the install's.
 double appInstall(miraty::content::PackDownloads& downloads, const std::string& address,
-                  const fs::path& storage, bool& failed) {
+                  const fs::path& storage, bool& failed, double* afterTransfer = nullptr) {
     fs::remove_all(storage / "orvane");
     failed = false;
     settle();
+    transferEnded = 0;
     const auto start = Clock::now();
     downloads.startDownload(address, 512, "olum", "f2.zip");
     while (downloads.running() > 0)
         runFor(10);
     const auto end = Clock::now();
     failed = !fs::exists(storage / "orvane/miraty/olum/f2/o_f2_a1.mmv") ||
-             fs::exists(storage / "orvane/miraty/olum/f2.zip");
+             fs::exists(storage / "orvane/miraty/olum/f2.zip") || transferEnded == 0;
+    if (afterTransfer)
+        *afterTransfer = seconds(Clock::time_point(Clock::duration(transferEnded.load())), end);
     return seconds(start, end);
 }
 
@@ -310,7 +328,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    miraty::setTraceSink([](std::string_view, std::string_view) {});
+    watchTransferEnds();
     miraty::catalogue::Deployment deployment =
         miraty::catalogue::Deployment::load((work / "install").string());
     const fs::path storage = work / "app";
@@ -355,13 +373,14 @@ int main(int argc, char** argv) {
         [&](std::int64_t start, std::int64_t) { updateStarts.push_back(start); });
     loop.attachDisplayUpdate(
         "bench-progress", [] {}, [] { return true; });
-    std::vector<double> onLoopback, toStorage;
+    std::vector<double> onLoopback, toStorage, loopbackTails;
     double longestGapMs = 0;
     for (int r = 0; r < runs; ++r) {
         bool appFailed = false;
         updateStarts.clear();
-        const double a =
-            appInstall(downloads, deployment.downloadServer + medium.path, storage, appFailed);
+        double tail = 0;
+        const double a = appInstall(downloads, deployment.downloadServer + medium.path, storage,
+                                    appFailed, &tail);
         if (updateStarts.size() < 2)
             std::printf("  (%zu display updates ran during the install)\n", updateStarts.size());
         for (std::size_t i = 1; i < updateStarts.size(); ++i)
@@ -369,9 +388,12 @@ int main(int argc, char** argv) {
         const double curl = tools.curlAlone(medium.path);
         const double toFile = tools.curlToStorage(medium.path);
         failed = failed || appFailed || curl < 0;
-        std::printf("loopback run %d: app %.3f s%s, curl alone %.3f s, curl to a file %.3f s\n",
-                    r + 1, a, appFailed ? " FAILED" : "", curl, toFile);
+        std::printf(
+            "loopback run %d: app %.3f s%s (install after the transfer %.3f s), curl alone "
+            "%.3f s, curl to a file %.3f s\n",
+            r + 1, a, appFailed ? " FAILED" : "", tail, curl, toFile);
         onLoopback.push_back(a / curl);
+        loopbackTails.push_back(tail);
         toStorage.push_back(a / toFile);
     }
     loop.detachDisplayUpdate("bench-progress");
@@ -382,8 +404,9 @@ int main(int argc, char** argv) {
         double megabytesPerSecond;
         const Pack& pack;
         std::vector<double> ratios;
+        std::vector<double> tails;
     };
-    std::vector<Link> links = {{2, small, {}}, {10, medium, {}}};
+    std::vector<Link> links = {{2, small, {}, {}}, {10, medium, {}, {}}};
     for (Link& link : links) {
         miraty::test::ConnectProxy::Options paced;
         paced.bytesPerSecond = link.megabytesPerSecond * 1e6;
@@ -391,16 +414,20 @@ int main(int argc, char** argv) {
         miraty::test::ConnectProxy proxy(paced);
         for (int r = 0; r < runs; ++r) {
             bool appFailed = false;
+            double tail = 0;
             useProxy(proxy.address());
             const double a = appInstall(downloads, deployment.downloadServer + link.pack.path,
-                                        storage, appFailed);
+                                        storage, appFailed, &tail);
             useProxy("");
             const double curl = tools.curlAlone(link.pack.path, proxy.address());
             failed = failed || appFailed || curl < 0;
-            std::printf("%.0f MB/s run %d (%d MB pack): app %.3f s%s, curl alone %.3f s\n",
-                        link.megabytesPerSecond, r + 1, link.pack.megabytes, a,
-                        appFailed ? " FAILED" : "", curl);
+            std::printf(
+                "%.0f MB/s run %d (%d MB pack): app %.3f s%s (install after the transfer "
+                "%.3f s), curl alone %.3f s\n",
+                link.megabytesPerSecond, r + 1, link.pack.megabytes, a, appFailed ? " FAILED" : "",
+                tail, curl);
             link.ratios.push_back(a / curl);
+            link.tails.push_back(tail);
         }
     }
 
@@ -444,16 +471,19 @@ int main(int argc, char** argv) {
     std::printf("\nmedians of %d paired ratios, app (whole install) / curl alone (transfer):\n",
                 runs);
     for (const Link& link : links) {
-        std::printf("  %2.0f MB/s, 50 ms each way, %3d MB pack: %.3fx (goal <= 1.03x) %s\n",
-                    link.megabytesPerSecond, link.pack.megabytes, median(link.ratios),
-                    verdict(median(link.ratios) <= 1.03));
+        std::printf(
+            "  %2.0f MB/s, 50 ms each way, %3d MB pack: %.3fx (goal <= 1.03x) %s; install after "
+            "the transfer %.3f s\n",
+            link.megabytesPerSecond, link.pack.megabytes, median(link.ratios),
+            verdict(median(link.ratios) <= 1.03), median(link.tails));
     }
     std::printf("  loopback, %d MB pack:                    %.3fx (goal <= 1.5x) %s\n",
                 medium.megabytes, median(onLoopback), verdict(median(onLoopback) <= 1.5));
     std::printf(
-        "    (against curl writing the pack to a file: %.3fx; the remainder is the probe, the "
-        "unpacking of the pack's movies and their flush, which come after the transfer)\n",
-        median(toStorage));
+        "    (against curl writing the pack to a file: %.3fx; the remainder is the install after "
+        "the transfer, %.3f s: unpacking the pack's movies and flushing them, which the digest "
+        "test must precede, and the probe)\n",
+        median(toStorage), median(loopbackTails));
     std::printf(
         "longest gap between display updates while installing: %.1f ms (goal <= 33 ms) %s\n",
         longestGapMs, verdict(longestGapMs <= 33.4));

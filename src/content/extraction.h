@@ -25,8 +25,8 @@
 
 namespace miraty::content {
 
-// A pack transfer that would bring more than this fails (whatever the server announced); the
-// whole pack is held in memory until its digest is tested.
+// A pack transfer that would bring more than this fails (whatever the server announced); its
+// bytes go to storage as they arrive and are unpacked only once their digest is tested.
 inline constexpr std::int64_t kMaxPackDownloadBytes = 1024ll * 1024 * 1024;
 // No entry of a pack may inflate to more than this; a larger one refuses the archive.
 inline constexpr std::uint64_t kMaxEntryBytes = 512ull * 1024 * 1024;

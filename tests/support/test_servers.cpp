@@ -52,6 +52,7 @@ TestServers::TestServers(Options options) {
     o.httpPort = 0;
     o.openHttps = options.startHttps;
     o.openHttp = options.startHttp;
+    o.keepAliveSeconds = options.keepAliveSeconds;
     if (!options.certificateNames.empty())
         o.certificateNames.alternative = options.certificateNames;
     if (!options.certificateCommonName.empty())

@@ -46,6 +46,8 @@ class TestServers {
         // common name; empty: 127.0.0.1 and localhost, and 127.0.0.1.
         std::string certificateNames;
         std::string certificateCommonName;
+        // Seconds a connection waits for its next request; 0: closed after each answer.
+        int keepAliveSeconds = 0;
     };
 
     TestServers();

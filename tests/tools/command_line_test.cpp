@@ -8,12 +8,28 @@ namespace {
 
 TEST(DevServerCommandLine, ReadsPlacesPortsAndFaultSwitches) {
     std::string error;
-    const auto cl = parseCommandLine(
-        {"--install-dir", "/i", "--content-dir", "/c", "--state-dir", "/s", "--https-port", "9443",
-         "--http-port", "9080", "--unreachable", "--fail", "/kalvenor/miraty/olum/f2.zip=503",
-         "--cut", "/kalvenor/miraty/tizer.zip", "--slow", "/kalvenor/miraty/olum/f2.zip=250,10",
-         "--corrupt", "/panel/storage/pictures/banners/default.jpg"},
-        CommandLine{}, &error);
+    const auto cl = parseCommandLine({"--install-dir",
+                                      "/i",
+                                      "--content-dir",
+                                      "/c",
+                                      "--state-dir",
+                                      "/s",
+                                      "--https-port",
+                                      "9443",
+                                      "--http-port",
+                                      "9080",
+                                      "--keep-alive",
+                                      "5",
+                                      "--unreachable",
+                                      "--fail",
+                                      "/kalvenor/miraty/olum/f2.zip=503",
+                                      "--cut",
+                                      "/kalvenor/miraty/tizer.zip",
+                                      "--slow",
+                                      "/kalvenor/miraty/olum/f2.zip=250,10",
+                                      "--corrupt",
+                                      "/panel/storage/pictures/banners/default.jpg"},
+                                     CommandLine{}, &error);
     ASSERT_TRUE(cl) << error;
     EXPECT_EQ(cl->installDir, "/i");
     EXPECT_EQ(cl->server.contentDir, "/c");
@@ -21,6 +37,7 @@ TEST(DevServerCommandLine, ReadsPlacesPortsAndFaultSwitches) {
     EXPECT_EQ(cl->server.httpsPort, 9443);
     EXPECT_EQ(cl->server.httpPort, 9080);
     EXPECT_FALSE(cl->server.openHttps);
+    EXPECT_EQ(cl->server.keepAliveSeconds, 5);
     ASSERT_EQ(cl->faults.size(), 3u);
     EXPECT_EQ(cl->faults[0].path, "/kalvenor/miraty/olum/f2.zip");
     EXPECT_EQ(cl->faults[0].faults.status, 503);
@@ -37,6 +54,7 @@ TEST(DevServerCommandLine, RefusesMalformedArguments) {
         {"--fail", "/x=99"},    {"--fail", "/x"},
         {"--fail", "x=500"},    {"--slow", "/x=a"},
         {"--cut", "relative"},  {"--movie-extension", "mmv"},
+        {"--keep-alive", "-1"}, {"--keep-alive", "301"},
         {"--bogus", "1"},
     };
     for (const auto& args : cases) {

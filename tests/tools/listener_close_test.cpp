@@ -42,6 +42,20 @@ class RawConnection {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
     }
+    // One answer with a Content-Length body; empty when the connection ends first.
+    std::string receiveAnswer() {
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) {
+            out.append(buffer, static_cast<std::size_t>(n));
+            const auto end = out.find("\r\n\r\n");
+            const auto length = out.find("Content-Length: ");
+            if (end != std::string::npos && length != std::string::npos &&
+                out.size() >= end + 4 + std::stoul(out.substr(length + 16)))
+                return out;
+        }
+        return {};
+    }
     // Everything the server sends until it ends the connection.
     std::string receiveAll() {
         std::string out;
@@ -101,6 +115,30 @@ TEST(ListenerClose, KeptAliveClientsReconnectAfterReopening) {
         servers.setReportUnreachable(false);
     }
     EXPECT_EQ(servers.requestCount("/"), 3);
+}
+
+// Closed after each answer by default; kept alive (as a production server keeps them) when
+// asked, and then a close still returns once the idle connections have waited their time.
+TEST(ListenerClose, ConnectionsEndWithTheirAnswerUnlessKeptAlive) {
+    const std::string request = "GET /reports HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const int keepAlive : {0, 1}) {
+        SCOPED_TRACE(keepAlive);
+        TestServers::Options options;
+        options.keepAliveSeconds = keepAlive;
+        TestServers servers(options);
+        RawConnection connection(servers.httpPort());
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send(request));
+        const std::string first = connection.receiveAnswer();
+        ASSERT_EQ(first.rfind("HTTP/1.1 200", 0), 0u) << first;
+        EXPECT_EQ(first.find("Connection: close") != std::string::npos, keepAlive == 0) << first;
+        connection.send(request);
+        EXPECT_EQ(connection.receiveAnswer().empty(), keepAlive == 0);
+        EXPECT_EQ(servers.requestCount("/reports"), keepAlive == 0 ? 1 : 2);
+        servers.setReportUnreachable(true);
+        EXPECT_TRUE(refuses(servers.httpPort()));
+        EXPECT_TRUE(connection.receiveAll().empty());
+    }
 }
 
 TEST(ListenerClose, EndsHeldAndSlowAnswersWhichWaitAgainAfterReopening) {

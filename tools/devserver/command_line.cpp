@@ -73,11 +73,17 @@ std::function<bool(const std::string&)> port(int& target) {
 
 tools::Arguments arguments(CommandLine& cl) {
     tools::Arguments args("miraty-devserver");
-    args.value("--install-dir", "DIR", "install directory to point at this server (deploy/); default: ../share/miraty beside this program",
+    args.value("--install-dir", "DIR",
+               "install directory to point at this server (deploy/); default: ../share/miraty "
+               "beside this program",
                cl.installDir)
-        .value("--content-dir", "DIR", "served folder (kalvenor/miraty/..., panel/storage/...); default: the sample content installed with this program",
+        .value("--content-dir", "DIR",
+               "served folder (kalvenor/miraty/..., panel/storage/...); default: the sample "
+               "content installed with this program",
                cl.server.contentDir)
-        .value("--state-dir", "DIR", "certificates and the reports database; default: ~/.local/state/miraty-devserver", cl.server.stateDir)
+        .value("--state-dir", "DIR",
+               "certificates and the reports database; default: ~/.local/state/miraty-devserver",
+               cl.server.stateDir)
         .value("--https-port", "N", "download and content server (default 8443)",
                port(cl.server.httpsPort))
         .value("--http-port", "N", "report server (default 8080)", port(cl.server.httpPort))
@@ -85,6 +91,15 @@ tools::Arguments arguments(CommandLine& cl) {
                [&cl](const std::string& v) {
                    cl.movieExtension = v;
                    return v.size() >= 2 && v[0] == '.';
+               })
+        .value("--keep-alive", "SECONDS",
+               "keep each connection open SECONDS for its next request, as a production server "
+               "does (default 0: close it after each answer)",
+               [&cl](const std::string& v) {
+                   const auto n = wholeNumber(v, 0, 300);
+                   if (n)
+                       cl.server.keepAliveSeconds = *n;
+                   return n.has_value();
                })
         .section("fault switches:")
         .toggle("--unreachable", "keep the HTTPS port closed",

@@ -8,9 +8,9 @@ DevServer::DevServer(DevServerOptions options)
     : options_(std::move(options)), state_{options_.contentDir, faults_, counter_} {
     auto closing = [this](bool on) { faults_.setClosing(on); };
     https_ = std::make_unique<Listener>(
-        options_.host, [this] { return makeHttps(); }, closing);
+        options_.host, [this] { return makeHttps(); }, closing, options_.keepAliveSeconds);
     http_ = std::make_unique<Listener>(
-        options_.host, [this] { return makeHttp(); }, closing);
+        options_.host, [this] { return makeHttp(); }, closing, options_.keepAliveSeconds);
 }
 
 DevServer::~DevServer() {

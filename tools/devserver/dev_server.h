@@ -28,6 +28,9 @@ struct DevServerOptions {
     int httpPort = 8080;
     bool openHttps = true;  // false: chooses the port but leaves it closed
     bool openHttp = true;
+    // Seconds a connection waits for its next request; 0 (the default) closes it after each
+    // answer, so closing a listener never waits for idle clients.
+    int keepAliveSeconds = 0;
     // The names of a server certificate made new.
     ServerNames certificateNames;
 };

@@ -37,8 +37,11 @@ int holdPort(const std::string& host, int port) {
 
 }  // namespace
 
-Listener::Listener(std::string host, Factory factory, Closing closing)
-    : host_(std::move(host)), factory_(std::move(factory)), closing_(std::move(closing)) {}
+Listener::Listener(std::string host, Factory factory, Closing closing, int keepAliveSeconds)
+    : host_(std::move(host)),
+      factory_(std::move(factory)),
+      closing_(std::move(closing)),
+      keepAliveSeconds_(keepAliveSeconds) {}
 
 Listener::~Listener() {
     close();
@@ -61,8 +64,13 @@ bool Listener::open(int port, std::string* error) {
             *error = "cannot set up the server (certificate or key unusable)";
         return false;
     }
-    // Connection: close on every answer (see listener.h).
-    server->set_keep_alive_max_count(1);
+    // Connection: close on every answer unless connections are kept alive (see listener.h).
+    if (keepAliveSeconds_ > 0) {
+        server->set_keep_alive_max_count(100);
+        server->set_keep_alive_timeout(keepAliveSeconds_);
+    } else {
+        server->set_keep_alive_max_count(1);
+    }
     int listening = -1;
     server->set_socket_options([&listening](socket_t sock) {
         strictSocketOptions(sock);

@@ -4,8 +4,9 @@
 // its port bound meanwhile, so no other server takes it before it opens again.
 //
 // Closing returns promptly in every state: right after opening, while answers are sent and
-// while answers are held. Each answer ends its connection, so no idle kept-alive connection
-// keeps a worker waiting for the client's next request.
+// while answers are held. By default each answer ends its connection, so no idle kept-alive
+// connection keeps a worker waiting for the client's next request. A listener that keeps
+// connections alive (as a production server does) waits up to that long for them at a close.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,9 @@ class Listener {
     // listener waits for every answer). closing(false) once it has stopped.
     using Closing = std::function<void(bool closing)>;
 
-    Listener(std::string host, Factory factory, Closing closing);
+    // keepAliveSeconds: how long a connection waits for its next request; 0 ends every
+    // connection with its answer.
+    Listener(std::string host, Factory factory, Closing closing, int keepAliveSeconds = 0);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -42,6 +45,7 @@ class Listener {
     std::string host_;
     Factory factory_;
     Closing closing_;
+    int keepAliveSeconds_;
     mutable std::mutex mutex_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
