@@ -404,6 +404,16 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         {"truncated bundle", truncated, Outcome::NotShown},
         {"crafted bundle", crafted, Outcome::NotShown},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Dropped},
+        // Handlers that feed themselves end in the script engine's depth limit, not in the app
+        // running out of stack.
+        {"a handler setting its own property",
+         scene("property int a: 0\n onAChanged: a = a + 1\n onCurrentFrameChanged: if "
+               "(currentFrame === 3) a = 1"),
+         Outcome::PlaysOn},
+        {"two items moving each other",
+         scene("Item { id: one; onXChanged: two.x = x + 1 }\n Item { id: two; onXChanged: one.x "
+               "= x + 1 }\n onCurrentFrameChanged: if (currentFrame === 3) one.x = 1"),
+         Outcome::PlaysOn},
         {"one stream shared by 50 files", sharedStream, Outcome::NotShown},
         // The app's work for a call is not the movie's time: a loop of calls is stopped by
         // their number, and none of them scores.

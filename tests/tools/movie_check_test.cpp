@@ -169,10 +169,10 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
     const std::vector<Case> cases = {
         {"self_feeding.mmv",
          scene("property int a: 0\n onAChanged: a = a + 1\n Component.onCompleted: a = 1"),
-         {"crashed (signal", "script errors"}},
+         {"(12 shown), 1 script errors"}},
         {"width_feeding.mmv",
          scene("Item { onWidthChanged: width = width + 1; Component.onCompleted: width = 1 }"),
-         {"crashed (signal", "script errors"}},
+         {"(12 shown), 1 script errors"}},
         {"evaluate_loop.mmv",
          scene("onCurrentFrameChanged: if (currentFrame === 3) { while (true) "
                "host.evaluate(1, 2, 3, 4, 5, 6, 7, 8) }"),

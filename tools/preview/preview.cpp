@@ -28,6 +28,7 @@
 #include "platform/qt/movie_host/host_limits.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
+#include "platform/qt/movie_sandbox.h"
 #include "platform/qt/movie_session.h"
 #include "platform/qt/movie_sound.h"
 #include "platform/qt/movie_types.h"
@@ -69,6 +70,7 @@ void nextFrame(qt::MovieItem& movie) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qt::MovieSandbox::limitCallDepth();  // before any thread or engine
     Options options;
     miraty::tools::Arguments args("miraty-preview",
                                   "plays a movie in a window, or writes its frames as pictures");

@@ -117,6 +117,17 @@ const QStringList& MovieSandbox::allowedModules() {
     return modules;
 }
 
+void MovieSandbox::limitCallDepth() {
+    // A handler that sets its own property (onAChanged: a = a + 1) calls itself through the
+    // property's change signal, and each step takes far more of the native stack than a plain
+    // call: at the engine's own depth of 1234 the thread runs out of stack first and the process
+    // dies. At this depth the engine throws a RangeError instead, which stops the handler and is
+    // reported like any script error.
+    constexpr int kMaxCallDepth = 200;
+    if (!qEnvironmentVariableIsSet("QV4_MAX_CALL_DEPTH"))
+        qputenv("QV4_MAX_CALL_DEPTH", QByteArray::number(kMaxCallDepth));
+}
+
 bool MovieSandbox::inBundle(const QQmlEngine& engine, const QUrl& url) {
     return underRoot(engine.property(kRootProperty).toString(), url);
 }

@@ -27,6 +27,11 @@ class MovieSandbox : public QQmlAbstractUrlInterceptor, public QQmlNetworkAccess
     // Modules a movie may import.
     static const QStringList& allowedModules();
 
+    // Bounds how deep the scripts of every engine made from now on may nest calls, unless the
+    // environment already says (QV4_MAX_CALL_DEPTH). Call before any other thread runs: it sets
+    // an environment variable.
+    static void limitCallDepth();
+
     QUrl intercept(const QUrl& url, DataType type) override;
     QNetworkAccessManager* create(QObject* parent) override;
 

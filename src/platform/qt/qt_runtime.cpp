@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/qt/movie_runtime_factory.h"
+#include "platform/qt/movie_sandbox.h"
 #include "platform/qt/persian_display_font.h"
 #include "platform/qt/persian_display_text.h"
 #include "platform/qt/qt_event_loop.h"
@@ -27,6 +28,7 @@ void prepareQtEnvironment() {
     if (prepared)
         return;
     prepared = true;
+    MovieSandbox::limitCallDepth();
     installQtTrace();
     const QDir fonts(QString::fromLatin1(kFontsResource));
     for (const QString& file : fonts.entryList({"*.ttf", "*.otf"}, QDir::Files))
