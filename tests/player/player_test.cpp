@@ -410,6 +410,29 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
          scene("property int a: 0\n onAChanged: a = a + 1\n onCurrentFrameChanged: if "
                "(currentFrame === 3) a = 1"),
          Outcome::PlaysOn},
+        // Qt Quick's animations run for every movie at once: their handlers are watched too.
+        {"a loop in an animation's handler",
+         scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
+               "onFinished: { while (true) {} } } }"),
+         Outcome::Dropped},
+        {"a loop in a script action",
+         scene("function spin() { while (true) {} }\n SequentialAnimation { running: true; "
+               "NumberAnimation { target: movie; property: \"opacity\"; to: 0.5; duration: 30 } "
+               "ScriptAction { script: movie.spin() } }"),
+         Outcome::Dropped},
+        {"a loop in a behavior's animation",
+         scene("Item { id: box; Behavior on x { NumberAnimation { duration: 30; "
+               "onRunningChanged: if (!running) { while (true) {} } } } "
+               "Component.onCompleted: box.x = 100 }"),
+         Outcome::Dropped},
+        // Only Qt's allowed modules and the movie's own are found, whatever the text looks like.
+        {"an import behind a comment",
+         test::movieBundle({{"main.qml", "/**/import Miraty.Screens\n" + test::movieQml(48, 24)}}),
+         Outcome::Refused},
+        {"the app renamed from an animation",
+         scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
+               "onFinished: Qt.application.name = \"renamed\" } }"),
+         Outcome::PlaysOn},
         {"two items moving each other",
          scene("Item { id: one; onXChanged: two.x = x + 1 }\n Item { id: two; onXChanged: one.x "
                "= x + 1 }\n onCurrentFrameChanged: if (currentFrame === 3) one.x = 1"),

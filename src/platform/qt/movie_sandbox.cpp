@@ -175,12 +175,14 @@ QNetworkAccessManager* MovieSandbox::create(QObject* parent) {
 }
 
 QString refusedImport(const QString& text, bool javaScript) {
-    // Statement-leading imports: "import QtQuick 2.15", "import QtQuick.Timeline as T",
-    // "import \"parts\"", and in scripts ".import QtQuick 2.0 as Q" / ".import \"a.js\" as A".
+    // Imports: "import QtQuick 2.15", "import QtQuick.Timeline as T", "import \"parts\"", and
+    // in scripts ".import QtQuick 2.0 as Q" / ".import \"a.js\" as A". Wherever the word stands
+    // (after a comment, on a line of its own or not): "import" is a reserved word, so outside
+    // strings and comments it is always an import, and refusing one inside them costs nothing.
     static const QRegularExpression qml(
-        QStringLiteral(R"((?:^|[;\n])\s*import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
+        QStringLiteral(R"((?<![\w$.])import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
     static const QRegularExpression js(
-        QStringLiteral(R"((?:^|\n)\s*\.import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
+        QStringLiteral(R"((?<![\w$])\.import\s+("[^"]*"|[A-Za-z_][\w.]*))"));
     static const QRegularExpression created(QStringLiteral(R"(\bcreateQmlObject\b)"));
     if (created.match(text).hasMatch())
         return QStringLiteral("createQmlObject");

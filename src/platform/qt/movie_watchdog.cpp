@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <algorithm>
 
 #include "platform/trace.h"
 
@@ -50,6 +51,7 @@ void MovieWatchdog::forget(QQmlEngine& engine) {
     std::lock_guard lock(mutex_);
     watched_.erase(&engine);
     interrupted_.erase(&engine);
+    unreported_.erase(&engine);
     reasons_.erase(&engine);
 }
 
@@ -69,32 +71,45 @@ MovieWatchdog::Scope::Scope(MovieWatchdog* watchdog, QQmlEngine* engine) : watch
         watchdog_->enter(engine);
 }
 
+MovieWatchdog::Scope::Scope(MovieWatchdog* watchdog, EveryMovie) : watchdog_(watchdog) {
+    if (watchdog_)
+        watchdog_->enter(nullptr, true);
+}
+
 MovieWatchdog::Scope::~Scope() {
     if (watchdog_)
         watchdog_->leave();
 }
 
-void MovieWatchdog::enter(QQmlEngine* engine) {
+void MovieWatchdog::enter(QQmlEngine* engine, bool everyMovie) {
+    const Entry entry{engine, Clock::now(), 0, everyMovie};
     bool wakeWatcher = false;
     {
         std::lock_guard lock(mutex_);
-        wakeWatcher = engine && (stack_.empty() || !stack_.back().engine);
-        stack_.push_back({engine, Clock::now(), nextId_++});
+        wakeWatcher = entry.movieWork() && (stack_.empty() || !stack_.back().movieWork());
+        stack_.push_back(entry);
+        stack_.back().id = nextId_++;
     }
     if (wakeWatcher)
         wake_.notify_all();
 }
 
 void MovieWatchdog::leave() {
-    QQmlEngine* runaway = nullptr;
+    std::vector<QQmlEngine*> runaways;
     bool wakeWatcher = false;
     {
         std::lock_guard lock(mutex_);
         const Entry done = stack_.back();
         stack_.pop_back();
-        if (done.engine && interrupted_.count(done.engine))
-            runaway = done.engine;
-        if (!done.engine && !stack_.empty() && stack_.back().engine) {
+        for (auto it = unreported_.begin(); it != unreported_.end();) {
+            if (done.everyMovie || *it == done.engine) {
+                runaways.push_back(*it);
+                it = unreported_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!done.movieWork() && !stack_.empty() && stack_.back().movieWork()) {
             // The app's work on the movie's behalf is not the movie's time.
             stack_.back().since += Clock::now() - done.since;
             wakeWatcher = true;
@@ -102,8 +117,8 @@ void MovieWatchdog::leave() {
     }
     if (wakeWatcher)
         wake_.notify_all();
-    if (runaway)
-        reportLater(runaway);
+    for (QQmlEngine* engine : runaways)
+        reportLater(engine);
 }
 
 void MovieWatchdog::reportLater(QQmlEngine* engine) {
@@ -139,7 +154,7 @@ void MovieWatchdog::stop(QQmlEngine* engine, const std::string& why) {
 
 bool MovieWatchdog::inMovieScope() const {
     std::lock_guard lock(mutex_);
-    return !stack_.empty() && stack_.back().engine;
+    return !stack_.empty() && stack_.back().movieWork();
 }
 
 void MovieWatchdog::keepApplicationNames() {
@@ -163,11 +178,29 @@ void MovieWatchdog::keepApplicationNames() {
         QGuiApplication::setApplicationDisplayName(applicationNames_[4]);
 }
 
+bool MovieWatchdog::topRunsUnstopped() const {
+    if (stack_.empty())
+        return false;
+    const Entry& top = stack_.back();
+    const auto unstopped = [this](QQmlEngine* e) { return !interrupted_.count(e); };
+    if (top.everyMovie)
+        return std::any_of(watched_.begin(), watched_.end(), unstopped);
+    return top.engine && watched_.count(top.engine) && unstopped(top.engine);
+}
+
+void MovieWatchdog::interruptForTime(QQmlEngine* engine) {
+    if (interrupted_.count(engine))
+        return;
+    engine->setInterrupted(true);
+    interrupted_.insert(engine);
+    unreported_.insert(engine);
+    reasons_[engine] = "a script ran longer than " + std::to_string(limitMs_) + " ms";
+}
+
 void MovieWatchdog::watchLoop() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (stack_.empty() || !stack_.back().engine || !watched_.count(stack_.back().engine) ||
-            interrupted_.count(stack_.back().engine)) {
+        if (!topRunsUnstopped()) {
             wake_.wait(lock);
             continue;
         }
@@ -177,13 +210,25 @@ void MovieWatchdog::watchLoop() {
             wake_.wait_until(lock, deadline);
             continue;
         }
-        top.engine->setInterrupted(true);
-        interrupted_.insert(top.engine);
-        reasons_[top.engine] = "a script ran longer than " + std::to_string(limitMs_) + " ms";
+        if (top.everyMovie) {
+            for (QQmlEngine* engine : watched_)
+                interruptForTime(engine);
+        } else {
+            interruptForTime(top.engine);
+        }
     }
 }
 
 namespace {
+
+// Events whose delivery advances Qt Quick's animations, and so may run the script of any
+// movie: a tick of the animation clock, a frame of a window.
+bool advancesAnimations(QObject* receiver, QEvent::Type type) {
+    if (type == QEvent::Timer)
+        return receiver->inherits("QAnimationDriver") || receiver->inherits("QUnifiedTimer") ||
+               receiver->inherits("QSGRenderLoop");
+    return type == QEvent::UpdateRequest && receiver->inherits("QQuickWindow");
+}
 
 // Events whose delivery may run a movie's scripts.
 bool mayRunScripts(QEvent::Type type) {
@@ -238,14 +283,22 @@ bool MovieWatchdog::eventFilter(QObject* receiver, QEvent* event) {
         receiver->deleteLater();
         return true;
     }
+    if (advancesAnimations(receiver, event->type())) {
+        Scope scope(this, Scope::EveryMovie{});
+        return redeliver(receiver, event);
+    }
     if (!mayRunScripts(event->type()))
         return false;
     QQmlEngine* engine = engineOf(receiver);
     if (!engine)
         return false;
-    // Delivered again from here, so that the delivery runs inside the movie's scope; this
-    // filter lets the second delivery through.
     Scope scope(this, engine);
+    return redeliver(receiver, event);
+}
+
+// Delivered again from the filter, so that the delivery runs inside the caller's scope; the
+// filter lets the second delivery through.
+bool MovieWatchdog::redeliver(QObject* receiver, QEvent* event) {
     QEvent* outer = std::exchange(redelivering_, event);
     QCoreApplication::sendEvent(receiver, event);
     redelivering_ = outer;

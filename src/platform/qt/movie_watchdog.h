@@ -12,8 +12,10 @@
 // and version when a movie's script changes them, and never lets a picture grab's result reach
 // a script (the app takes its own pictures from the window, never from an item).
 //
-// Not watched: script that Qt Quick's own animations run (a NumberAnimation's handlers), which
-// the app's window drives outside any movie's scope.
+// Qt Quick's animations are advanced for every movie at once (a tick of the animation clock, a
+// frame of the app's window): that work runs inside a scope of every watched movie, and when
+// it runs past the limit (a loop in a NumberAnimation's handler, a ScriptAction, a Behavior)
+// every watched movie is stopped.
 #include <QObject>
 #include <QStringList>
 #include <chrono>
@@ -55,7 +57,10 @@ class MovieWatchdog : public QObject {
     // app's own work on a movie's behalf, which the movie's time does not include).
     class Scope {
       public:
+        struct EveryMovie {};
         Scope(MovieWatchdog* watchdog, QQmlEngine* engine);
+        // Work that may run the script of any watched movie.
+        Scope(MovieWatchdog* watchdog, EveryMovie);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -71,11 +76,14 @@ class MovieWatchdog : public QObject {
   private:
     using Clock = std::chrono::steady_clock;
     struct Entry {
-        QQmlEngine* engine;
+        QQmlEngine* engine;  // nullptr: the app's work, or every movie's
         Clock::time_point since;
         std::uint64_t id;
+        bool everyMovie = false;
+
+        bool movieWork() const { return engine || everyMovie; }
     };
-    void enter(QQmlEngine* engine);
+    void enter(QQmlEngine* engine, bool everyMovie = false);
     void leave();
     // Interrupts engine now (event thread) for the given reason.
     void stop(QQmlEngine* engine, const std::string& why);
@@ -83,16 +91,22 @@ class MovieWatchdog : public QObject {
     bool inMovieScope() const;
     void keepApplicationNames();
     void watchLoop();
+    // Whether the top of the stack is movie work that may still be interrupted.
+    bool topRunsUnstopped() const;
+    void interruptForTime(QQmlEngine* engine);
+    // Delivers event to receiver again, inside scope.
+    bool redeliver(QObject* receiver, QEvent* event);
     QQmlEngine* engineOf(QObject* object) const;
 
     const int limitMs_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<Entry> stack_;                                                 // guarded
-    std::set<QQmlEngine*> watched_;                                            // guarded
-    std::set<QQmlEngine*> interrupted_;                                        // guarded
-    std::uint64_t nextId_ = 1;                                                 // guarded
-    bool stopping_ = false;                                                    // guarded
+    std::vector<Entry> stack_;           // guarded
+    std::set<QQmlEngine*> watched_;      // guarded
+    std::set<QQmlEngine*> interrupted_;  // guarded
+    std::set<QQmlEngine*> unreported_;   // interrupted for time, handler not yet due; guarded
+    std::uint64_t nextId_ = 1;           // guarded
+    bool stopping_ = false;              // guarded
     std::map<QQmlEngine*, std::string> reasons_;                               // guarded
     std::map<QQmlEngine*, std::function<void(const std::string&)>> handlers_;  // event thread
     QStringList applicationNames_;                                             // event thread
