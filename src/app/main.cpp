@@ -1,6 +1,7 @@
 // Entry point: finds the install directory and app-private storage, prepares Qt and runs the
 // app until it ends itself. "--full-screen" or "--window" on the command line says how it
-// shows; without either the deployment data or the session decides.
+// shows; without either the deployment data or the session decides. "--movie-host" makes it a
+// movie host process of the app's instead.
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/qt/movie_host/host_main.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_system.h"
 
@@ -56,6 +58,9 @@ std::vector<std::string> arguments() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The app's movies play in processes of this program's own.
+    if (miraty::platform::qt::isMovieHostCommand(argc, argv))
+        return miraty::platform::qt::runMovieHost(argc, argv);
     QGuiApplication application(argc, argv);
     QCoreApplication::setOrganizationName("pellucor");
     QCoreApplication::setApplicationName("miraty");

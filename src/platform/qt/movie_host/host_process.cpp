@@ -2,6 +2,7 @@
 
 #include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_launcher.h"
+#include "platform/qt/movie_host/shared_frame.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -100,6 +101,8 @@ MovieHostProcess::MovieHostProcess(std::vector<std::string> argv, MovieHostLimit
 
 MovieHostProcess::~MovieHostProcess() {
     stop();
+    for (int fd : descriptors_)
+        ::close(fd);
 }
 
 bool MovieHostProcess::start() {
@@ -184,13 +187,10 @@ std::optional<std::string> MovieHostProcess::next() {
             break;
         if (ready <= 0)
             continue;
-        char chunk[4096];
-        const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n <= 0) {
+        if (!receive()) {
             eof_ = true;
             break;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(n));
         if (auto line = takeLine())
             return line;
     }
@@ -199,9 +199,31 @@ std::optional<std::string> MovieHostProcess::next() {
     return takeLine();
 }
 
-bool MovieHostProcess::send(std::string_view line) {
+bool MovieHostProcess::receive() {
+    auto chunk = receiveWithDescriptor(fd_, false);
+    if (!chunk)
+        return false;
+    buffer_ += chunk->text;
+    if (chunk->fd >= 0)
+        descriptors_.push_back(chunk->fd);
+    return true;
+}
+
+int MovieHostProcess::takeDescriptor() {
+    if (descriptors_.empty())
+        return -1;
+    const int fd = descriptors_.front();
+    descriptors_.pop_front();
+    return fd;
+}
+
+bool MovieHostProcess::send(std::string_view line, int fd) {
     if (!running())
         return false;
+    // The host's answer to this is due within the answer limit from now.
+    deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
+    if (fd >= 0)
+        return sendWithDescriptor(fd_, line, fd);
     std::string text(line);
     text += '\n';
     return sendAll(fd_, text);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,12 @@ class MovieHostProcess {
     // killed (end() tells how): when no answer came within the answer limit since the last one
     // (or since the start).
     std::optional<std::string> next();
-    // Sends a line to the host; false when the host is gone.
-    bool send(std::string_view line);
+    // Sends a line to the host, with a descriptor when fd >= 0 (the host gets a copy; fd stays
+    // the caller's); false when the host is gone.
+    bool send(std::string_view line, int fd = -1);
+    // The oldest descriptor the host sent that was not taken yet (the caller owns it); -1: none.
+    // A descriptor comes with a line of the host's, and is here once that line was given.
+    int takeDescriptor();
     // Kills a running host now (the app is done with it): end() then tells Stopped.
     void stop();
     bool running() const { return end_.how == MovieHostEnd::How::Running && pid_ > 0; }
@@ -62,6 +67,8 @@ class MovieHostProcess {
   private:
     using Clock = std::chrono::steady_clock;
     std::optional<std::string> takeLine();
+    // Reads what the host sent into the buffer, descriptors into descriptors_; false at its end.
+    bool receive();
     bool overMemory();
     void kill(MovieHostEnd::How why);
     void reap();
@@ -73,6 +80,7 @@ class MovieHostProcess {
     pid_t pid_ = -1;
     int fd_ = -1;
     std::string buffer_;
+    std::deque<int> descriptors_;
     bool eof_ = false;
     bool heard_ = false;  // a line came: the host program runs
     Clock::time_point started_;

@@ -122,7 +122,7 @@ bool sendWithDescriptor(int socket, std::string_view line, int fd) {
     return sent == static_cast<ssize_t>(text.size());
 }
 
-std::optional<ReceivedMessage> receiveWithDescriptor(int socket) {
+std::optional<ReceivedMessage> receiveWithDescriptor(int socket, bool oneLine) {
     std::string text(kMaxMessage, '\0');
     iovec part{text.data(), text.size()};
     alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int) * 4)> control{};
@@ -155,7 +155,7 @@ std::optional<ReceivedMessage> receiveWithDescriptor(int socket) {
         received.fd = -1;
     }
     text.resize(static_cast<std::size_t>(got));
-    if (!text.empty() && text.back() == '\n')
+    if (oneLine && !text.empty() && text.back() == '\n')
         text.pop_back();
     received.text = std::move(text);
     return received;

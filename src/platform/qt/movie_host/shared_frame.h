@@ -57,6 +57,8 @@ struct ReceivedMessage {
     std::string text;
     int fd = -1;
 };
-std::optional<ReceivedMessage> receiveWithDescriptor(int socket);
+// On a stream socket a message is what one read gives: with oneLine false its text stays as it
+// came (a piece of a line, or several), else one line's newline is taken off.
+std::optional<ReceivedMessage> receiveWithDescriptor(int socket, bool oneLine = true);
 
 }  // namespace miraty::platform::qt

@@ -1,0 +1,285 @@
+#include "platform/qt/movie_host/host_player.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "platform/event_loop.h"
+#include "platform/qt/movie_bundle_check.h"
+#include "platform/qt/movie_host/host_channel.h"
+#include "platform/qt/movie_host/host_process.h"
+#include "platform/qt/movie_host/manual_animation_driver.h"
+#include "platform/qt/movie_host/sealed_bytes.h"
+#include "platform/qt/movie_host/shared_frame.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_scene.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/movie_watchdog.h"
+#include "platform/qt/qt_stage.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+namespace {
+
+using Channel = MovieHostChannel;
+
+// The app's requests, a line each, with the descriptors that came with them.
+class Requests {
+  public:
+    std::optional<std::string> next() {
+        for (;;) {
+            if (const auto at = buffer_.find('\n'); at != std::string::npos) {
+                std::string line = buffer_.substr(0, at);
+                buffer_.erase(0, at + 1);
+                return line;
+            }
+            auto chunk = receiveWithDescriptor(kChannelFd, false);
+            if (!chunk)
+                return std::nullopt;
+            buffer_ += chunk->text;
+            if (chunk->fd >= 0)
+                fds_.push_back(chunk->fd);
+        }
+    }
+    int takeDescriptor() {
+        if (fds_.empty())
+            return -1;
+        const int fd = fds_.front();
+        fds_.pop_front();
+        return fd;
+    }
+
+  private:
+    std::string buffer_;
+    std::deque<int> fds_;
+};
+
+struct CallingHost : MovieHost {
+    void evaluate(const MovieDisplay*, double a1, double a2, double b1, double b2, double c1,
+                  double c2, double d1, double d2) override {
+        std::ostringstream s;
+        s.precision(17);
+        s << "evaluate " << a1 << ' ' << a2 << ' ' << b1 << ' ' << b2 << ' ' << c1 << ' ' << c2
+          << ' ' << d1 << ' ' << d2;
+        Channel::send("call", s.str());
+    }
+    void home_Clicked() override { Channel::send("call", "home_Clicked"); }
+};
+
+void processPending() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+class Player {
+  public:
+    explicit Player(const MovieHostLimits& limits)
+        : watchdog_(std::make_shared<MovieWatchdog>(limits.scriptLimitMs())) {
+        link_->host = &host_;
+    }
+
+    std::string load(int fd);
+    std::string tick(double scale);
+    std::string pointer(QEvent::Type type, QPointF at);
+    std::string centre(const std::string& name) const;
+    // Runs fn(movie) as the movie's work; the state answer.
+    template <class Fn>
+    std::string withMovie(Fn&& fn) {
+        if (MovieItem* m = movie())
+            session_->run([&] { fn(*m); });
+        processPending();
+        return state(false);
+    }
+
+  private:
+    MovieItem* movie() const { return session_ && !stopped_ ? session_->movie() : nullptr; }
+    std::string state(bool drawn) const;
+    QImage* memory(QSize pixels);
+
+    CallingHost host_;
+    std::shared_ptr<MovieHostLink> link_ = std::make_shared<MovieHostLink>();
+    std::shared_ptr<MovieWatchdog> watchdog_;
+    ManualAnimationDriver animations_;  // before any scene: every animation runs on it
+    std::unique_ptr<MovieSession> session_;
+    std::optional<SharedFrame> frame_;
+    bool newMemory_ = false;
+    bool stopped_ = false;
+    double drawnScale_ = 0;
+};
+
+std::string Player::load(int fd) {
+    if (session_)
+        return "= failed the host has a movie already";
+    auto bytes = readSealed(fd, kMaxBundleBytes);
+    if (!bytes)
+        return "= failed the movie file did not reach its host";
+    session_ = std::make_unique<MovieSession>(std::move(*bytes), QStringLiteral("/movie/1"),
+                                              MovieSessionLinks{link_, nullptr, watchdog_});
+    bool shown = false;
+    session_->start([&shown](bool ok) { shown = ok; });
+    processPending();
+    MovieItem* m = session_->movie();
+    if (!shown || !m)
+        return "= failed";
+    session_->setOnRunaway([this] {
+        stopped_ = true;
+        session_->cutOffHost();
+    });
+    session_->scene()->drawInto([this](QSize pixels) { return memory(pixels); });
+    session_->run([m] { m->begin(); });
+    std::ostringstream s;
+    s << "= loaded " << m->totalFrames() << ' ' << m->frameRate() << ' ' << m->width() << ' '
+      << m->height();
+    return s.str();
+}
+
+QImage* Player::memory(QSize pixels) {
+    frame_ = SharedFrame::create(pixels);
+    newMemory_ = frame_.has_value();
+    return frame_ ? &frame_->image() : nullptr;
+}
+
+std::string Player::tick(double scale) {
+    MovieItem* m = movie();
+    if (!m)
+        return state(false);
+    session_->run([&] {
+        m->displayUpdate(kDisplayRate);
+        animations_.step(1000 / kDisplayRate);
+    });
+    processPending();
+    if (!movie() || !(scale > 0))
+        return state(false);
+    MovieScene* scene = session_->scene();
+    if (!scene->dirty() && scale == drawnScale_)
+        return state(false);
+    drawnScale_ = scale;
+    if (scene->render(scale).isNull())
+        return state(false);
+    if (newMemory_ && frame_) {
+        newMemory_ = false;
+        const QSize size = frame_->size();
+        sendWithDescriptor(
+            kChannelFd,
+            "memory " + std::to_string(size.width()) + ' ' + std::to_string(size.height()),
+            frame_->fd());
+    }
+    return state(true);
+}
+
+std::string Player::state(bool drawn) const {
+    MovieItem* m = movie();
+    std::ostringstream s;
+    s << "= state " << (m ? m->currentFrame() : 0) << ' ' << (m && m->playing()) << ' '
+      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn;
+    return s.str();
+}
+
+// A finger reaches a movie as the mouse, one at a time (as in the app's own view).
+std::string Player::pointer(QEvent::Type type, QPointF at) {
+    if (!movie())
+        return state(false);
+    MovieScene* scene = session_->scene();
+    const QPointF point = scene->toWindow(at);
+    const bool release = type == QEvent::MouseButtonRelease;
+    QMouseEvent event(type, point, point, point,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier,
+                      QPointingDevice::primaryPointingDevice());
+    scene->deliver(&event);
+    processPending();
+    return state(false);
+}
+
+std::string Player::centre(const std::string& name) const {
+    if (!movie())
+        return "= none";
+    QQuickItem* root = session_->scene()->root();
+    QQuickItem* item = QtStage::findNamed(root, name);
+    if (!item || !item->isVisible())
+        return "= none";
+    QRectF bounds(0, 0, item->width(), item->height());
+    if (bounds.isEmpty())
+        bounds = item->childrenRect();
+    const QPointF at = root->mapFromItem(item, bounds.center());
+    std::ostringstream s;
+    s.precision(17);
+    s << "= centre " << at.x() << ' ' << at.y();
+    return s.str();
+}
+
+// Two numbers after the request's word.
+std::optional<QPointF> pointOf(const std::string& line) {
+    double x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "%*s %lf %lf", &x, &y) != 2)
+        return std::nullopt;
+    return QPointF(x, y);
+}
+
+std::string answer(Player& player, Requests& requests, const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    const std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
+    if (word == "load")
+        return player.load(requests.takeDescriptor());
+    if (word == "tick")
+        return player.tick(std::atof(rest.c_str()));
+    if (word == "play")
+        return player.withMovie([](MovieItem& m) { m.play(); });
+    if (word == "stop")
+        return player.withMovie([](MovieItem& m) { m.stop(); });
+    if (word == "goto") {
+        const int frame = std::atoi(rest.c_str());
+        return player.withMovie([frame](MovieItem& m) { m.gotoAndPlay(frame); });
+    }
+    if (word == "sounds-off")
+        return player.withMovie([](MovieItem& m) { m.stopSounds(); });
+    if (word == "centre")
+        return player.centre(rest);
+    if (word == "ping")
+        return "= pong";
+    const auto at = pointOf(line);
+    if (word == "press" && at)
+        return player.pointer(QEvent::MouseButtonPress, *at);
+    if (word == "move" && at)
+        return player.pointer(QEvent::MouseMove, *at);
+    if (word == "release" && at)
+        return player.pointer(QEvent::MouseButtonRelease, *at);
+    return "= unknown";
+}
+
+}  // namespace
+
+bool isPlayerAnswer(std::string_view line) {
+    return line.substr(0, 2) == "= " || line == "ready";
+}
+
+int playForApp(const MovieHostLimits& limits) {
+    setTraceSink([](std::string_view tag, std::string_view line) {
+        if (tag == "movie")
+            Channel::send(line.rfind("movie stopped: ", 0) == 0 ? "stopped" : "trace", line);
+    });
+    Player player(limits);
+    Requests requests;
+    Channel::send("ready");
+    while (auto line = requests.next()) {
+        if (*line == "quit")
+            break;
+        if (!sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
+            break;
+    }
+    setTraceSink(nullptr);
+    return 0;
+}
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,31 @@
+#pragma once
+// The host's side of playing movies for the app, one request of the app's a line on the
+// channel (kChannelFd), each answered by one line that starts with "= ". Before an answer the
+// host may send other lines: the movie's calls of the host, its diagnostics, a stopped script,
+// and the memory of a new picture. Requests (points and sizes in the movie's own units):
+//   load               (with the sealed movie file)  = loaded TOTAL RATE WIDTH HEIGHT | = failed
+//   tick SCALE         one display update, drawn at SCALE pixels a unit      = state ... DRAWN
+//   play | stop | goto FRAME | sounds-off                                    = state ...
+//   press X Y | move X Y | release X Y      a pointer on the movie           = state ...
+//   centre NAME        the centre of a named item                     = centre X Y | = none
+//   ping                                                                     = pong
+// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN": the current frame, whether it
+// plays, whether the next update changes anything, the sounds playing, whether a new picture
+// was drawn. Other lines:
+//   memory W H         (with the descriptor) the picture's memory from now on (shared_frame.h)
+//   call evaluate A1 A2 B1 B2 C1 C2 D1 D2 | call home_Clicked
+//   trace LINE         a diagnostic line of the movie runtime
+//   stopped WHY        the host's watchdog stopped the movie's script
+#include <string_view>
+
+#include "platform/qt/movie_host/host_limits.h"
+
+namespace miraty::platform::qt {
+
+// Serves the app until it closes the channel or says "quit"; the exit status.
+int playForApp(const MovieHostLimits& limits);
+
+// Whether a line of the host's is an answer (its "ready" first line included).
+bool isPlayerAnswer(std::string_view line);
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,140 @@
+#include "platform/qt/movie_host/hosted_movie.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "platform/qt/movie_host/host_player.h"
+#include "platform/qt/movie_host/sealed_bytes.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+namespace {
+
+std::vector<std::string> hostCommand(const std::string& program, const MovieHostLimits& limits) {
+    return {program, "--movie-host", "--max-memory", std::to_string(limits.memoryBytes >> 20)};
+}
+
+std::string rest(const std::string& line, std::size_t from) {
+    return line.size() > from ? line.substr(from) : std::string();
+}
+
+}  // namespace
+
+HostedMovie::HostedMovie(const std::string& hostProgram, MovieHostLimits limits)
+    : process_(hostCommand(hostProgram, limits), limits, isPlayerAnswer) {
+    started_ = process_.start();
+}
+
+void HostedMovie::take(const std::string& line) {
+    if (line.rfind("call ", 0) == 0) {
+        std::istringstream in(rest(line, 5));
+        Call call;
+        in >> call.name;
+        for (double v; in >> v;)
+            call.args.push_back(v);
+        if (call.name == "home_Clicked" || (call.name == "evaluate" && call.args.size() == 8))
+            calls_.push_back(std::move(call));
+    } else if (line.rfind("memory ", 0) == 0) {
+        int w = 0, h = 0;
+        const int fd = process_.takeDescriptor();
+        if (std::sscanf(line.c_str(), "memory %d %d", &w, &h) == 2 && fd >= 0)
+            picture_ = SharedFrame::adopt(fd, QSize(w, h));
+        else if (fd >= 0)
+            ::close(fd);
+    } else if (line.rfind("stopped ", 0) == 0) {
+        trace("movie", rest(line, 8));
+        if (stopped_.empty())
+            stopped_ = rest(line, 8);
+    } else if (line.rfind("trace ", 0) == 0) {
+        trace("movie", rest(line, 6));
+    }
+}
+
+std::optional<std::string> HostedMovie::request(const std::string& line, int fd) {
+    if (!process_.send(line, fd))
+        return std::nullopt;
+    while (auto got = process_.next()) {
+        if (*got == "ready")
+            continue;
+        if (isPlayerAnswer(*got))
+            return got->substr(2);
+        take(*got);
+    }
+    if (stopped_.empty())
+        stopped_ = ended().empty() ? "the movie host ended" : ended();
+    return std::nullopt;
+}
+
+bool HostedMovie::takeState(const std::optional<std::string>& answer) {
+    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0;
+    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d", &frame, &playing, &wants,
+                               &sounds, &drawn) != 5)
+        return false;
+    state_.currentFrame = frame;
+    state_.playing = playing != 0;
+    state_.wantsUpdate = wants != 0;
+    state_.sounds = sounds;
+    drawn_ = drawn != 0;
+    return true;
+}
+
+bool HostedMovie::load(const Bytes& bytes) {
+    const int fd = sealedCopy(bytes);
+    if (fd < 0)
+        return false;
+    const auto answer = request("load", fd);
+    ::close(fd);
+    int total = 0;
+    double rate = 0, w = 0, h = 0;
+    if (!answer ||
+        std::sscanf(answer->c_str(), "loaded %d %lf %lf %lf", &total, &rate, &w, &h) != 4)
+        return false;
+    state_.totalFrames = total;
+    state_.frameRate = rate;
+    state_.size = QSizeF(w, h);
+    state_.currentFrame = 1;
+    return true;
+}
+
+bool HostedMovie::tick(double scale) {
+    std::ostringstream line;
+    line.precision(17);
+    line << "tick " << scale;
+    return takeState(request(line.str())) && drawn_ && picture_;
+}
+
+bool HostedMovie::play() {
+    return takeState(request("play"));
+}
+
+bool HostedMovie::stop() {
+    return takeState(request("stop"));
+}
+
+bool HostedMovie::gotoAndPlay(int frame) {
+    return takeState(request("goto " + std::to_string(frame)));
+}
+
+bool HostedMovie::stopSounds() {
+    return takeState(request("sounds-off"));
+}
+
+bool HostedMovie::pointer(const char* kind, QPointF at) {
+    std::ostringstream line;
+    line.precision(17);
+    line << kind << ' ' << at.x() << ' ' << at.y();
+    return takeState(request(line.str()));
+}
+
+std::optional<QPointF> HostedMovie::centreOf(const std::string& dottedName) {
+    const auto answer = request("centre " + dottedName);
+    double x = 0, y = 0;
+    if (!answer || std::sscanf(answer->c_str(), "centre %lf %lf", &x, &y) != 2)
+        return std::nullopt;
+    return QPointF(x, y);
+}
+
+}  // namespace miraty::platform::qt

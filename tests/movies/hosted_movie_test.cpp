@@ -1,0 +1,222 @@
+// Movies played in a movie host process of their own, as the app plays them: the app's program
+// started as the host, frames on the app's display updates drawn into shared memory, a tap and
+// the movie's calls across the socket, and hostile movies that end in a stopped script or a
+// killed host, always within the answer limit, while the next movie plays in a fresh host.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/qt/movie_host/hosted_movie.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/movie_item.h"
+#include "platform/qt/movie_scene.h"
+#include "platform/qt/movie_session.h"
+#include "platform/qt/movie_types.h"
+#include "support/movie_bundles.h"
+
+namespace miraty {
+namespace {
+
+using platform::qt::HostedMovie;
+using platform::qt::MovieHostLimits;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kScale = 0.5;
+
+// Under a cross build's user-mode emulation every host runs several times slower: its limits
+// in time grow alike.
+MovieHostLimits limitsHere() {
+    MovieHostLimits limits;
+    if (const char* emulator = std::getenv("MIRATY_EMULATOR"); emulator && *emulator)
+        limits.answerMs *= 5;
+    return limits;
+}
+
+HostedMovie hosted(MovieHostLimits limits = limitsHere()) {
+    return HostedMovie(MIRATY_APP, limits);
+}
+
+// The same movie played in this process, the way the app's own view plays it.
+struct InProcess {
+    platform::qt::MovieSession session;
+    explicit InProcess(const platform::Bytes& bytes)
+        : session(bytes, QStringLiteral("/movie/in-process"),
+                  {std::make_shared<platform::qt::MovieHostLink>(), nullptr, nullptr}) {
+        session.start([](bool) {});
+        session.movie()->begin();
+    }
+    platform::qt::MovieItem& movie() { return *session.movie(); }
+    QImage picture() { return session.scene()->render(kScale); }
+};
+
+class HostedMovieTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!QGuiApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_movies";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        platform::qt::registerMovieTypes();
+    }
+};
+
+TEST_F(HostedMovieTest, PlaysASampleMovieFrameByFrameAsTheAppDoes) {
+    const platform::Bytes bytes = test::sampleMovie("olum/f2/o_f2_a1.mmv");
+    ASSERT_FALSE(bytes.empty());
+    HostedMovie movie = hosted();
+    ASSERT_TRUE(movie.started());
+    ASSERT_TRUE(movie.load(bytes)) << movie.stopped();
+    InProcess here(bytes);
+    EXPECT_EQ(movie.state().totalFrames, here.movie().totalFrames());
+    EXPECT_EQ(movie.state().size, QSizeF(here.movie().width(), here.movie().height()));
+    ASSERT_TRUE(movie.tick(kScale));
+    here.movie().displayUpdate(platform::kDisplayRate);
+    ASSERT_NE(movie.picture(), nullptr);
+    EXPECT_EQ(movie.picture()->image(), here.picture()) << "the host draws what the app would";
+    for (int i = 0; i < platform::kDisplayRate; ++i) {
+        movie.tick(kScale);
+        here.movie().displayUpdate(platform::kDisplayRate);
+    }
+    EXPECT_EQ(movie.state().currentFrame, here.movie().currentFrame());
+    EXPECT_GT(movie.state().currentFrame, 20) << "a second of the movie's own frames";
+    EXPECT_EQ(movie.picture()->image(), here.picture());
+
+    ASSERT_TRUE(movie.stop());
+    EXPECT_FALSE(movie.state().playing);
+    const int frame = movie.state().currentFrame;
+    EXPECT_FALSE(movie.tick(kScale)) << "a stopped movie draws nothing new";
+    EXPECT_EQ(movie.state().currentFrame, frame);
+    ASSERT_TRUE(movie.gotoAndPlay(3));
+    EXPECT_EQ(movie.state().currentFrame, 3);
+    EXPECT_TRUE(movie.state().playing);
+    EXPECT_TRUE(movie.ended().empty());
+}
+
+TEST_F(HostedMovieTest, ATapReachesTheMovieAndItsCallsComeBackInOrder) {
+    const auto bytes = test::movieBundle(
+        {{"main.qml",
+          test::movieQml(48, 24,
+                         "Rectangle { objectName: \"answer\"; x: 600; y: 200; width: 200; "
+                         "height: 100; color: \"green\"\n MouseArea { anchors.fill: parent; "
+                         "onClicked: { host.evaluate(0, 30, 30, 60, 60, 90, 90, 120); "
+                         "host.home_Clicked() } } }")}});
+    HostedMovie movie = hosted();
+    ASSERT_TRUE(movie.load(bytes)) << movie.stopped();
+    movie.tick(kScale);
+    const auto centre = movie.centreOf("answer");
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, QPointF(700, 250));
+    EXPECT_FALSE(movie.centreOf("nothing"));
+    ASSERT_TRUE(movie.pointer("press", *centre));
+    ASSERT_TRUE(movie.pointer("release", *centre));
+    movie.tick(kScale);
+    const auto calls = movie.takeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].name, "evaluate");
+    EXPECT_EQ(calls[0].args, (std::vector<double>{0, 30, 30, 60, 60, 90, 90, 120}));
+    EXPECT_EQ(calls[1].name, "home_Clicked");
+    EXPECT_TRUE(movie.takeCalls().empty());
+}
+
+// Each movie is played in a host of its own for a few display updates: it ends stopped by the
+// host's script limit, or its host gone (crashed, killed over memory or for no answer), or it
+// plays on; never does the app wait past the answer limit for one request, and a good movie
+// then plays.
+TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
+    const auto scene = [](const std::string& body) {
+        return test::movieBundle({{"main.qml", test::movieQml(48, 24, body)}});
+    };
+    const auto atFrame3 = [&scene](const std::string& script) {
+        return scene("onCurrentFrameChanged: if (currentFrame === 3) { " + script + " }");
+    };
+    enum class Outcome { Stopped, HostEnded, PlaysOn, NotLoaded };
+    struct Case {
+        const char* what;
+        platform::Bytes bytes;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"runaway loop", atFrame3("while (true) {}"), Outcome::Stopped},
+        {"a loop in an animation's handler",
+         scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 30; "
+               "onFinished: { while (true) {} } } }"),
+         Outcome::Stopped},
+        {"a handler setting its own property",
+         scene("property int a: 0\n onAChanged: a = a + 1\n onCurrentFrameChanged: if "
+               "(currentFrame === 3) a = 1"),
+         Outcome::PlaysOn},
+        // Past its memory limit the script engine's allocation fails, and the host dies of it.
+        {"an array of two billion", atFrame3("var a = new Array(2e9).fill(1)"), Outcome::HostEnded},
+        {"a buffer of two gigabytes", scene("property var buffer: new ArrayBuffer(2e9)"),
+         Outcome::PlaysOn},
+        {"ten million items", scene("Repeater { model: 10000000; Item {} }"), Outcome::NotLoaded},
+        {"a thousand evaluations at once",
+         atFrame3("for (var i = 0; i < 1000; ++i) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
+         Outcome::Stopped},
+        {"truncated bundle",
+         [] {
+             auto b = test::sampleMovie("olum/f2/o_f2_i1.mmv");
+             b.resize(b.size() / 2);
+             return b;
+         }(),
+         Outcome::NotLoaded},
+    };
+    MovieHostLimits limits = limitsHere();
+    limits.memoryBytes = std::size_t{256} << 20;
+    for (const Case& c : cases) {
+        HostedMovie movie = hosted(limits);
+        const auto start = Clock::now();
+        double longest = 0;
+        const auto timed = [&](auto&& fn) {
+            const auto before = Clock::now();
+            fn();
+            longest =
+                std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+        };
+        bool loaded = false;
+        timed([&] { loaded = movie.load(c.bytes); });
+        for (int i = 0; loaded && i < 10 && movie.alive() && movie.stopped().empty(); ++i)
+            timed([&] { movie.tick(kScale); });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        // One request waits at most the answer limit, and a little for the kill.
+        EXPECT_LT(longest, limits.answerMs / 1000.0 + 1.0) << c.what;
+        EXPECT_LT(seconds, 8.0 * limits.answerMs / 1000.0) << c.what;
+        EXPECT_TRUE(movie.takeCalls().empty()) << c.what << ": nothing of it reaches the app";
+        switch (c.outcome) {
+            case Outcome::Stopped:
+                EXPECT_TRUE(loaded) << c.what;
+                EXPECT_NE(movie.stopped(), "") << c.what;
+                EXPECT_TRUE(movie.alive()) << c.what << ": stopped by its host, not killed";
+                break;
+            case Outcome::HostEnded:
+                EXPECT_FALSE(movie.alive()) << c.what;
+                EXPECT_NE(movie.ended(), "") << c.what << ": the reason is named";
+                EXPECT_EQ(movie.stopped(), movie.ended()) << c.what;
+                break;
+            case Outcome::PlaysOn:
+                EXPECT_TRUE(loaded) << c.what;
+                EXPECT_TRUE(movie.alive()) << c.what << ": " << movie.ended();
+                EXPECT_EQ(movie.stopped(), "") << c.what;
+                EXPECT_GT(movie.state().currentFrame, 3) << c.what;
+                break;
+            case Outcome::NotLoaded:
+                EXPECT_FALSE(loaded) << c.what;
+                break;
+        }
+        HostedMovie next = hosted(limits);
+        ASSERT_TRUE(next.load(test::sampleMovie("olum/f2/o_f2_a1.mmv"))) << c.what;
+        EXPECT_TRUE(next.tick(kScale)) << c.what << ": the next movie plays";
+    }
+}
+
+}  // namespace
+}  // namespace miraty
