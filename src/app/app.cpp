@@ -35,6 +35,8 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
     runtime.manualClock = options.manualClock;
     runtime.screenshotDir = options.screenshotDir;
     runtime.caCertificate = deployment.caCertificate;
+    runtime.movieHostProgram = options.movieHostProgram;
+    runtime.movieMemoryBytes = deployment.movieMemoryBytes;
     runtime.fullScreen =
         platform::showsFullScreen(options.screenMode, deployment.screen, options.session);
     trace(kTag, std::string("screen: ") + (runtime.fullScreen ? "full screen" : "window") + " on " +

@@ -44,6 +44,9 @@ struct AppOptions {
     // session's (a phone or tablet session shows full screen).
     platform::ScreenMode screenMode = platform::ScreenMode::Session;
     platform::SessionFacts session;
+    // The program the app's movies play in, a process each (the app's own program); "": they
+    // play inside the app.
+    std::string movieHostProgram;
 };
 
 class App {

@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     options.screenMode = miraty::platform::screenModeFlag(arguments())
                              .value_or(miraty::platform::ScreenMode::Session);
     options.session = sessionFacts();
+    options.movieHostProgram = QCoreApplication::applicationFilePath().toStdString();
 
     miraty::app::App app(std::move(options));
     app.start();

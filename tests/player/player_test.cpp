@@ -11,8 +11,6 @@
 #include "lessons/scoring.h"
 #include "lessons/starframe.h"
 #include "platform/digest.h"
-#include "platform/qt/movie_display.h"
-#include "platform/qt/movie_item.h"
 #include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
 #include "support/broken_databases.h"
@@ -63,10 +61,6 @@ class PlayerTest : public ::testing::Test {
         return *session().loader;
     }
     platform::ItemPtr item(const std::string& name) { return app.stage().item(name); }
-    platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& d) {
-        auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(d.get());
-        return qt ? qt->movie() : nullptr;
-    }
     // Taps the answers of a sample exercise until it reports its result.
     bool answerExercise() {
         for (int n = 1; n <= 6; ++n) {
@@ -332,7 +326,7 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
         EXPECT_EQ(session().elapsedSeconds, 2) << "whole seconds";
         EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
         EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
-        EXPECT_TRUE(movieOf(session().loadert) != nullptr) << "the encouragement plays";
+        EXPECT_TRUE(session().loadert && session().loadert->loaded()) << "the encouragement plays";
         app.advance(4900);
         EXPECT_EQ(app.label(), "loader");
         app.advance(100);
@@ -438,6 +432,11 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
                "= x + 1 }\n onCurrentFrameChanged: if (currentFrame === 3) one.x = 1"),
          Outcome::PlaysOn},
         {"one stream shared by 50 files", sharedStream, Outcome::NotShown},
+        // A movie's memory is its host's: past the host's limit the host dies, not the app.
+        {"an array of two billion", atFrame3("var a = new Array(2e9).fill(1)"), Outcome::Dropped},
+        {"ten million items", scene("Repeater { model: 10000000; Item {} }"), Outcome::Refused},
+        {"a buffer of two gigabytes", scene("property var buffer: new ArrayBuffer(2e9)"),
+         Outcome::PlaysOn},
         // The app's work for a call is not the movie's time: a loop of calls is stopped by
         // their number, and none of them scores.
         {"evaluate loop", atFrame3("while (true) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
@@ -542,7 +541,7 @@ TEST_F(PlayerTest, EvaluateCountsOnlyFromTheShownMovie) {
     app.advance(1000);
     ASSERT_TRUE(answerExercise());
     app.displayUpdates(10);
-    ASSERT_TRUE(movieOf(session().loadert) != nullptr) << "the encouragement plays";
+    ASSERT_TRUE(session().loadert && session().loadert->loaded()) << "the encouragement plays";
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"4"});
     EXPECT_TRUE(app.tracedPrefix("evaluate ignored")) << "with a diagnostic line";
     app.advance(5000);

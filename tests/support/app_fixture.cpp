@@ -90,6 +90,7 @@ void AppFixture::makeApp() {
         ownServers_->setUnreachable(network_ == Network::Unreachable);
     o.manualClock = true;
     o.packLimits = options_.packLimits;
+    o.movieHostProgram = MIRATY_APP;
     app_ = std::make_unique<app::App>(std::move(o));
     system().setExitAction([] {});
     if (options_.refusePermission)

@@ -7,8 +7,13 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/qt/hosted_movie_view.h"
 #include "platform/qt/movie_view.h"
 #include "platform/qt/qt_item.h"
 
@@ -16,12 +21,15 @@ namespace miraty::test {
 
 namespace {
 
-// The views of the movies shown on the stage, topmost last.
-void movieViews(QQuickItem* item, std::vector<platform::qt::MovieView*>& out) {
+// The centres of named items in the movies shown on the stage, topmost movie last.
+using Centres = std::function<std::optional<QPointF>(const std::string&)>;
+void movieViews(QQuickItem* item, std::vector<std::pair<QQuickItem*, Centres>>& out) {
     if (!item->isVisible())
         return;
     if (auto* view = qobject_cast<platform::qt::MovieView*>(item))
-        out.push_back(view);
+        out.emplace_back(view, [view](const std::string& name) { return view->centreOf(name); });
+    if (auto* view = qobject_cast<platform::qt::HostedMovieView*>(item))
+        out.emplace_back(view, [view](const std::string& name) { return view->centreOf(name); });
     for (QQuickItem* child : item->childItems())
         movieViews(child, out);
 }
@@ -39,10 +47,10 @@ std::optional<QPointF> WindowInput::centreOf(const std::string& name) {
 std::optional<QPointF> WindowInput::centreInMovies(const std::string& name) {
     // A movie's items live in its own scene: the point is the one of the app's window over the
     // item, so input sent there goes through the movie's view like a finger's.
-    std::vector<platform::qt::MovieView*> views;
+    std::vector<std::pair<QQuickItem*, Centres>> views;
     movieViews(stage().window()->contentItem(), views);
     for (auto it = views.rbegin(); it != views.rend(); ++it)
-        if (const auto at = (*it)->centreOf(name); at && stage().isOnStage(*it))
+        if (const auto at = it->second(name); at && stage().isOnStage(it->first))
             return stage().windowToStage(*at);
     return std::nullopt;
 }

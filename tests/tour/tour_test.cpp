@@ -7,6 +7,7 @@
 // by MIRATY_TOUR_DIR (a temporary folder, removed afterwards, when it is not set).
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/movie_display.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_view.h"
+#include "platform/qt/hosted_movie_display.h"
+#include "platform/qt/hosted_movie_view.h"
+#include "platform/qt/movie_host/shared_frame.h"
 #include "shell/shared_packs.h"
 #include "support/app_fixture.h"
 
@@ -108,32 +109,40 @@ class Tour : public ::testing::Test {
         shoot(name);
     }
 
-    platform::qt::MovieItem* movieOf(const platform::MovieDisplayPtr& display) {
-        auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(display.get());
-        return qt ? qt->movie() : nullptr;
+    platform::qt::HostedMovieDisplay* hostedOf(const platform::MovieDisplayPtr& display) {
+        return dynamic_cast<platform::qt::HostedMovieDisplay*>(display.get());
     }
     // Taps an item inside a movie shown by the player, found by name below the movie's root.
     bool tapInMovie(const platform::MovieDisplayPtr& display, const std::string& name) {
-        auto* qt = dynamic_cast<platform::qt::QtMovieDisplay*>(display.get());
-        const auto centre = qt && qt->movie() ? qt->view()->centreOf(name) : std::nullopt;
+        auto* hosted = hostedOf(display);
+        const auto centre = hosted ? hosted->centreOf(name) : std::nullopt;
         if (!centre)
             return false;
-        // The movie's own scene is shown through its view: the tap goes where a finger would.
+        // The movie is shown through its view: the tap goes where a finger would.
         const QPointF at = app_.stage().windowToStage(*centre);
         app_.pressAt(at);
         app_.releaseAt(at);
         return true;
     }
-    // The stars an exercise movie shows, counted the way a learner does.
+    // The stars an exercise movie shows, counted the way a learner does: along the line through
+    // their middles (the row of stars is 170 units down, its stars 100 high), each star one run
+    // of its yellow.
     int starsShown(const platform::MovieDisplayPtr& display) {
-        auto* root = movieOf(display);
-        QQuickItem* row = root ? platform::qt::QtStage::findNamed(root, "stars") : nullptr;
-        if (!row)
+        auto* hosted = hostedOf(display);
+        const auto* picture = hosted ? hosted->view()->picture() : nullptr;
+        if (!picture)
             return 0;
-        const auto children = row->childItems();
-        return static_cast<int>(std::count_if(children.begin(), children.end(), [](QQuickItem* c) {
-            return std::string(c->metaObject()->className()) != "QQuickRepeater";
-        }));
+        const QImage& image = picture->image();
+        const int y = static_cast<int>(image.height() * (170.0 + 50.0) / hosted->view()->height());
+        const auto yellow = [&](int x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            return c.red() > 200 && c.green() > 170 && c.blue() < 140;
+        };
+        int runs = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (yellow(x) && (x == 0 || !yellow(x - 1)))
+                ++runs;
+        return runs;
     }
     // The player's way back: the button that is inside the screen.
     std::string backButtonOfPlayer() {

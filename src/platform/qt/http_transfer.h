@@ -157,10 +157,10 @@ class HttpTransfer {
     std::string encoding_;
     std::size_t headerBytes_ = 0;
     std::string error_;
-    Bytes bytes_;                     // the body kept in memory
-    Sha256 digest_;                   // of the body kept in memory
-    std::unique_ptr<BodyFile> file_;  // the body's file
-    BodyFile::Held held_;             // what the file held when this transfer began
+    Bytes bytes_;                                     // the body kept in memory
+    Sha256 digest_;                                   // of the body kept in memory
+    std::unique_ptr<BodyFile> file_;                  // the body's file
+    BodyFile::Held held_;                             // what the file held when this transfer began
     std::string etag_, lastModified_, contentRange_;  // of the answer
     bool brokeRule_ = false;  // the body broke a limit: what it wrote is not kept
     bool restart_ = false;    // the rest was refused: run again from the start

@@ -1,23 +1,36 @@
 #pragma once
 // The movie runtime on Qt Quick: makes movie displays, advances every loaded movie once per
-// display update (before the logic's handlers), and stops their sounds.
+// display update (before the logic's handlers), and stops their sounds. Given a movie host
+// program, every movie plays in a host process of its own (hosted_movie_display.h) and one host
+// is kept warm for the next movie; without one (tools, the runtime's own tests) movies play in
+// this process.
 #include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/movie.h"
+#include "platform/qt/movie_host/host_limits.h"
 
 namespace miraty::platform::qt {
 
+class HostedMovie;
+class HostedMovieDisplay;
 class MovieWatchdog;
 class QtEventLoop;
 struct MovieHostLink;
 class QtMovieDisplay;
 class QtStage;
 
+// Where movies play: in host processes of hostProgram ("": in this process), within limits.
+struct MovieHostOptions {
+    std::string hostProgram;
+    MovieHostLimits limits;
+};
+
 class QtMovieRuntime : public platform::MovieRuntime {
   public:
-    QtMovieRuntime(QtStage& stage, QtEventLoop& loop);
+    QtMovieRuntime(QtStage& stage, QtEventLoop& loop, MovieHostOptions hosts = {});
     ~QtMovieRuntime() override;
 
     platform::MovieDisplayPtr createDisplay() override;
@@ -31,12 +44,17 @@ class QtMovieRuntime : public platform::MovieRuntime {
   private:
     template <class Fn>
     void forEachDisplay(Fn fn) const;
+    // The warm host, and a new one started for the next movie.
+    std::unique_ptr<HostedMovie> takeHost();
 
     QtStage& stage_;
     QtEventLoop& loop_;
     std::shared_ptr<MovieHostLink> host_;
     std::shared_ptr<MovieWatchdog> watchdog_;
+    MovieHostOptions hosts_;
+    std::unique_ptr<HostedMovie> warmHost_;
     std::vector<std::weak_ptr<QtMovieDisplay>> displays_;
+    std::vector<std::weak_ptr<HostedMovieDisplay>> hosted_;
     int nextRoot_ = 1;
 };
 

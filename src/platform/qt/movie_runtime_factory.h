@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "platform/movie.h"
+#include "platform/qt/movie_runtime.h"
 
 namespace miraty::platform::qt {
 
 class QtEventLoop;
 class QtStage;
 
-std::unique_ptr<platform::MovieRuntime> makeMovieRuntime(QtEventLoop& loop, QtStage& stage);
+std::unique_ptr<platform::MovieRuntime> makeMovieRuntime(QtEventLoop& loop, QtStage& stage,
+                                                         MovieHostOptions hosts = {});
 
 }  // namespace miraty::platform::qt

@@ -128,6 +128,10 @@ void MovieSandbox::limitCallDepth() {
         qputenv("QV4_MAX_CALL_DEPTH", QByteArray::number(kMaxCallDepth));
 }
 
+QString MovieSandbox::rootOf(const QQmlEngine& engine) {
+    return engine.property(kRootProperty).toString();
+}
+
 bool MovieSandbox::inBundle(const QQmlEngine& engine, const QUrl& url) {
     return underRoot(engine.property(kRootProperty).toString(), url);
 }

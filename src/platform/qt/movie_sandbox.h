@@ -23,6 +23,8 @@ class MovieSandbox : public QQmlAbstractUrlInterceptor, public QQmlNetworkAccess
 
     // Whether url lies inside the bundle of the movie that engine runs.
     static bool inBundle(const QQmlEngine& engine, const QUrl& url);
+    // The resource root of engine's movie ("/movie/17"; "" for an engine of no movie).
+    static QString rootOf(const QQmlEngine& engine);
 
     // Modules a movie may import.
     static const QStringList& allowedModules();

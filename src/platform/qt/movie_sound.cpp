@@ -1,5 +1,6 @@
 #include "platform/qt/movie_sound.h"
 
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSoundEffect>
@@ -10,11 +11,29 @@
 namespace miraty::platform::qt {
 
 namespace {
-bool audioEnabled = true;
+bool audio = true;
+MovieSound::Cue& cue() {
+    static MovieSound::Cue instance;
+    return instance;
 }
+}  // namespace
 
 void MovieSound::setAudioEnabled(bool enabled) {
-    audioEnabled = enabled;
+    audio = enabled;
+}
+
+bool MovieSound::audioEnabled() {
+    return audio;
+}
+
+void MovieSound::setCue(Cue c) {
+    cue() = std::move(c);
+}
+
+QString MovieSound::fileInBundle() const {
+    QQmlEngine* engine = qmlEngine(this);
+    const QString root = engine ? MovieSandbox::rootOf(*engine) : QString();
+    return QDir::cleanPath(source_.path()).mid(root.size() + 1);
 }
 
 MovieSound::MovieSound(QObject* parent) : QObject(parent) {}
@@ -55,7 +74,9 @@ void MovieSound::play() {
         trace("movie", "sound refused: " + source_.toString().toStdString());
         return;
     }
-    if (audioEnabled) {
+    if (cue()) {
+        cue()(fileInBundle(), true);
+    } else if (audio) {
         if (!effect_) {
             effect_ = new QSoundEffect(this);
             effect_->setSource(source_);
@@ -72,6 +93,8 @@ void MovieSound::play() {
 void MovieSound::stop() {
     if (effect_)
         effect_->stop();
+    if (cue() && playing_)
+        cue()(fileInBundle(), false);
     setPlaying(false);
 }
 

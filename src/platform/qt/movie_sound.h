@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QUrl>
+#include <functional>
 
 class QSoundEffect;
 
@@ -36,6 +37,11 @@ class MovieSound : public QObject, public QQmlParserStatus {
     // Whether sounds reach an audio device; off in headless runs, where sounds only keep
     // their playing state.
     static void setAudioEnabled(bool enabled);
+    static bool audioEnabled();
+    // In a movie host: each start and stop of a sound goes to cue (the sound's file in the
+    // bundle, below its root) instead of an audio device; the app plays it.
+    using Cue = std::function<void(const QString& file, bool play)>;
+    static void setCue(Cue cue);
 
   signals:
     void sourceChanged();
@@ -44,6 +50,8 @@ class MovieSound : public QObject, public QQmlParserStatus {
 
   private:
     bool sourceAllowed() const;
+    // The sound's file below its bundle's root.
+    QString fileInBundle() const;
     void setPlaying(bool playing);
 
     QUrl source_;

@@ -54,7 +54,9 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
     system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
     pictures_ = std::make_unique<QtPictureLoader>(*stage_);
-    movies_ = makeMovieRuntime(*loop_, *stage_);
+    MovieHostOptions hosts{options.movieHostProgram, {}};
+    hosts.limits.memoryBytes = options.movieMemoryBytes;
+    movies_ = makeMovieRuntime(*loop_, *stage_, std::move(hosts));
     stage_->setDefaultBackAction([this] { system_->exitApp(); });
     std::string shots = options.screenshotDir;
     if (shots.empty())

@@ -1,6 +1,7 @@
 #pragma once
 // Builds every platform service on Qt for one run of the app and gathers them as a Platform.
 // A QGuiApplication must exist first.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ struct QtRuntimeOptions {
     std::string caCertificate;  // PEM file of the deployment's certificate authority
     std::string screensDir;     // empty: the built-in screens; tests: a folder of their own
     bool fullScreen = false;    // the whole screen (turned on a portrait one); else a window
+    // The program movies play in, a process each ("": in this process), and its memory.
+    std::string movieHostProgram;
+    std::size_t movieMemoryBytes = std::size_t{512} << 20;
 };
 
 class QtRuntime {

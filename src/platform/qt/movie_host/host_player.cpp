@@ -24,6 +24,7 @@
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_scene.h"
 #include "platform/qt/movie_session.h"
+#include "platform/qt/movie_sound.h"
 #include "platform/qt/movie_watchdog.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/trace.h"
@@ -104,7 +105,7 @@ class Player {
 
   private:
     MovieItem* movie() const { return session_ && !stopped_ ? session_->movie() : nullptr; }
-    std::string state(bool drawn) const;
+    std::string state(bool drawn, bool taken = false) const;
     QImage* memory(QSize pixels);
 
     CallingHost host_;
@@ -178,11 +179,12 @@ std::string Player::tick(double scale) {
     return state(true);
 }
 
-std::string Player::state(bool drawn) const {
+std::string Player::state(bool drawn, bool taken) const {
     MovieItem* m = movie();
     std::ostringstream s;
     s << "= state " << (m ? m->currentFrame() : 0) << ' ' << (m && m->playing()) << ' '
-      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn;
+      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn
+      << ' ' << taken;
     return s.str();
 }
 
@@ -197,9 +199,9 @@ std::string Player::pointer(QEvent::Type type, QPointF at) {
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());
-    scene->deliver(&event);
+    const bool taken = scene->deliver(&event);
     processPending();
-    return state(false);
+    return state(false, taken);
 }
 
 std::string Player::centre(const std::string& name) const {
@@ -268,6 +270,10 @@ int playForApp(const MovieHostLimits& limits) {
     setTraceSink([](std::string_view tag, std::string_view line) {
         if (tag == "movie")
             Channel::send(line.rfind("movie stopped: ", 0) == 0 ? "stopped" : "trace", line);
+    });
+    // The app plays the movie's sounds.
+    MovieSound::setCue([](const QString& file, bool play) {
+        Channel::send("sound", std::string(play ? "play " : "stop ") + file.toStdString());
     });
     Player player(limits);
     Requests requests;

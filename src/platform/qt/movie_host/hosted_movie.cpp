@@ -44,6 +44,8 @@ void HostedMovie::take(const std::string& line) {
             picture_ = SharedFrame::adopt(fd, QSize(w, h));
         else if (fd >= 0)
             ::close(fd);
+    } else if (line.rfind("sound play ", 0) == 0 || line.rfind("sound stop ", 0) == 0) {
+        soundCues_.push_back({rest(line, 11), line[6] == 'p'});
     } else if (line.rfind("stopped ", 0) == 0) {
         trace("movie", rest(line, 8));
         if (stopped_.empty())
@@ -69,10 +71,11 @@ std::optional<std::string> HostedMovie::request(const std::string& line, int fd)
 }
 
 bool HostedMovie::takeState(const std::optional<std::string>& answer) {
-    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0;
-    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d", &frame, &playing, &wants,
-                               &sounds, &drawn) != 5)
+    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0, taken = 0;
+    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d %d", &frame, &playing, &wants,
+                               &sounds, &drawn, &taken) != 6)
         return false;
+    taken_ = taken != 0;
     state_.currentFrame = frame;
     state_.playing = playing != 0;
     state_.wantsUpdate = wants != 0;
@@ -89,6 +92,8 @@ bool HostedMovie::load(const Bytes& bytes) {
     ::close(fd);
     int total = 0;
     double rate = 0, w = 0, h = 0;
+    if (answer && answer->rfind("failed ", 0) == 0)
+        trace("movie", "movie not loaded: " + rest(*answer, 7));
     if (!answer ||
         std::sscanf(answer->c_str(), "loaded %d %lf %lf %lf", &total, &rate, &w, &h) != 4)
         return false;
@@ -126,7 +131,7 @@ bool HostedMovie::pointer(const char* kind, QPointF at) {
     std::ostringstream line;
     line.precision(17);
     line << kind << ' ' << at.x() << ' ' << at.y();
-    return takeState(request(line.str()));
+    return takeState(request(line.str())) && taken_;
 }
 
 std::optional<QPointF> HostedMovie::centreOf(const std::string& dottedName) {

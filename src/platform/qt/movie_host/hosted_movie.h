@@ -47,7 +47,8 @@ class HostedMovie {
     bool stop();
     bool gotoAndPlay(int frame);
     bool stopSounds();
-    // A pointer on the movie, at a point in its units: "press", "move" or "release".
+    // A pointer on the movie, at a point in its units: "press", "move" or "release"; whether an
+    // item of the movie took it.
     bool pointer(const char* kind, QPointF at);
     // The centre of the movie's named item in its units; nothing when there is none.
     std::optional<QPointF> centreOf(const std::string& dottedName);
@@ -57,6 +58,12 @@ class HostedMovie {
     const SharedFrame* picture() const { return picture_ ? &*picture_ : nullptr; }
     // The calls made since the last take, in order.
     std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
+    // A start (play) or stop of one of the movie's sound files (its name in the bundle).
+    struct SoundCue {
+        std::string file;
+        bool play = false;
+    };
+    std::vector<SoundCue> takeSoundCues() { return std::exchange(soundCues_, {}); }
     // Why the movie stopped ("" while it runs): its script was stopped or its host ended.
     const std::string& stopped() const { return stopped_; }
     bool alive() const { return process_.running(); }
@@ -75,8 +82,10 @@ class HostedMovie {
     State state_;
     std::optional<SharedFrame> picture_;
     std::vector<Call> calls_;
+    std::vector<SoundCue> soundCues_;
     std::string stopped_;
     bool drawn_ = false;
+    bool taken_ = false;
 };
 
 }  // namespace miraty::platform::qt

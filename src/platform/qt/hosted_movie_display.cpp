@@ -1,0 +1,181 @@
+#include "platform/qt/hosted_movie_display.h"
+
+#include "platform/qt/hosted_movie_view.h"
+#include "platform/qt/movie_host/hosted_movie.h"
+#include "platform/qt/movie_host/hosted_sounds.h"
+#include "platform/qt/movie_host_bridge.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/trace.h"
+
+namespace miraty::platform::qt {
+
+HostedMovieDisplay::HostedMovieDisplay(HostedMovieView* holder, QtStage* stage, QtEventLoop& loop,
+                                       std::shared_ptr<const MovieHostLink> host, HostSource hosts)
+    : QtItemOf<platform::MovieDisplay>(holder, stage, true),
+      loop_(loop),
+      host_(std::move(host)),
+      hosts_(std::move(hosts)) {
+    holder->setPointer([this](const char* kind, QPointF at) { pointer(kind, at); });
+    holder->setCentres([this](const std::string& name) { return centreOf(name); });
+}
+
+HostedMovieDisplay::~HostedMovieDisplay() {
+    *alive_ = false;
+    if (HostedMovieView* v = view()) {
+        v->setPointer(nullptr);
+        v->setCentres(nullptr);
+        v->show(QSizeF());
+    }
+}
+
+HostedMovieView* HostedMovieDisplay::view() const {
+    return qobject_cast<HostedMovieView*>(quickItem());
+}
+
+void HostedMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
+    unload();
+    const std::uint64_t generation = generation_;
+    movie_ = hosts_();
+    if (!movie_ || !movie_->load(bytes)) {
+        // The host said why; a host that ended is named here.
+        if (!movie_ || !movie_->stopped().empty())
+            trace("movie", "movie not loaded: " +
+                               (movie_ ? movie_->stopped() : std::string("no movie host")));
+        movie_.reset();
+        return;
+    }
+    ready_ = true;
+    drawnScale_ = 0;
+    static int roots = 0;
+    sounds_ = std::make_unique<HostedSounds>(std::move(bytes),
+                                             QStringLiteral("/movie-sounds/%1").arg(++roots));
+    if (HostedMovieView* v = view())
+        v->show(movie_->state().size);
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive, generation, fn = std::move(onLoaded)] {
+        if (!alive.expired() && generation == generation_ && ready_ && fn)
+            fn();
+    });
+    afterRequest();
+}
+
+void HostedMovieDisplay::unload() {
+    ++generation_;
+    ready_ = false;
+    if (HostedMovieView* v = view())
+        v->show(QSizeF());
+    // Its host goes with it: killed now, so nothing of it runs on.
+    movie_.reset();
+    sounds_.reset();
+}
+
+bool HostedMovieDisplay::loaded() const {
+    return ready_ && movie_;
+}
+
+int HostedMovieDisplay::currentFrame() const {
+    return loaded() ? movie_->state().currentFrame : 0;
+}
+
+int HostedMovieDisplay::totalFrames() const {
+    return loaded() ? movie_->state().totalFrames : 0;
+}
+
+void HostedMovieDisplay::play() {
+    if (loaded() && movie_->play())
+        afterRequest();
+}
+
+void HostedMovieDisplay::stop() {
+    if (loaded() && movie_->stop())
+        afterRequest();
+}
+
+void HostedMovieDisplay::gotoAndPlay(int frame) {
+    if (loaded())
+        movie_->gotoAndPlay(frame);
+    afterRequest();
+}
+
+void HostedMovieDisplay::displayUpdate() {
+    if (!loaded())
+        return;
+    HostedMovieView* v = view();
+    const double scale = v ? v->scaleOnScreen() : 0;
+    if (movie_->tick(scale) && v)
+        v->setPicture(movie_->picture());
+    drawnScale_ = scale;
+    afterRequest();
+}
+
+bool HostedMovieDisplay::wantsDisplayUpdate() const {
+    if (!loaded())
+        return false;
+    HostedMovieView* v = view();
+    return movie_->state().wantsUpdate || (v && v->scaleOnScreen() != drawnScale_);
+}
+
+void HostedMovieDisplay::stopSounds() {
+    if (!loaded())
+        return;
+    sounds_->stopAll();
+    movie_->stopSounds();
+}
+
+int HostedMovieDisplay::playingSounds() const {
+    return loaded() ? movie_->state().sounds : 0;
+}
+
+void HostedMovieDisplay::pointer(const char* kind, QPointF at) {
+    if (!loaded())
+        return;
+    movie_->pointer(kind, at);
+    afterRequest();
+}
+
+std::optional<QPointF> HostedMovieDisplay::centreOf(const std::string& dottedName) const {
+    HostedMovieView* v = view();
+    if (!loaded() || !v)
+        return std::nullopt;
+    const auto at = movie_->centreOf(dottedName);
+    if (!at)
+        return std::nullopt;
+    return v->mapToScene(*at);
+}
+
+void HostedMovieDisplay::afterRequest() {
+    if (!movie_)
+        return;
+    auto calls = movie_->takeCalls();
+    for (const auto& cue : movie_->takeSoundCues())
+        if (sounds_ && movie_->stopped().empty())
+            sounds_->cue(QString::fromStdString(cue.file), cue.play);
+    if (!movie_->stopped().empty()) {
+        // Nothing of a stopped movie reaches the app, not even the calls it made just before.
+        if (!movie_->alive())
+            trace("movie", "movie stopped: " + movie_->stopped());
+        std::weak_ptr<bool> alive = alive_;
+        loop_.post([this, alive, generation = generation_] {
+            if (!alive.expired() && generation == generation_)
+                unload();
+        });
+        return;
+    }
+    if (calls.empty())
+        return;
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive, generation = generation_, calls = std::move(calls)] {
+        for (const HostedMovie::Call& call : calls) {
+            if (alive.expired() || generation != generation_ || !host_ || !host_->host)
+                return;
+            if (call.name == "home_Clicked") {
+                host_->host->home_Clicked();
+            } else {
+                const auto& a = call.args;
+                host_->host->evaluate(this, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+            }
+        }
+    });
+}
+
+}  // namespace miraty::platform::qt

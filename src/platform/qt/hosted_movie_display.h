@@ -1,0 +1,70 @@
+#pragma once
+// A movie display whose movie plays in a movie host process (movie_host/hosted_movie.h): a
+// holder item (a HostedMovieView) that can be stacked, placed and scaled like any display
+// object, showing the pictures its host draws. Display updates, input, play and stop go to the
+// host; the movie's calls come back and reach the app's host on a later turn of the event loop.
+// A movie whose script its host stopped, or whose host ended (crashed, killed for no answer or
+// over its memory), is unloaded with one diagnostic line naming why, and nothing of it after
+// that reaches the app.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/movie.h"
+#include "platform/qt/qt_item.h"
+#include "platform/qt/qt_stage.h"
+
+namespace miraty::platform::qt {
+
+class HostedMovie;
+class HostedSounds;
+class HostedMovieView;
+class QtEventLoop;
+class QtStage;
+struct MovieHostLink;
+
+class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay> {
+  public:
+    // A warm movie host for each load, ready for its movie.
+    using HostSource = std::function<std::unique_ptr<HostedMovie>()>;
+    HostedMovieDisplay(HostedMovieView* holder, QtStage* stage, QtEventLoop& loop,
+                       std::shared_ptr<const MovieHostLink> host, HostSource hosts);
+    ~HostedMovieDisplay() override;
+
+    void load(Bytes bytes, std::function<void()> onLoaded) override;
+    void unload() override;
+    bool loaded() const override;
+    int currentFrame() const override;
+    int totalFrames() const override;
+    void play() override;
+    void stop() override;
+    void gotoAndPlay(int frame) override;
+
+    // Runtime hooks: one display update for the movie, and its sounds.
+    void displayUpdate();
+    bool wantsDisplayUpdate() const;
+    void stopSounds();
+    int playingSounds() const;
+    // The centre of the named item of the shown movie, in the app's scene coordinates.
+    std::optional<QPointF> centreOf(const std::string& dottedName) const;
+    HostedMovieView* view() const;
+
+  private:
+    // After every request: the movie's calls go to the app's host, a stopped movie goes.
+    void afterRequest();
+    void pointer(const char* kind, QPointF at);
+
+    QtEventLoop& loop_;
+    std::shared_ptr<const MovieHostLink> host_;
+    HostSource hosts_;
+    std::unique_ptr<HostedMovie> movie_;
+    std::unique_ptr<HostedSounds> sounds_;
+    bool ready_ = false;
+    bool pointerTaken_ = false;
+    double drawnScale_ = 0;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace miraty::platform::qt

@@ -1,0 +1,110 @@
+#include "platform/qt/hosted_movie_view.h"
+
+#include <QMouseEvent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTouchEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/movie_host/shared_frame.h"
+#include "platform/qt/picture_node.h"
+
+namespace miraty::platform::qt {
+
+HostedMovieView::HostedMovieView(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setAcceptTouchEvents(true);
+}
+
+void HostedMovieView::show(QSizeF movieSize) {
+    picture_ = nullptr;
+    pictureChanged_ = true;
+    setSize(movieSize);
+    update();
+}
+
+void HostedMovieView::setPicture(const SharedFrame* picture) {
+    picture_ = picture;
+    pictureChanged_ = true;
+    update();
+}
+
+double HostedMovieView::scaleOnScreen() const {
+    if (!window())
+        return 0;
+    const QRectF unit = mapRectToScene(QRectF(0, 0, 1, 1));
+    return std::max(unit.width(), unit.height()) * window()->effectiveDevicePixelRatio();
+}
+
+bool HostedMovieView::pixelExact() const {
+    if (!window() || !picture_)
+        return false;
+    const double scale = scaleOnScreen();
+    const double ratio = window()->effectiveDevicePixelRatio();
+    const QPointF origin = mapToScene(QPointF()) * ratio;
+    const QPointF across = mapToScene(QPointF(1, 0)) * ratio - origin;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const QSize size = picture_->size();
+    return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
+           size.width() == width() * scale && size.height() == height() * scale;
+}
+
+QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    if (!pictureChanged_ && old) {
+        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()), pixelExact());
+        return old;
+    }
+    delete old;
+    pictureChanged_ = false;
+    if (!picture_)
+        return nullptr;
+    // The software scene graph draws from the shared memory itself, on this thread, before the
+    // host is asked for the next picture; a renderer that uploads later gets a copy.
+    const bool software =
+        window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    QSGTexture* texture =
+        window()->createTextureFromImage(software ? picture_->image() : picture_->image().copy(),
+                                         QQuickWindow::TextureHasAlphaChannel);
+    if (!texture)
+        return nullptr;
+    auto* node = new PictureNode(window(), texture);
+    node->setRect(QRectF(QPointF(), size()), pixelExact());
+    return node;
+}
+
+bool HostedMovieView::forward(const char* kind, QPointF at) {
+    if (!pointer_ || size().isEmpty())
+        return false;
+    pointer_(kind, at);
+    return true;
+}
+
+void HostedMovieView::mousePressEvent(QMouseEvent* event) {
+    event->setAccepted(forward("press", event->position()));
+}
+
+void HostedMovieView::mouseMoveEvent(QMouseEvent* event) {
+    event->setAccepted(forward("move", event->position()));
+}
+
+void HostedMovieView::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(forward("release", event->position()));
+}
+
+// Movies take one finger at a time, as the mouse.
+void HostedMovieView::touchEvent(QTouchEvent* event) {
+    if (event->points().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const char* kind = "move";
+    if (event->type() == QEvent::TouchBegin)
+        kind = "press";
+    else if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
+        kind = "release";
+    event->setAccepted(forward(kind, event->points().first().position()));
+}
+
+}  // namespace miraty::platform::qt

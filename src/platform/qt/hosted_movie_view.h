@@ -1,0 +1,56 @@
+#pragma once
+// The item of the app's scene that shows a movie played in a movie host: a hosted movie
+// display's holder. It is the movie's size in the movie's units, shows the last picture its
+// host drew (at the size the movie has on screen) and passes a finger or the mouse on to its
+// display at the point of the movie it is over.
+#include <QQuickItem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace miraty::platform::qt {
+
+class SharedFrame;
+
+class HostedMovieView : public QQuickItem {
+    Q_OBJECT
+  public:
+    // A pointer at a point of the movie: "press", "move" or "release".
+    using Pointer = std::function<void(const char* kind, QPointF at)>;
+    // The centre of a named item of the movie, in the app's scene coordinates.
+    using Centres = std::function<std::optional<QPointF>(const std::string& dottedName)>;
+
+    explicit HostedMovieView(QQuickItem* parent = nullptr);
+
+    // Shows a movie of that size from now on (an empty size: none).
+    void show(QSizeF movieSize);
+    void setPointer(Pointer pointer) { pointer_ = std::move(pointer); }
+    void setCentres(Centres centres) { centres_ = std::move(centres); }
+    std::optional<QPointF> centreOf(const std::string& dottedName) const {
+        return centres_ ? centres_(dottedName) : std::nullopt;
+    }
+    // The picture shown (nullptr: none).
+    const SharedFrame* picture() const { return picture_; }
+    // The picture to show from now on; it must stay until the next one (or show()).
+    void setPicture(const SharedFrame* picture);
+    // Pixels of the screen per movie unit (0 off screen).
+    double scaleOnScreen() const;
+
+  protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+
+  private:
+    bool pixelExact() const;
+    bool forward(const char* kind, QPointF at);
+
+    const SharedFrame* picture_ = nullptr;
+    bool pictureChanged_ = false;
+    Pointer pointer_;
+    Centres centres_;
+};
+
+}  // namespace miraty::platform::qt
