@@ -2,13 +2,14 @@
 // process (every thread, the window's rendering included) per frame the window shows, and the
 // frames it shows per second, on the real clock with display updates at 60 per second.
 //
-//   player  the app's movie player: the movie in its own sandboxed engine and scene, drawn into
-//           a picture on each changed frame and shown by the movie view in the window
-//   hosted  the shape of the player with a movie host: the movie in a child process of its own,
-//           which draws each changed frame straight into memory shared with the window's
-//           process; the window shows that memory (CPU of both processes counted)
-//   plain   the same movie QML (the same bundle, the same Movie type) put straight into a plain
-//           Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
+//   player     the app's movie player: the movie in a movie host process of the app's own
+//              program, which draws each changed frame straight into memory shared with the
+//              window's process; the hosted movie view shows that memory (CPU of both
+//              processes counted)
+//   inprocess  the app's earlier player: the movie in its own sandboxed engine and scene inside
+//              the window's process, drawn into a picture on each changed frame
+//   plain      the same movie QML (the same bundle, the same Movie type) put straight into a
+//              plain Qt Quick window, scaled the same: what Qt Quick itself costs for that movie
 //
 // Before the table: the bundle check on the slowest bundles within its caps (one zlib file of
 // 16 MiB of literal-heavy text, 4000 zlib files of 4 KiB), beside Qt's resource loader unpacking
@@ -46,10 +47,11 @@
 #include <vector>
 
 #include "common/process_clock.h"
-#include "hosted.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/qt/hosted_movie_view.h"
 #include "platform/qt/movie_bundle_check.h"
+#include "platform/qt/movie_host/hosted_movie.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
 #include "platform/qt/movie_scene.h"
@@ -64,6 +66,7 @@ using namespace miraty::platform;
 namespace {
 
 constexpr const char* kMovie = "olum/f2/o_f2_a1.mmv";
+constexpr double kMovieFrameRate = 24;  // the sample lesson movie's own
 
 using miraty::bench::cpuSeconds;
 using miraty::bench::runFor;
@@ -120,9 +123,57 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
     return 0;
 }
 
+// CPU seconds a process has used (user and system), from /proc.
+double processCpuSeconds(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    unsigned long user = 0, system = 0;
+    // pid (comm) state, then eleven numbers, then utime and stime.
+    const int got = std::fscanf(f, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                                &user, &system);
+    std::fclose(f);
+    return got == 2 ? double(user + system) / double(::sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// The app's player: the movie in a host process of the app's program, shown by the hosted view
+// as the app shows it; the next movie goes to the host kept warm meanwhile.
+int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
+    const qt::MovieHostLimits limits;
+    auto movie = std::make_unique<qt::HostedMovie>(MIRATY_APP, limits);
+    auto warm = std::make_unique<qt::HostedMovie>(MIRATY_APP, limits);
+    auto* view = new qt::HostedMovieView(window.contentItem());
+    if (!movie->load(bytes)) {
+        std::fprintf(stderr, "the movie host did not play the movie\n");
+        return 1;
+    }
+    const QSizeF units = movie->state().size;
+    view->show(units);
+    view->setTransformOrigin(QQuickItem::TopLeft);
+    view->setScale(std::min(window.width() / std::max(units.width(), 1.0),
+                            window.height() / std::max(units.height(), 1.0)));
+    double hostCpu0 = 0;
+    Way way;
+    way.step = [&] {
+        if (movie->state().currentFrame >= movie->state().totalFrames)
+            movie->gotoAndPlay(1);
+        if (movie->tick(view->scaleOnScreen()))
+            view->setPicture(movie->picture());
+    };
+    way.markOtherCpu = [&] { hostCpu0 = processCpuSeconds(movie->pid()); };
+    way.otherCpuSeconds = [&] { return processCpuSeconds(movie->pid()) - hostCpu0; };
+    way.startNextMovie = [&] {
+        if (!warm->load(bytes) || !warm->tick(view->scaleOnScreen()))
+            return false;
+        movie = std::move(warm);
+        view->setPicture(movie->picture());
+        return true;
+    };
+    return play(window, way, seconds);
+}
+
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
-int runOne(const char* self, const std::string& renderer, const std::string& way, int width,
-           int height, int seconds) {
+int runOne(const std::string& way, int width, int height, int seconds) {
     const auto bytes = Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
     if (!bytes) {
         std::fprintf(stderr, "no sample movie %s\n", kMovie);
@@ -131,25 +182,15 @@ int runOne(const char* self, const std::string& renderer, const std::string& way
     QQuickWindow window;
     window.resize(width, height);
     window.setColor(Qt::black);
-    if (way == "hosted") {
-        auto* hosted = new miraty::bench::HostedMovie(window.contentItem());
-        if (!hosted->start(self, renderer, width, height)) {
-            std::fprintf(stderr, "the movie host did not start\n");
-            return 1;
-        }
-        return play(window,
-                    {[hosted] { hosted->displayUpdate(); }, [hosted] { hosted->markCpu(); },
-                     [hosted] { return hosted->childCpuSeconds(); },
-                     [hosted] { return hosted->nextMovie(); }},
-                    seconds);
-    }
+    if (way == "player")
+        return playHosted(window, *bytes, seconds);
     auto link = std::make_shared<qt::MovieHostLink>();
     std::unique_ptr<qt::MovieSession> session;
     qt::MovieItem* movie = nullptr;
     qt::MovieView* view = nullptr;
     std::unique_ptr<QQmlEngine> engine;
     QQuickItem* shown = nullptr;
-    if (way == "player") {
+    if (way == "inprocess") {
         session = std::make_unique<qt::MovieSession>(
             *bytes, QStringLiteral("/movie/1"),
             qt::MovieSessionLinks{link, nullptr, std::make_shared<qt::MovieWatchdog>()});
@@ -309,19 +350,20 @@ int runTable(const char* self, int seconds) {
     bool allMet = true;
     for (const std::string renderer : {"software", "opengl"}) {
         for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
-            Row player, hosted, plain;
+            Row player, inprocess, plain;
             if (!measure(self, renderer, w, h, "player", seconds, player) ||
                 !measure(self, renderer, w, h, "plain", seconds, plain)) {
                 std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
                 allMet = false;
                 continue;
             }
-            const bool hostedMeasured = measure(self, renderer, w, h, "hosted", seconds, hosted);
             const auto ratioOf = [&plain](const Row& r) {
                 return plain.cpuPerFrameMs > 0 ? r.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
             };
             const double ratio = ratioOf(player);
-            allMet = allMet && ratio <= 1.5;
+            const bool framesKept = player.framesPerSecond >= kMovieFrameRate * 0.95;
+            const bool tapMet = player.firstFrameMs >= 0 && player.firstFrameMs <= 300;
+            allMet = allMet && ratio <= 1.5 && framesKept && tapMet;
             std::printf(
                 "%-9s %4dx%-5d | %6.2f ms %6.1f/s %5.1f %% | %6.2f ms %6.1f/s %5.1f %% | %.2fx "
                 "%s\n",
@@ -329,18 +371,16 @@ int runTable(const char* self, int seconds) {
                 player.cpuShare * 100, plain.cpuPerFrameMs, plain.framesPerSecond,
                 plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
             std::printf(
-                "%-9s %-10s | next movie's first frame %6.1f ms (in the app's process; goal "
-                "<= 300 ms with a warm host)\n",
-                "", "", player.firstFrameMs);
-            if (!hostedMeasured) {
-                std::printf("%-9s %-10s | hosted: could not be measured\n", "", "");
-                continue;
-            }
-            std::printf(
-                "%-9s %-10s | hosted: %6.2f ms %6.1f/s %5.1f %% (both processes) | %.2fx %s; next "
-                "movie's first frame in the warm host %6.1f ms (goal <= 300 ms)\n",
-                "", "", hosted.cpuPerFrameMs, hosted.framesPerSecond, hosted.cpuShare * 100,
-                ratioOf(hosted), ratioOf(hosted) <= 1.5 ? "met" : "NOT met", hosted.firstFrameMs);
+                "%-9s %-10s | player (both processes): frames %s the movie's %g/s; next movie's "
+                "first frame in the warm host %6.1f ms (goal <= 300 ms): %s\n",
+                "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, player.firstFrameMs,
+                tapMet ? "met" : "NOT met");
+            if (measure(self, renderer, w, h, "inprocess", seconds, inprocess))
+                std::printf(
+                    "%-9s %-10s | the earlier in-process player: %6.2f ms %6.1f/s %5.1f %% "
+                    "| %.2fx\n",
+                    "", "", inprocess.cpuPerFrameMs, inprocess.framesPerSecond,
+                    inprocess.cpuShare * 100, ratioOf(inprocess));
         }
     }
     std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
@@ -361,13 +401,6 @@ void prepareMovies() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--host-side") {
-        // The movie host's side of the hosted way: never shown, drawn through a render control.
-        useRenderer(argv[2]);
-        QGuiApplication app(argc, argv);
-        prepareMovies();
-        return miraty::bench::hostSide(std::atoi(argv[3]), std::atoi(argv[4]));
-    }
     if (argc == 6 && std::string(argv[1]) == "--one") {
         const std::string renderer = argv[2];
         int width = 0, height = 0;
@@ -376,7 +409,7 @@ int main(int argc, char** argv) {
         useRenderer(renderer);
         QGuiApplication app(argc, argv);
         prepareMovies();
-        return runOne(argv[0], renderer, argv[4], width, height, std::atoi(argv[5]));
+        return runOne(argv[4], width, height, std::atoi(argv[5]));
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     {

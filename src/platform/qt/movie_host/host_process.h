@@ -61,6 +61,7 @@ class MovieHostProcess {
     // Kills a running host now (the app is done with it): end() then tells Stopped.
     void stop();
     bool running() const { return end_.how == MovieHostEnd::How::Running && pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const MovieHostEnd& end() const { return end_; }
     const MovieHostLimits& limits() const { return limits_; }
 

@@ -70,6 +70,8 @@ class HostedMovie {
     // How the host ended, as one line ("" while it runs or when it ended cleanly).
     std::string ended() const { return process_.end().reason(process_.limits()); }
     const MovieHostEnd& end() const { return process_.end(); }
+    // The host's process (for measuring what it costs).
+    pid_t pid() const { return process_.pid(); }
 
   private:
     // Sends the request and waits for its answer; nothing once the host is gone.
