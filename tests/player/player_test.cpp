@@ -2,8 +2,11 @@
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QQuickItem>
 #include <filesystem>
 #include <functional>
@@ -11,6 +14,9 @@
 #include "lessons/scoring.h"
 #include "lessons/starframe.h"
 #include "platform/digest.h"
+#include "platform/qt/hosted_movie_display.h"
+#include "platform/qt/hosted_movie_view.h"
+#include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/qt_item.h"
 #include "support/app_fixture.h"
 #include "support/broken_databases.h"
@@ -367,6 +373,17 @@ TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
     EXPECT_EQ(app.label(), "p5_2");
 }
 
+// A picture of one colour, as a PNG file's bytes.
+std::string png(int width, int height, QColor colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
 // Movies made to hurt the app, each opened from the lesson page as an exercise: each is stopped
 // (not shown, dropped, or its reach refused), the learner can go back, and a good movie then
 // plays normally.
@@ -385,10 +402,16 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
     const QByteArray stream = qCompress(QByteArray(8 << 20, 'x'), 9);
     const auto sharedStream =
         test::craftedMany(50, std::string(stream.constData(), stream.size()), true, true);
+    std::string pictures;
+    for (int i = 0; i < 20; ++i)
+        pictures += "Image { source: \"big.png\"; cache: false }\n";
+    const auto bigPictures = test::movieBundle(
+        {{"main.qml", test::movieQml(48, 24, pictures)}, {"big.png", png(5000, 5000, Qt::white)}});
     auto truncated = test::sampleMovie("olum/f2/o_f2_i1.mmv");
     truncated.resize(truncated.size() / 2);
 
-    enum class Outcome { NotShown, Dropped, Refused, PlaysOn };
+    // Bounded: plays on or is dropped, as the host's memory allows; the app lives either way.
+    enum class Outcome { NotShown, Dropped, Refused, PlaysOn, Bounded };
     struct Case {
         const char* what;
         platform::Bytes bytes;
@@ -437,6 +460,7 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         {"ten million items", scene("Repeater { model: 10000000; Item {} }"), Outcome::Refused},
         {"a buffer of two gigabytes", scene("property var buffer: new ArrayBuffer(2e9)"),
          Outcome::PlaysOn},
+        {"one big picture twenty times", bigPictures, Outcome::Bounded},
         // The app's work for a call is not the movie's time: a loop of calls is stopped by
         // their number, and none of them scores.
         {"evaluate loop", atFrame3("while (true) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
@@ -500,7 +524,9 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         }
         app.displayUpdates(2);
         const bool shown = session().loader->loaded();
-        EXPECT_EQ(shown, c.outcome == Outcome::PlaysOn) << c.what;
+        if (c.outcome != Outcome::Bounded) {
+            EXPECT_EQ(shown, c.outcome == Outcome::PlaysOn) << c.what;
+        }
         if (c.outcome == Outcome::NotShown) {
             EXPECT_FALSE(session().loader->onScreen()) << c.what << ": handled like no movie";
         }
@@ -526,6 +552,43 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         app.backKey();
         app.displayUpdates(1);
     }
+}
+
+// A movie's rich text naming a picture outside the movie shows nothing of it: the movie's host
+// reads no file but its own movie (where the kernel has Landlock).
+TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
+    const std::string outside = app.storagePath("outside.png");
+    const std::string red = png(200, 200, Qt::red);
+    ASSERT_TRUE(platform::Files::write(outside, platform::Bytes(red.begin(), red.end())));
+    const auto redShown = [this] {
+        auto* hosted = dynamic_cast<platform::qt::HostedMovieDisplay*>(session().loader.get());
+        const auto* picture = hosted ? hosted->view()->picture() : nullptr;
+        if (!picture)
+            return -1;
+        int n = 0;
+        const QImage& image = picture->image();
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                n += image.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    const auto play = [this](const std::string& body) {
+        // Each movie as its lesson brought it: the lesson's manifest is made again from it.
+        std::filesystem::remove(app.storagePath("orvane/miraty/olum/f2/manifest.sha256"));
+        putInStorage(kLesson, test::movieBundle({{"main.qml", test::movieQml(48, 24, body)}}));
+        open(kLesson);
+        app.displayUpdates(10);
+    };
+    play("Rectangle { width: 200; height: 200; color: \"red\" }");
+    ASSERT_GT(redShown(), 0) << "the movie's own red is seen";
+    app.backKey();
+    app.displayUpdates(1);
+    play("Text { textFormat: Text.RichText; text: \"<img src=\\\"file://" + outside + "\\\">\" }");
+    ASSERT_TRUE(session().loader->loaded());
+    if (app.tracedPrefix("movie host walls: this kernel has no Landlock") ||
+        app.tracedPrefix("movie host walls: Landlock"))
+        GTEST_SKIP() << "no Landlock on this kernel: the host may read other files";
+    EXPECT_EQ(redShown(), 0);
 }
 
 // Only the movie the player shows scores: an encouragement that calls evaluate adds nothing.
