@@ -154,8 +154,7 @@ TEST_F(HostedMovieTest, SoundsAreCuedByTheHostAndPlayedFromTheAppsCopyOfTheBundl
     EXPECT_FALSE(cues[0].play);
 
     std::vector<std::string> lines;
-    setTraceSink(
-        [&lines](std::string_view, std::string_view line) { lines.emplace_back(line); });
+    setTraceSink([&lines](std::string_view, std::string_view line) { lines.emplace_back(line); });
     {
         platform::qt::HostedSounds sounds(bytes, QStringLiteral("/movie-sounds/test"));
         sounds.cue(QStringLiteral("s.wav"), true);
@@ -177,7 +176,7 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
     const auto atFrame3 = [&scene](const std::string& script) {
         return scene("onCurrentFrameChanged: if (currentFrame === 3) { " + script + " }");
     };
-    enum class Outcome { Stopped, HostEnded, PlaysOn, NotLoaded };
+    enum class Outcome { Stopped, HostEnded, PlaysOn, NotLoaded, Bounded };
     struct Case {
         const char* what;
         platform::Bytes bytes;
@@ -195,8 +194,10 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
          Outcome::PlaysOn},
         // Past its memory limit the script engine's allocation fails, and the host dies of it.
         {"an array of two billion", atFrame3("var a = new Array(2e9).fill(1)"), Outcome::HostEnded},
+        // Refused by the host's data limit (a RangeError), or, in a sanitizer build without one,
+        // its host killed over memory.
         {"a buffer of two gigabytes", scene("property var buffer: new ArrayBuffer(2e9)"),
-         Outcome::PlaysOn},
+         Outcome::Bounded},
         {"ten million items", scene("Repeater { model: 10000000; Item {} }"), Outcome::NotLoaded},
         {"a thousand evaluations at once",
          atFrame3("for (var i = 0; i < 1000; ++i) host.evaluate(0, 30, 30, 60, 60, 90, 90, 120)"),
@@ -249,6 +250,11 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
                 break;
             case Outcome::NotLoaded:
                 EXPECT_FALSE(loaded) << c.what;
+                break;
+            case Outcome::Bounded:
+                EXPECT_TRUE(movie.alive() ? movie.stopped().empty()
+                                          : movie.ended().find("memory") != std::string::npos)
+                    << c.what << ": " << movie.ended();
                 break;
         }
         HostedMovie next = hosted(limits);

@@ -458,8 +458,10 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         // A movie's memory is its host's: past the host's limit the host dies, not the app.
         {"an array of two billion", atFrame3("var a = new Array(2e9).fill(1)"), Outcome::Dropped},
         {"ten million items", scene("Repeater { model: 10000000; Item {} }"), Outcome::Refused},
+        // Refused by the host's data limit (a RangeError), or, in a sanitizer build without one,
+        // its host killed over memory.
         {"a buffer of two gigabytes", scene("property var buffer: new ArrayBuffer(2e9)"),
-         Outcome::PlaysOn},
+         Outcome::Bounded},
         {"one big picture twenty times", bigPictures, Outcome::Bounded},
         // The app's work for a call is not the movie's time: a loop of calls is stopped by
         // their number, and none of them scores.
