@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/qt/movie_host/host_launcher.h"
 #include "platform/qt/movie_host/hosted_movie.h"
 #include "platform/qt/movie_host/hosted_sounds.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -32,16 +32,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kScale = 0.5;
 
-// Under a cross build's user-mode emulation every host runs several times slower: its limits
-// in time grow alike.
+// The limits a host here is held to: under a cross build's emulation its answer limit grows by
+// the emulator's slowdown.
 MovieHostLimits limitsHere() {
     MovieHostLimits limits;
-    if (const char* emulator = std::getenv("MIRATY_EMULATOR"); emulator && *emulator)
-        limits.answerMs *= 5;
+    limits.answerMs *= platform::qt::slowdownOf(MIRATY_APP);
     return limits;
 }
 
-HostedMovie hosted(MovieHostLimits limits = limitsHere()) {
+HostedMovie hosted(MovieHostLimits limits = {}) {
     return HostedMovie(MIRATY_APP, limits);
 }
 
@@ -210,7 +209,7 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
          }(),
          Outcome::NotLoaded},
     };
-    MovieHostLimits limits = limitsHere();
+    MovieHostLimits limits;
     limits.memoryBytes = std::size_t{256} << 20;
     for (const Case& c : cases) {
         HostedMovie movie = hosted(limits);
@@ -228,8 +227,9 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
             timed([&] { movie.tick(kScale); });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         // One request waits at most the answer limit, and a little for the kill.
-        EXPECT_LT(longest, limits.answerMs / 1000.0 + 1.0) << c.what;
-        EXPECT_LT(seconds, 8.0 * limits.answerMs / 1000.0) << c.what;
+        const double answerSeconds = limitsHere().answerMs / 1000.0;
+        EXPECT_LT(longest, answerSeconds + 1.0) << c.what;
+        EXPECT_LT(seconds, 8.0 * answerSeconds) << c.what;
         EXPECT_TRUE(movie.takeCalls().empty()) << c.what << ": nothing of it reaches the app";
         switch (c.outcome) {
             case Outcome::Stopped:

@@ -56,6 +56,10 @@ bool builtForThisMachine(const std::string& path) {
            header.e_machine == kOwnMachine;
 }
 
+int slowdownOf(const std::string& program, const std::vector<std::string>& emulator) {
+    return !emulator.empty() && builtForThisMachine(program) ? kEmulatedSlowdown : 1;
+}
+
 std::vector<std::string> launchCommand(std::vector<std::string> argv,
                                        const std::vector<std::string>& emulator) {
     if (emulator.empty() || argv.empty() || !builtForThisMachine(argv[0]))

@@ -20,6 +20,12 @@ std::vector<std::string> emulatorWords();
 // Whether path is an ELF program for the machine this code was built for.
 bool builtForThisMachine(const std::string& path);
 
+// How many times slower program runs here than on a device: kEmulatedSlowdown when it is started
+// through the emulator, else 1. Limits in time on such a program grow alike.
+inline constexpr int kEmulatedSlowdown = 5;
+int slowdownOf(const std::string& program,
+               const std::vector<std::string>& emulator = emulatorWords());
+
 // argv (argv[0] a path) as this machine starts it: with the emulator's words in front when
 // there are any and argv[0] is built for this machine, else unchanged.
 std::vector<std::string> launchCommand(std::vector<std::string> argv,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/qt/movie_host/host_launcher.h"
 #include "platform/qt/movie_host/host_player.h"
 #include "platform/qt/movie_host/sealed_bytes.h"
 #include "platform/trace.h"
@@ -17,6 +18,12 @@ std::vector<std::string> hostCommand(const std::string& program, const MovieHost
     return {program, "--movie-host", "--max-memory", std::to_string(limits.memoryBytes >> 20)};
 }
 
+// Under a cross build's emulation the host answers several times slower.
+MovieHostLimits emulated(const std::string& program, MovieHostLimits limits) {
+    limits.answerMs *= slowdownOf(program);
+    return limits;
+}
+
 std::string rest(const std::string& line, std::size_t from) {
     return line.size() > from ? line.substr(from) : std::string();
 }
@@ -24,7 +31,7 @@ std::string rest(const std::string& line, std::size_t from) {
 }  // namespace
 
 HostedMovie::HostedMovie(const std::string& hostProgram, MovieHostLimits limits)
-    : process_(hostCommand(hostProgram, limits), limits, isPlayerAnswer) {
+    : process_(hostCommand(hostProgram, limits), emulated(hostProgram, limits), isPlayerAnswer) {
     started_ = process_.start();
 }
 

@@ -34,7 +34,8 @@ class HostedMovie {
         std::vector<double> args;
     };
 
-    // hostProgram: the movie host's program (run with --movie-host and the memory limit).
+    // hostProgram: the movie host's program (run with --movie-host and the memory limit). Where
+    // it runs under the emulator its answer limit grows by its slowdown (host_launcher.h).
     HostedMovie(const std::string& hostProgram, MovieHostLimits limits);
 
     // Whether the host has started (it may still fail later).
