@@ -4,11 +4,10 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTouchEvent>
-#include <algorithm>
-#include <cmath>
 
 #include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/picture_node.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace miraty::platform::qt {
 
@@ -32,23 +31,11 @@ void HostedMovieView::setPicture(const SharedFrame* picture) {
 }
 
 double HostedMovieView::scaleOnScreen() const {
-    if (!window())
-        return 0;
-    const QRectF unit = mapRectToScene(QRectF(0, 0, 1, 1));
-    return std::max(unit.width(), unit.height()) * window()->effectiveDevicePixelRatio();
+    return pixelsPerUnit(*this);
 }
 
 bool HostedMovieView::pixelExact() const {
-    if (!window() || !picture_)
-        return false;
-    const double scale = scaleOnScreen();
-    const double ratio = window()->effectiveDevicePixelRatio();
-    const QPointF origin = mapToScene(QPointF()) * ratio;
-    const QPointF across = mapToScene(QPointF(1, 0)) * ratio - origin;
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    const QSize size = picture_->size();
-    return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
-           size.width() == width() * scale && size.height() == height() * scale;
+    return picture_ && pixelForPixel(*this, picture_->size());
 }
 
 QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {

@@ -5,12 +5,11 @@
 #include <QPointingDevice>
 #include <QQuickWindow>
 #include <QTouchEvent>
-#include <algorithm>
-#include <cmath>
 
 #include "platform/qt/movie_scene.h"
 #include "platform/qt/picture_node.h"
 #include "platform/qt/qt_stage.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace miraty::platform::qt {
 
@@ -31,22 +30,11 @@ void MovieView::show(MovieScene* scene) {
 }
 
 double MovieView::scaleOnScreen() const {
-    if (!window())
-        return 0;
-    const QRectF unit = mapRectToScene(QRectF(0, 0, 1, 1));
-    return std::max(unit.width(), unit.height()) * window()->effectiveDevicePixelRatio();
+    return pixelsPerUnit(*this);
 }
 
 bool MovieView::pixelExact() const {
-    const double scale = scaleOnScreen();
-    if (!window() || picture_.isNull() || scale != drawnScale_)
-        return false;
-    const double ratio = window()->effectiveDevicePixelRatio();
-    const QPointF origin = mapToScene(QPointF()) * ratio;
-    const QPointF across = mapToScene(QPointF(1, 0)) * ratio - origin;
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
-           picture_.width() == width() * scale && picture_.height() == height() * scale;
+    return scaleOnScreen() == drawnScale_ && pixelForPixel(*this, picture_.size());
 }
 
 bool MovieView::wantsRefresh() const {

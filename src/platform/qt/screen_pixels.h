@@ -1,0 +1,16 @@
+#pragma once
+// How an item lies on the screen's pixels, for items that show a picture drawn for them.
+#include <QSize>
+
+class QQuickItem;
+
+namespace miraty::platform::qt {
+
+// Pixels of the screen per unit of the item (0 while it is in no window).
+double pixelsPerUnit(const QQuickItem& item);
+
+// Whether a picture of that size covers the item pixel for pixel: the item unturned, on whole
+// screen pixels, and the picture its size at the item's scale.
+bool pixelForPixel(const QQuickItem& item, QSize picture);
+
+}  // namespace miraty::platform::qt
