@@ -49,14 +49,13 @@ QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop, MovieHostOptio
     loop_.attachPlatformUpdate(
         kFramesKey, [this] { forEachDisplay([](auto& d) { d.displayUpdate(); }); },
         [this] { return anyWantsUpdate(displays_) || anyWantsUpdate(hosted_); });
-    if (!hosts_.hostProgram.empty())
-        warmHost_ = std::make_unique<HostedMovie>(hosts_.hostProgram, hosts_.limits);
 }
 
 QtMovieRuntime::~QtMovieRuntime() {
     loop_.detachPlatformUpdate(kFramesKey);
 }
 
+// The first movie starts its host; from then on one waits for the next movie.
 std::unique_ptr<HostedMovie> QtMovieRuntime::takeHost() {
     auto host = std::move(warmHost_);
     if (!host || !host->alive())

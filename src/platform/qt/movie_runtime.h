@@ -1,9 +1,9 @@
 #pragma once
 // The movie runtime on Qt Quick: makes movie displays, advances every loaded movie once per
 // display update (before the logic's handlers), and stops their sounds. Given a movie host
-// program, every movie plays in a host process of its own (hosted_movie_display.h) and one host
-// is kept warm for the next movie; without one (tools, the runtime's own tests) movies play in
-// this process.
+// program, every movie plays in a host process of its own (hosted_movie_display.h) and, from the
+// first movie on, one host is kept warm for the next; without one (tools, the runtime's own
+// tests) movies play in this process.
 #include <QString>
 #include <memory>
 #include <string>
