@@ -2,7 +2,6 @@
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
@@ -373,17 +372,6 @@ TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
     EXPECT_EQ(app.label(), "p5_2");
 }
 
-// A picture of one colour, as a PNG file's bytes.
-std::string png(int width, int height, QColor colour) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 // Movies made to hurt the app, each opened from the lesson page as an exercise: each is stopped
 // (not shown, dropped, or its reach refused), the learner can go back, and a good movie then
 // plays normally.
@@ -405,8 +393,9 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
     std::string pictures;
     for (int i = 0; i < 20; ++i)
         pictures += "Image { source: \"big.png\"; cache: false }\n";
-    const auto bigPictures = test::movieBundle(
-        {{"main.qml", test::movieQml(48, 24, pictures)}, {"big.png", png(5000, 5000, Qt::white)}});
+    const auto bigPictures =
+        test::movieBundle({{"main.qml", test::movieQml(48, 24, pictures)},
+                           {"big.png", test::pngPicture(5000, 5000, Qt::white)}});
     auto truncated = test::sampleMovie("olum/f2/o_f2_i1.mmv");
     truncated.resize(truncated.size() / 2);
 
@@ -560,7 +549,7 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
 // reads no file but its own movie (where the kernel has Landlock).
 TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
     const std::string outside = app.storagePath("outside.png");
-    const std::string red = png(200, 200, Qt::red);
+    const std::string red = test::pngPicture(200, 200, Qt::red);
     ASSERT_TRUE(platform::Files::write(outside, platform::Bytes(red.begin(), red.end())));
     const auto redShown = [this] {
         auto* hosted = dynamic_cast<platform::qt::HostedMovieDisplay*>(session().loader.get());

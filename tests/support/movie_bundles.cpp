@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +108,16 @@ platform::Bytes craftedMany(std::size_t count, const std::string& stored, bool z
     put32(b, 12, static_cast<std::uint32_t>(data));
     put32(b, 16, static_cast<std::uint32_t>(names));
     return b;
+}
+
+std::string pngPicture(int width, int height, QColor colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 platform::Bytes sampleMovie(const std::string& storagePath) {

@@ -4,6 +4,7 @@
 //
 //   auto bytes = miraty::test::movieBundle({{"main.qml", "import MiratyMovie 1.0\nMovie {}"}});
 //   auto exercise = miraty::test::sampleMovie("olum/f2/o_f2_i1.mmv");
+#include <QColor>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -28,6 +29,9 @@ platform::Bytes craftedMany(std::size_t count, const std::string& stored, bool z
 void put32(platform::Bytes& b, std::size_t at, std::uint32_t v);
 void put16(platform::Bytes& b, std::size_t at, std::uint16_t v);
 std::uint32_t nameHash(const std::string& name);
+
+// A picture of one colour, as a PNG file's bytes.
+std::string pngPicture(int width, int height, QColor colour);
 
 // A sample movie by its path under the storage root (empty when the build made none).
 platform::Bytes sampleMovie(const std::string& storagePath);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
@@ -133,17 +132,6 @@ TEST_F(MovieCheckTest, TheOffscreenPreviewStopsARunawayScript) {
         << run.out;
 }
 
-// A PNG of a blank picture of the given size (small as a file, large once decoded).
-std::string blankPng(int width, int height) {
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 // Movies that crash, freeze or exhaust whatever plays them: each is played in a host process of
 // its own, which is stopped or killed and named, and the check goes on to the next movie and
 // reports every one.
@@ -163,7 +151,7 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
     // A picture outside the movie, which a movie's rich text names.
     const fs::path outside = folder / "outside" / "picture.png";
     fs::create_directories(outside.parent_path());
-    const std::string small = blankPng(40, 40);
+    const std::string small = test::pngPicture(40, 40, Qt::white);
     ASSERT_TRUE(
         platform::Files::write(outside.string(), platform::Bytes(small.begin(), small.end())));
     const std::vector<Case> cases = {
@@ -201,7 +189,8 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
          scene("property var buffer: new ArrayBuffer(2e9)"),
          {"memory", "script errors"}},
         {"big_pictures.mmv",
-         {{"main.qml", test::movieQml(12, 24, pictures)}, {"big.png", blankPng(5000, 5000)}},
+         {{"main.qml", test::movieQml(12, 24, pictures)},
+          {"big.png", test::pngPicture(5000, 5000, Qt::white)}},
          {"memory"}},
         {"rich_text_file.mmv",
          scene("Text { textFormat: Text.RichText; text: \"<img src=\\\"file://" + outside.string() +

@@ -10,11 +10,13 @@
 namespace miraty::platform::qt {
 
 HostedMovieDisplay::HostedMovieDisplay(HostedMovieView* holder, QtStage* stage, QtEventLoop& loop,
-                                       std::shared_ptr<const MovieHostLink> host, HostSource hosts)
+                                       std::shared_ptr<const MovieHostLink> host, HostSource hosts,
+                                       std::function<QString()> roots)
     : QtItemOf<platform::MovieDisplay>(holder, stage, true),
       loop_(loop),
       host_(std::move(host)),
-      hosts_(std::move(hosts)) {
+      hosts_(std::move(hosts)),
+      roots_(std::move(roots)) {
     holder->setPointer([this](const char* kind, QPointF at) { pointer(kind, at); });
     holder->setCentres([this](const std::string& name) { return centreOf(name); });
 }
@@ -46,9 +48,7 @@ void HostedMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
     }
     ready_ = true;
     drawnScale_ = 0;
-    static int roots = 0;
-    sounds_ = std::make_unique<HostedSounds>(std::move(bytes),
-                                             QStringLiteral("/movie-sounds/%1").arg(++roots));
+    sounds_ = std::make_unique<HostedSounds>(std::move(bytes), roots_());
     if (HostedMovieView* v = view())
         v->show(movie_->state().size);
     std::weak_ptr<bool> alive = alive_;
@@ -82,18 +82,23 @@ int HostedMovieDisplay::totalFrames() const {
 }
 
 void HostedMovieDisplay::play() {
-    if (loaded() && movie_->play())
-        afterRequest();
+    if (!loaded())
+        return;
+    movie_->play();
+    afterRequest();
 }
 
 void HostedMovieDisplay::stop() {
-    if (loaded() && movie_->stop())
-        afterRequest();
+    if (!loaded())
+        return;
+    movie_->stop();
+    afterRequest();
 }
 
 void HostedMovieDisplay::gotoAndPlay(int frame) {
-    if (loaded())
-        movie_->gotoAndPlay(frame);
+    if (!loaded())
+        return;
+    movie_->gotoAndPlay(frame);
     afterRequest();
 }
 

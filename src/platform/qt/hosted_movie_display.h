@@ -26,10 +26,12 @@ struct MovieHostLink;
 
 class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay> {
   public:
-    // A warm movie host for each load, ready for its movie.
+    // A warm movie host for each load, ready for its movie; roots gives a fresh resource root for
+    // each movie's sounds.
     using HostSource = std::function<std::unique_ptr<HostedMovie>()>;
     HostedMovieDisplay(HostedMovieView* holder, QtStage* stage, QtEventLoop& loop,
-                       std::shared_ptr<const MovieHostLink> host, HostSource hosts);
+                       std::shared_ptr<const MovieHostLink> host, HostSource hosts,
+                       std::function<QString()> roots);
     ~HostedMovieDisplay() override;
 
     void load(Bytes bytes, std::function<void()> onLoaded) override;
@@ -58,10 +60,10 @@ class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     QtEventLoop& loop_;
     std::shared_ptr<const MovieHostLink> host_;
     HostSource hosts_;
+    std::function<QString()> roots_;
     std::unique_ptr<HostedMovie> movie_;
     std::unique_ptr<HostedSounds> sounds_;
     bool ready_ = false;
-    bool pointerTaken_ = false;
     double drawnScale_ = 0;
     std::uint64_t generation_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

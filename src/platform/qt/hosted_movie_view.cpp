@@ -39,25 +39,17 @@ bool HostedMovieView::pixelExact() const {
 }
 
 QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (!pictureChanged_ && old) {
-        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()), pixelExact());
-        return old;
-    }
-    delete old;
-    pictureChanged_ = false;
-    if (!picture_)
-        return nullptr;
     // The software scene graph draws from the shared memory itself, on this thread, before the
     // host is asked for the next picture; a renderer that uploads later gets a copy.
-    const bool software =
-        window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    QSGTexture* texture =
-        window()->createTextureFromImage(software ? picture_->image() : picture_->image().copy(),
-                                         QQuickWindow::TextureHasAlphaChannel);
-    if (!texture)
-        return nullptr;
-    auto* node = new PictureNode(window(), texture);
-    node->setRect(QRectF(QPointF(), size()), pixelExact());
+    QImage shown;
+    if (picture_ && (pictureChanged_ || !old)) {
+        const bool software =
+            window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        shown = software ? picture_->image() : picture_->image().copy();
+    }
+    QSGNode* node = pictureNodeFor(old, pictureChanged_, window(), shown, QRectF(QPointF(), size()),
+                                   pixelExact());
+    pictureChanged_ = false;
     return node;
 }
 
@@ -91,7 +83,8 @@ void HostedMovieView::touchEvent(QTouchEvent* event) {
         kind = "press";
     else if (event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
         kind = "release";
-    event->setAccepted(forward(kind, event->points().first().position()));
+    forward(kind, event->points().first().position());
+    event->accept();  // the rest of this finger's touch comes here
 }
 
 }  // namespace miraty::platform::qt

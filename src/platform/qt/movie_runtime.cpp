@@ -55,6 +55,10 @@ QtMovieRuntime::~QtMovieRuntime() {
     loop_.detachPlatformUpdate(kFramesKey);
 }
 
+QString QtMovieRuntime::nextRoot() {
+    return QStringLiteral("/movie/%1").arg(nextRoot_++);
+}
+
 // The first movie starts its host; from then on one waits for the next movie.
 std::unique_ptr<HostedMovie> QtMovieRuntime::takeHost() {
     auto host = std::move(warmHost_);
@@ -69,8 +73,9 @@ platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
         auto* holder = new HostedMovieView;
         holder->setParent(stage_.offScreenPool());
         holder->setObjectName(QStringLiteral("movie_display"));
-        auto display = std::make_shared<HostedMovieDisplay>(holder, &stage_, loop_, host_,
-                                                            [this] { return takeHost(); });
+        auto display = std::make_shared<HostedMovieDisplay>(
+            holder, &stage_, loop_, host_, [this] { return takeHost(); },
+            [this] { return nextRoot(); });
         dropExpired(hosted_);
         hosted_.push_back(display);
         return display;
@@ -78,9 +83,8 @@ platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
     auto* holder = new MovieView;
     holder->setParent(stage_.offScreenPool());
     holder->setObjectName(QStringLiteral("movie_display"));
-    auto display = std::make_shared<QtMovieDisplay>(
-        holder, &stage_, loop_, host_, watchdog_,
-        [this] { return QStringLiteral("/movie/%1").arg(nextRoot_++); });
+    auto display = std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, host_, watchdog_,
+                                                    [this] { return nextRoot(); });
     dropExpired(displays_);
     displays_.push_back(display);
     return display;

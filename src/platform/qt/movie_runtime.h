@@ -44,6 +44,8 @@ class QtMovieRuntime : public platform::MovieRuntime {
   private:
     template <class Fn>
     void forEachDisplay(Fn fn) const;
+    // A resource root used by no other movie ("/movie/17").
+    QString nextRoot();
     // The warm host, and a new one started for the next movie.
     std::unique_ptr<HostedMovie> takeHost();
 

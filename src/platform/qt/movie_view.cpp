@@ -52,21 +52,10 @@ void MovieView::refresh() {
 }
 
 QSGNode* MovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (!pictureChanged_ && old) {
-        static_cast<PictureNode*>(old)->setRect(QRectF(QPointF(), size()), pixelExact());
-        return old;
-    }
     // A new picture, a new node, made on the thread that draws.
-    delete old;
+    QSGNode* node = pictureNodeFor(old, pictureChanged_, window(), picture_,
+                                   QRectF(QPointF(), size()), pixelExact());
     pictureChanged_ = false;
-    if (picture_.isNull())
-        return nullptr;
-    QSGTexture* texture =
-        window()->createTextureFromImage(picture_, QQuickWindow::TextureHasAlphaChannel);
-    if (!texture)
-        return nullptr;
-    auto* node = new PictureNode(window(), texture);
-    node->setRect(QRectF(QPointF(), size()), pixelExact());
     return node;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A picture on a window's scene graph: an image node and its texture, owned here (not every
 // scene graph's image node deletes a texture it was told it owns). Made on the thread that draws.
+#include <QImage>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGNode>
@@ -34,5 +35,25 @@ class PictureNode : public QSGNode {
     std::unique_ptr<QSGTexture> texture_;
     QSGImageNode* image_;
 };
+
+// An item's paint node for its picture over rect: old, placed again, while the picture is the
+// same; else a new node for picture (nullptr for a null picture), old deleted.
+inline QSGNode* pictureNodeFor(QSGNode* old, bool pictureChanged, QQuickWindow* window,
+                               const QImage& picture, const QRectF& rect, bool pixelExact) {
+    if (!pictureChanged && old) {
+        static_cast<PictureNode*>(old)->setRect(rect, pixelExact);
+        return old;
+    }
+    delete old;
+    if (picture.isNull())
+        return nullptr;
+    QSGTexture* texture =
+        window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel);
+    if (!texture)
+        return nullptr;
+    auto* node = new PictureNode(window, texture);
+    node->setRect(rect, pixelExact);
+    return node;
+}
 
 }  // namespace miraty::platform::qt

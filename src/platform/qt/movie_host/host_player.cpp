@@ -105,7 +105,7 @@ class Player {
 
   private:
     MovieItem* movie() const { return session_ && !stopped_ ? session_->movie() : nullptr; }
-    std::string state(bool drawn, bool taken = false) const;
+    std::string state(bool drawn) const;
     QImage* memory(QSize pixels);
 
     CallingHost host_;
@@ -179,12 +179,11 @@ std::string Player::tick(double scale) {
     return state(true);
 }
 
-std::string Player::state(bool drawn, bool taken) const {
+std::string Player::state(bool drawn) const {
     MovieItem* m = movie();
     std::ostringstream s;
     s << "= state " << (m ? m->currentFrame() : 0) << ' ' << (m && m->playing()) << ' '
-      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn
-      << ' ' << taken;
+      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn;
     return s.str();
 }
 
@@ -199,9 +198,9 @@ std::string Player::pointer(QEvent::Type type, QPointF at) {
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       release ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());
-    const bool taken = scene->deliver(&event);
+    scene->deliver(&event);
     processPending();
-    return state(false, taken);
+    return state(false);
 }
 
 std::string Player::centre(const std::string& name) const {

@@ -9,9 +9,9 @@
 //   press X Y | move X Y | release X Y      a pointer on the movie           = state ...
 //   centre NAME        the centre of a named item                     = centre X Y | = none
 //   ping                                                                     = pong
-// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN TAKEN": the current frame, whether it
+// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN": the current frame, whether it
 // plays, whether the next update changes anything, the sounds playing, whether a new picture
-// was drawn, whether an item of the movie took the pointer. Other lines:
+// was drawn. Other lines:
 //   memory W H         (with the descriptor) the picture's memory from now on (shared_frame.h)
 //   call evaluate A1 A2 B1 B2 C1 C2 D1 D2 | call home_Clicked
 //   sound play FILE | sound stop FILE     the movie starts or stops a sound file of its bundle

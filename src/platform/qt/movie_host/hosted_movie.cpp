@@ -78,11 +78,10 @@ std::optional<std::string> HostedMovie::request(const std::string& line, int fd)
 }
 
 bool HostedMovie::takeState(const std::optional<std::string>& answer) {
-    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0, taken = 0;
-    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d %d", &frame, &playing, &wants,
-                               &sounds, &drawn, &taken) != 6)
+    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0;
+    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d", &frame, &playing, &wants,
+                               &sounds, &drawn) != 5)
         return false;
-    taken_ = taken != 0;
     state_.currentFrame = frame;
     state_.playing = playing != 0;
     state_.wantsUpdate = wants != 0;
@@ -138,7 +137,7 @@ bool HostedMovie::pointer(const char* kind, QPointF at) {
     std::ostringstream line;
     line.precision(17);
     line << kind << ' ' << at.x() << ' ' << at.y();
-    return takeState(request(line.str())) && taken_;
+    return takeState(request(line.str()));
 }
 
 std::optional<QPointF> HostedMovie::centreOf(const std::string& dottedName) {

@@ -48,8 +48,8 @@ class HostedMovie {
     bool stop();
     bool gotoAndPlay(int frame);
     bool stopSounds();
-    // A pointer on the movie, at a point in its units: "press", "move" or "release"; whether an
-    // item of the movie took it.
+    // A pointer on the movie, at a point in its units: "press", "move" or "release"; whether the
+    // host answered.
     bool pointer(const char* kind, QPointF at);
     // The centre of the movie's named item in its units; nothing when there is none.
     std::optional<QPointF> centreOf(const std::string& dottedName);
@@ -88,7 +88,6 @@ class HostedMovie {
     std::vector<SoundCue> soundCues_;
     std::string stopped_;
     bool drawn_ = false;
-    bool taken_ = false;
 };
 
 }  // namespace miraty::platform::qt

@@ -15,7 +15,7 @@ namespace miraty::platform::qt {
 
 class HostedSounds {
   public:
-    // root: a resource root used by no other movie ("/movie-sounds/3").
+    // root: a resource root used by no other movie ("/movie/3").
     HostedSounds(Bytes bundle, QString root);
     ~HostedSounds();
     HostedSounds(const HostedSounds&) = delete;

@@ -9,24 +9,13 @@ namespace miraty::platform::qt {
 
 namespace {
 constexpr int kSeals = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL;
-
-bool writeAll(int fd, const Bytes& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
-}  // namespace
 
 int sealedCopy(const Bytes& bytes) {
     const int fd = ::memfd_create("movie-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return -1;
-    if (!writeAll(fd, bytes) || ::fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
+    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fcntl(fd, F_ADD_SEALS, kSeals) != 0) {
         ::close(fd);
         return -1;
     }
