@@ -190,6 +190,8 @@ int drawScreens(const DrawOptions& options) {
         runtimeOptions.manualClock = true;
         // Laid out as on a device, so that a portrait shape shows the stage turned.
         runtimeOptions.fullScreen = true;
+        // The movie plays as the app plays it: in a movie host process of the app's program.
+        runtimeOptions.movieHostProgram = MIRATY_APP;
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         QtStage& stage = runtime.stage();
         QQuickWindow& window = *stage.window();
