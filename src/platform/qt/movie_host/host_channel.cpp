@@ -1,8 +1,10 @@
 #include "platform/qt/movie_host/host_channel.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/qt/movie_host/host_process.h"
+#include "platform/qt/movie_host/shared_frame.h"
 
 namespace miraty::platform::qt {
 
@@ -15,6 +17,38 @@ bool sendAll(int fd, std::string_view text) {
         sent += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+ChannelReader::~ChannelReader() {
+    for (int fd : descriptors_)
+        ::close(fd);
+}
+
+bool ChannelReader::receive(int socket) {
+    auto chunk = receiveWithDescriptor(socket, false);
+    if (!chunk)
+        return false;
+    buffer_ += chunk->text;
+    if (chunk->fd >= 0)
+        descriptors_.push_back(chunk->fd);
+    return true;
+}
+
+std::optional<std::string> ChannelReader::takeLine() {
+    const auto at = buffer_.find('\n');
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string line = buffer_.substr(0, at);
+    buffer_.erase(0, at + 1);
+    return line;
+}
+
+int ChannelReader::takeDescriptor() {
+    if (descriptors_.empty())
+        return -1;
+    const int fd = descriptors_.front();
+    descriptors_.pop_front();
+    return fd;
 }
 
 bool MovieHostChannel::send(std::string_view kind, std::string_view text) {

@@ -7,7 +7,6 @@
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,37 +33,6 @@ namespace miraty::platform::qt {
 namespace {
 
 using Channel = MovieHostChannel;
-
-// The app's requests, a line each, with the descriptors that came with them.
-class Requests {
-  public:
-    std::optional<std::string> next() {
-        for (;;) {
-            if (const auto at = buffer_.find('\n'); at != std::string::npos) {
-                std::string line = buffer_.substr(0, at);
-                buffer_.erase(0, at + 1);
-                return line;
-            }
-            auto chunk = receiveWithDescriptor(kChannelFd, false);
-            if (!chunk)
-                return std::nullopt;
-            buffer_ += chunk->text;
-            if (chunk->fd >= 0)
-                fds_.push_back(chunk->fd);
-        }
-    }
-    int takeDescriptor() {
-        if (fds_.empty())
-            return -1;
-        const int fd = fds_.front();
-        fds_.pop_front();
-        return fd;
-    }
-
-  private:
-    std::string buffer_;
-    std::deque<int> fds_;
-};
 
 struct CallingHost : MovieHost {
     void evaluate(const MovieDisplay*, double a1, double a2, double b1, double b2, double c1,
@@ -228,7 +196,7 @@ std::optional<QPointF> pointOf(const std::string& line) {
     return QPointF(x, y);
 }
 
-std::string answer(Player& player, Requests& requests, const std::string& line) {
+std::string answer(Player& player, ChannelReader& requests, const std::string& line) {
     const std::string word = line.substr(0, line.find(' '));
     const std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
     if (word == "load")
@@ -275,12 +243,16 @@ int playForApp(const MovieHostLimits& limits) {
         Channel::send("sound", std::string(play ? "play " : "stop ") + file.toStdString());
     });
     Player player(limits);
-    Requests requests;
+    ChannelReader requests;
     Channel::send("ready");
-    while (auto line = requests.next()) {
-        if (*line == "quit")
-            break;
-        if (!sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
+    for (;;) {
+        const auto line = requests.takeLine();
+        if (!line) {
+            if (!requests.receive(kChannelFd))
+                break;
+            continue;
+        }
+        if (*line == "quit" || !sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
             break;
     }
     setTraceSink(nullptr);

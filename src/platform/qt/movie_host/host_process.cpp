@@ -101,8 +101,6 @@ MovieHostProcess::MovieHostProcess(std::vector<std::string> argv, MovieHostLimit
 
 MovieHostProcess::~MovieHostProcess() {
     stop();
-    for (int fd : descriptors_)
-        ::close(fd);
 }
 
 bool MovieHostProcess::start() {
@@ -144,13 +142,11 @@ bool MovieHostProcess::start() {
 }
 
 std::optional<std::string> MovieHostProcess::takeLine() {
-    const auto at = buffer_.find('\n');
-    if (at == std::string::npos)
+    auto line = reader_.takeLine();
+    if (!line)
         return std::nullopt;
-    std::string line = buffer_.substr(0, at);
-    buffer_.erase(0, at + 1);
     heard_ = true;
-    if (!isAnswer_ || isAnswer_(line))
+    if (!isAnswer_ || isAnswer_(*line))
         deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
     return line;
 }
@@ -187,7 +183,7 @@ std::optional<std::string> MovieHostProcess::next() {
             break;
         if (ready <= 0)
             continue;
-        if (!receive()) {
+        if (!reader_.receive(fd_)) {
             eof_ = true;
             break;
         }
@@ -199,22 +195,8 @@ std::optional<std::string> MovieHostProcess::next() {
     return takeLine();
 }
 
-bool MovieHostProcess::receive() {
-    auto chunk = receiveWithDescriptor(fd_, false);
-    if (!chunk)
-        return false;
-    buffer_ += chunk->text;
-    if (chunk->fd >= 0)
-        descriptors_.push_back(chunk->fd);
-    return true;
-}
-
 int MovieHostProcess::takeDescriptor() {
-    if (descriptors_.empty())
-        return -1;
-    const int fd = descriptors_.front();
-    descriptors_.pop_front();
-    return fd;
+    return reader_.takeDescriptor();
 }
 
 bool MovieHostProcess::send(std::string_view line, int fd) {

@@ -7,12 +7,12 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_limits.h"
 
 namespace miraty::platform::qt {
@@ -68,8 +68,6 @@ class MovieHostProcess {
   private:
     using Clock = std::chrono::steady_clock;
     std::optional<std::string> takeLine();
-    // Reads what the host sent into the buffer, descriptors into descriptors_; false at its end.
-    bool receive();
     bool overMemory();
     void kill(MovieHostEnd::How why);
     void reap();
@@ -80,8 +78,7 @@ class MovieHostProcess {
     Clock::time_point deadline_;
     pid_t pid_ = -1;
     int fd_ = -1;
-    std::string buffer_;
-    std::deque<int> descriptors_;
+    ChannelReader reader_;
     bool eof_ = false;
     bool heard_ = false;  // a line came: the host program runs
     Clock::time_point started_;
