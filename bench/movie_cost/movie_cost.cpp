@@ -158,7 +158,7 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
         if (movie->state().currentFrame >= movie->state().totalFrames)
             movie->gotoAndPlay(1);
         if (movie->tick(view->scaleOnScreen()))
-            view->setPicture(movie->picture());
+            view->setPicture(movie->picture(), movie->state().opaque);
     };
     way.markOtherCpu = [&] { hostCpu0 = processCpuSeconds(movie->pid()); };
     way.otherCpuSeconds = [&] { return processCpuSeconds(movie->pid()) - hostCpu0; };
@@ -166,7 +166,7 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
         if (!warm->load(bytes) || !warm->tick(view->scaleOnScreen()))
             return false;
         movie = std::move(warm);
-        view->setPicture(movie->picture());
+        view->setPicture(movie->picture(), movie->state().opaque);
         return true;
     };
     return play(window, way, seconds);

@@ -128,6 +128,75 @@ TEST_F(HostedMovieTest, ATapReachesTheMovieAndItsCallsComeBackInOrder) {
     EXPECT_TRUE(movie.takeCalls().empty());
 }
 
+// The app holds back display updates the host says change nothing and sends them with the next
+// request: the movie enters the same frames on the same updates as one played in this process,
+// at rates that leave one, two or no updates between frames, across a jump and a stop.
+TEST_F(HostedMovieTest, UpdatesHeldBackChangeNothingTheMovieDoes) {
+    for (const double rate : {7.0, 24.0, 25.0, 41.5, 60.0}) {
+        const auto bytes = test::movieBundle(
+            {{"main.qml", test::movieQml(30, rate,
+                                         "Rectangle { width: 1000; height: 600; color: Qt.rgba("
+                                         "movie.currentFrame / 30, 0.5, 0.2, 1) }")}});
+        HostedMovie movie = hosted();
+        ASSERT_TRUE(movie.load(bytes)) << movie.stopped();
+        InProcess here(bytes);
+        for (int update = 1; update <= 150; ++update) {
+            if (update == 97) {
+                ASSERT_TRUE(movie.gotoAndPlay(5));
+                here.movie().gotoAndPlay(5);
+            }
+            if (update == 120) {
+                ASSERT_TRUE(movie.stop());
+                here.movie().stop();
+            }
+            movie.tick(kScale);
+            here.movie().displayUpdate(platform::kDisplayRate);
+            ASSERT_EQ(movie.state().currentFrame, here.movie().currentFrame())
+                << rate << " frames a second, update " << update;
+            ASSERT_EQ(movie.state().playing, here.movie().playing()) << rate << ", " << update;
+        }
+        ASSERT_NE(movie.picture(), nullptr);
+        EXPECT_EQ(movie.picture()->image(), here.picture()) << rate;
+    }
+}
+
+// An animation the movie starts reaches its host on every display update, each one drawn, and
+// starts at its beginning; once it is over, updates draw nothing new.
+TEST_F(HostedMovieTest, AnAnimationIsDrawnOnEveryUpdateWhileItRuns) {
+    const auto bytes = test::movieBundle(
+        {{"main.qml",
+          test::movieQml(48, 24,
+                         "Component.onCompleted: movie.stop()\n"
+                         "Rectangle { id: box; objectName: \"box\"; width: 100; height: 100; "
+                         "color: \"red\"\n MouseArea { anchors.fill: parent; onClicked: "
+                         "slide.start() } }\n"
+                         "NumberAnimation { id: slide; target: box; property: \"x\"; from: 0; "
+                         "to: 600; duration: 500 }")}});
+    HostedMovie movie = hosted();
+    ASSERT_TRUE(movie.load(bytes)) << movie.stopped();
+    for (int i = 0; i < 10; ++i)
+        movie.tick(kScale);
+    EXPECT_FALSE(movie.tick(kScale)) << "a still movie draws nothing new";
+    const auto box = movie.centreOf("box");
+    ASSERT_TRUE(box);
+    movie.pointer("press", *box);
+    movie.pointer("release", *box);
+    int drawn = 0;
+    for (int i = 0; i < 25; ++i)
+        drawn += movie.tick(kScale) ? 1 : 0;
+    EXPECT_EQ(drawn, 25) << "every update of the animation is drawn";
+    const auto midway = movie.centreOf("box");
+    ASSERT_TRUE(midway);
+    EXPECT_EQ(midway->x(), 50 + 600 * 25 * 16 / 500)
+        << "25 updates of 16 ms into the animation, however long the movie stood still before";
+    for (int i = 0; i < 20; ++i)
+        movie.tick(kScale);
+    EXPECT_FALSE(movie.tick(kScale)) << "the animation is over";
+    const auto moved = movie.centreOf("box");
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->x(), 650);
+}
+
 // The host says when the movie starts and stops a sound; the app plays the sound's file from its
 // own copy of the bundle, and a name that leads out of the bundle is refused.
 TEST_F(HostedMovieTest, SoundsAreCuedByTheHostAndPlayedFromTheAppsCopyOfTheBundle) {

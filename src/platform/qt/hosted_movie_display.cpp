@@ -108,7 +108,7 @@ void HostedMovieDisplay::displayUpdate() {
     HostedMovieView* v = view();
     const double scale = v ? v->scaleOnScreen() : 0;
     if (movie_->tick(scale) && v)
-        v->setPicture(movie_->picture());
+        v->setPicture(movie_->picture(), movie_->state().opaque);
     drawnScale_ = scale;
     afterRequest();
 }

@@ -5,6 +5,7 @@
 #include <QSGRendererInterface>
 #include <QTouchEvent>
 
+#include "platform/qt/direct_picture_node.h"
 #include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/picture_node.h"
 #include "platform/qt/screen_pixels.h"
@@ -19,13 +20,15 @@ HostedMovieView::HostedMovieView(QQuickItem* parent) : QQuickItem(parent) {
 
 void HostedMovieView::show(QSizeF movieSize) {
     picture_ = nullptr;
+    opaque_ = false;
     pictureChanged_ = true;
     setSize(movieSize);
     update();
 }
 
-void HostedMovieView::setPicture(const SharedFrame* picture) {
+void HostedMovieView::setPicture(const SharedFrame* picture, bool opaque) {
     picture_ = picture;
+    opaque_ = opaque;
     pictureChanged_ = true;
     update();
 }
@@ -39,16 +42,32 @@ bool HostedMovieView::pixelExact() const {
 }
 
 QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    // The software scene graph draws from the shared memory itself, on this thread, before the
-    // host is asked for the next picture; a renderer that uploads later gets a copy.
-    QImage shown;
-    if (picture_ && (pictureChanged_ || !old)) {
-        const bool software =
-            window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        shown = software ? picture_->image() : picture_->image().copy();
+    // The software scene graph copies the shared memory itself onto the window, on this thread,
+    // before the host is asked for the next picture; a renderer that uploads later gets a copy.
+    const bool software =
+        window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const bool direct = software && pixelExact();
+    if (direct != drawnDirect_) {
+        delete old;
+        old = nullptr;
+        drawnDirect_ = direct;
     }
-    QSGNode* node = pictureNodeFor(old, pictureChanged_, window(), shown, QRectF(QPointF(), size()),
-                                   pixelExact());
+    const QRectF rect(QPointF(), size());
+    // Opaque on screen only while nothing above it fades it.
+    bool opaque = opaque_;
+    for (const QQuickItem* item = this; item && opaque; item = item->parentItem())
+        opaque = item->opacity() >= 1;
+    if (direct) {
+        auto* node = old ? static_cast<DirectPictureNode*>(old) : new DirectPictureNode(window());
+        node->setPicture(picture_->image(), rect, opaque);
+        pictureChanged_ = false;
+        return node;
+    }
+    QImage shown;
+    if (picture_ && (pictureChanged_ || !old))
+        shown = software ? picture_->image() : picture_->image().copy();
+    QSGNode* node =
+        pictureNodeFor(old, pictureChanged_, window(), shown, rect, pixelExact(), opaque);
     pictureChanged_ = false;
     return node;
 }

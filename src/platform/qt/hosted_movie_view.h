@@ -31,8 +31,9 @@ class HostedMovieView : public QQuickItem {
     }
     // The picture shown (nullptr: none).
     const SharedFrame* picture() const { return picture_; }
-    // The picture to show from now on; it must stay until the next one (or show()).
-    void setPicture(const SharedFrame* picture);
+    // The picture to show from now on; it must stay until the next one (or show()). opaque: it
+    // covers every pixel (drawn without blending, and nothing under it drawn).
+    void setPicture(const SharedFrame* picture, bool opaque = false);
     // Pixels of the screen per movie unit (0 off screen).
     double scaleOnScreen() const;
 
@@ -49,6 +50,8 @@ class HostedMovieView : public QQuickItem {
 
     const SharedFrame* picture_ = nullptr;
     bool pictureChanged_ = false;
+    bool opaque_ = false;
+    bool drawnDirect_ = false;  // the node is a DirectPictureNode
     Pointer pointer_;
     Centres centres_;
 };

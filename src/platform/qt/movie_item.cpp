@@ -71,6 +71,23 @@ void MovieItem::displayUpdate(int displayRate) {
     }
 }
 
+int MovieItem::idleUpdates(int displayRate, int most) const {
+    if (displayRate <= 0)
+        return 0;
+    if (!playing_)
+        return updatesSinceEntered_ == 0 ? 0 : most;
+    if (current_ >= total_)
+        return 0;
+    // The same sums as displayUpdate's, so the update that enters the next frame is not missed.
+    double accumulated = accumulated_;
+    int idle = 0;
+    while (idle < most && accumulated + frameRate_ < displayRate) {
+        accumulated += frameRate_;
+        ++idle;
+    }
+    return idle;
+}
+
 void MovieItem::enterFrame(int frame) {
     updatesSinceEntered_ = 0;
     if (frame != current_) {

@@ -39,6 +39,9 @@ class MovieItem : public QQuickItem {
     // Whether the next display update would change anything: while playing, and once after a
     // frame was entered (the update that shows it).
     bool wantsDisplayUpdate() const { return playing_ || updatesSinceEntered_ == 0; }
+    // How many of the next display updates (at most `most`) would enter no frame and change
+    // nothing this item tells: 0 when the very next one may.
+    int idleUpdates(int displayRate, int most) const;
     // Stops every sound of this movie.
     void stopSounds();
     int playingSounds() const;

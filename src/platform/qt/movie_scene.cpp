@@ -217,8 +217,12 @@ QImage MovieScene::render(double scale) {
     if (failed_ || !(scale > 0))
         return {};
     const QSizeF content = contentSize();
-    const QSize pixels(static_cast<int>(std::ceil(content.width() * scale)),
-                       static_cast<int>(std::ceil(content.height() * scale)));
+    // Whole pixels that cover the content; a product a rounding above a whole number (1000 x 1.8)
+    // is that number.
+    const auto cover = [scale](double units) {
+        return static_cast<int>(std::ceil(units * scale - 1e-6));
+    };
+    const QSize pixels(cover(content.width()), cover(content.height()));
     if (pixels.width() > kMaxSide || pixels.height() > kMaxSide || pixels.isEmpty())
         return {};
     if (!prepare(pixels)) {

@@ -37,9 +37,11 @@ class PictureNode : public QSGNode {
 };
 
 // An item's paint node for its picture over rect: old, placed again, while the picture is the
-// same; else a new node for picture (nullptr for a null picture), old deleted.
+// same; else a new node for picture (nullptr for a null picture), old deleted. opaque: the
+// picture covers every pixel, so it is drawn without blending.
 inline QSGNode* pictureNodeFor(QSGNode* old, bool pictureChanged, QQuickWindow* window,
-                               const QImage& picture, const QRectF& rect, bool pixelExact) {
+                               const QImage& picture, const QRectF& rect, bool pixelExact,
+                               bool opaque = false) {
     if (!pictureChanged && old) {
         static_cast<PictureNode*>(old)->setRect(rect, pixelExact);
         return old;
@@ -48,7 +50,8 @@ inline QSGNode* pictureNodeFor(QSGNode* old, bool pictureChanged, QQuickWindow* 
     if (picture.isNull())
         return nullptr;
     QSGTexture* texture =
-        window->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel);
+        window->createTextureFromImage(picture, opaque ? QQuickWindow::CreateTextureOptions{}
+                                                       : QQuickWindow::TextureHasAlphaChannel);
     if (!texture)
         return nullptr;
     auto* node = new PictureNode(window, texture);

@@ -22,8 +22,10 @@ bool pixelForPixel(const QQuickItem& item, QSize picture) {
     const QPointF origin = item.mapToScene(QPointF()) * ratio;
     const QPointF across = item.mapToScene(QPointF(1, 0)) * ratio - origin;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const auto same = [](double pixels, double v) { return std::abs(pixels - v) < 1e-6; };
     return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
-           picture.width() == item.width() * scale && picture.height() == item.height() * scale;
+           same(picture.width(), item.width() * scale) &&
+           same(picture.height(), item.height() * scale);
 }
 
 }  // namespace miraty::platform::qt

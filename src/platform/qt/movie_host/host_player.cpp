@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QQuickItem>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "platform/qt/movie_session.h"
 #include "platform/qt/movie_sound.h"
 #include "platform/qt/movie_watchdog.h"
+#include "platform/qt/opaque_cover.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/trace.h"
 
@@ -59,7 +61,7 @@ class Player {
     }
 
     std::string load(int fd);
-    std::string tick(double scale);
+    std::string tick(double scale, int updates);
     std::string pointer(QEvent::Type type, QPointF at);
     std::string centre(const std::string& name) const;
     // Runs fn(movie) as the movie's work; the state answer.
@@ -84,6 +86,7 @@ class Player {
     std::optional<SharedFrame> frame_;
     bool newMemory_ = false;
     bool stopped_ = false;
+    bool opaque_ = false;  // the last picture drawn is opaque all over
     double drawnScale_ = 0;
 };
 
@@ -119,23 +122,29 @@ QImage* Player::memory(QSize pixels) {
     return frame_ ? &frame_->image() : nullptr;
 }
 
-std::string Player::tick(double scale) {
+// `updates` display updates, the ones before the last those the app was told change nothing;
+// then the picture, drawn again when it changed (a scale of 0: not drawn).
+std::string Player::tick(double scale, int updates) {
     MovieItem* m = movie();
     if (!m)
         return state(false);
+    MovieScene* scene = session_->scene();
     session_->run([&] {
-        m->displayUpdate(kDisplayRate);
-        animations_.step(1000 / kDisplayRate);
+        for (int i = 0; i < updates; ++i) {
+            m->displayUpdate(kDisplayRate);
+            animations_.step(1000 / kDisplayRate);
+        }
     });
     processPending();
     if (!movie() || !(scale > 0))
         return state(false);
-    MovieScene* scene = session_->scene();
     if (!scene->dirty() && scale == drawnScale_)
         return state(false);
     drawnScale_ = scale;
-    if (scene->render(scale).isNull())
+    const QImage drawn = scene->render(scale);
+    if (drawn.isNull())
         return state(false);
+    opaque_ = coveredOpaque(*scene->root(), QSizeF(drawn.size()) / scale);
     if (newMemory_ && frame_) {
         newMemory_ = false;
         const QSize size = frame_->size();
@@ -147,11 +156,15 @@ std::string Player::tick(double scale) {
     return state(true);
 }
 
+// The movie's state, and how many of the next display updates change nothing: none while an
+// animation or a timer runs and while the picture waits to be drawn again.
 std::string Player::state(bool drawn) const {
     MovieItem* m = movie();
+    const bool still = m && !animations_.timersRunning() && !session_->scene()->dirty();
     std::ostringstream s;
     s << "= state " << (m ? m->currentFrame() : 0) << ' ' << (m && m->playing()) << ' '
-      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn;
+      << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn
+      << ' ' << (still ? m->idleUpdates(kDisplayRate, kMostIdleUpdates) : 0) << ' ' << opaque_;
     return s.str();
 }
 
@@ -201,8 +214,12 @@ std::string answer(Player& player, ChannelReader& requests, const std::string& l
     const std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
     if (word == "load")
         return player.load(requests.takeDescriptor());
-    if (word == "tick")
-        return player.tick(std::atof(rest.c_str()));
+    if (word == "tick") {
+        double scale = 0;
+        int updates = 1;
+        std::sscanf(rest.c_str(), "%lf %d", &scale, &updates);
+        return player.tick(scale, std::clamp(updates, 1, kMostIdleUpdates + 1));
+    }
     if (word == "play")
         return player.withMovie([](MovieItem& m) { m.play(); });
     if (word == "stop")

@@ -4,14 +4,18 @@
 // host may send other lines: the movie's calls of the host, its diagnostics, a stopped script,
 // and the memory of a new picture. Requests (points and sizes in the movie's own units):
 //   load               (with the sealed movie file)  = loaded TOTAL RATE WIDTH HEIGHT | = failed
-//   tick SCALE         one display update, drawn at SCALE pixels a unit      = state ... DRAWN
+//   tick SCALE [N]     N display updates (1 unless told), then the picture drawn at SCALE
+//                      pixels a unit when it changed (SCALE 0: not drawn)    = state ... DRAWN
 //   play | stop | goto FRAME | sounds-off                                    = state ...
 //   press X Y | move X Y | release X Y      a pointer on the movie           = state ...
 //   centre NAME        the centre of a named item                     = centre X Y | = none
 //   ping                                                                     = pong
-// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN": the current frame, whether it
-// plays, whether the next update changes anything, the sounds playing, whether a new picture
-// was drawn. Other lines:
+// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN IDLE OPAQUE": the current frame,
+// whether it plays, whether the next update changes anything, the sounds playing, whether a new
+// picture was drawn, how many of the next display updates change nothing at all (no frame
+// entered, no animation or timer running, nothing to draw): the app may hold those back and
+// send them with the next tick, or with a tick of scale 0 before any other request; and whether
+// the last picture is opaque all over (opaque_cover.h). Other lines:
 //   memory W H         (with the descriptor) the picture's memory from now on (shared_frame.h)
 //   call evaluate A1 A2 B1 B2 C1 C2 D1 D2 | call home_Clicked
 //   sound play FILE | sound stop FILE     the movie starts or stops a sound file of its bundle
@@ -22,6 +26,10 @@
 #include "platform/qt/movie_host/host_limits.h"
 
 namespace miraty::platform::qt {
+
+// The most display updates a host tells the app it may hold back: what passes by the wall clock
+// (a picture loaded aside, a wall-clock timer of Qt's) is seen within four updates.
+inline constexpr int kMostIdleUpdates = 3;
 
 // Serves the app until it closes the channel or says "quit"; the exit status.
 int playForApp(const MovieHostLimits& limits);

@@ -7,15 +7,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 extern char** environ;
 
@@ -24,21 +26,6 @@ namespace miraty::platform::qt {
 namespace {
 
 constexpr int kMemoryPollMs = 25;
-
-// The host's resident memory now and at its peak (VmRSS, VmHWM), in bytes; zeros once it is gone.
-std::pair<std::size_t, std::size_t> residentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::size_t now = 0, peak = 0;
-    for (std::string key; status >> key;) {
-        std::size_t kib = 0;
-        if (key == "VmRSS:" && status >> kib)
-            now = kib << 10;
-        else if (key == "VmHWM:" && status >> kib)
-            peak = kib << 10;
-        status.ignore(1 << 10, '\n');
-    }
-    return {now, peak};
-}
 
 // The host's environment: the app's, with a small sanitizer quarantine so that a sanitizer
 // build's host stays near the memory a plain build's uses.
@@ -151,12 +138,26 @@ std::optional<std::string> MovieHostProcess::takeLine() {
     return line;
 }
 
+// The host's resident memory now, in bytes (0 once it is gone), from its statm file: opened
+// once, read again from its start each time (far cheaper than its status file, on every
+// request).
+std::size_t MovieHostProcess::residentBytes() {
+    if (statm_ < 0)
+        statm_ = ::open(("/proc/" + std::to_string(pid_) + "/statm").c_str(), O_RDONLY | O_CLOEXEC);
+    std::array<char, 128> text{};
+    const ssize_t got = statm_ >= 0 ? ::pread(statm_, text.data(), text.size() - 1, 0) : -1;
+    unsigned long pages = 0, resident = 0;
+    if (got <= 0 || std::sscanf(text.data(), "%lu %lu", &pages, &resident) != 2)
+        return 0;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 bool MovieHostProcess::overMemory() {
     // Until the host has spoken it may still be the app's copy from before exec.
     if (!heard_)
         return false;
-    const auto [now, peak] = residentBytes(pid_);
-    end_.peakBytes = std::max({end_.peakBytes, now, peak});
+    const std::size_t now = residentBytes();
+    end_.peakBytes = std::max(end_.peakBytes, now);
     return now > limits_.memoryBytes;
 }
 
@@ -231,24 +232,27 @@ void MovieHostProcess::reap() {
     if (pid_ <= 0)
         return;
     int status = 0;
+    rusage usage{};
     const auto deadline = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
     pid_t done = 0;
-    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0) {
+    while ((done = ::wait4(pid_, &status, WNOHANG, &usage)) == 0) {
         if (Clock::now() > deadline) {
             killGroup(pid_);
-            done = ::waitpid(pid_, &status, 0);
+            done = ::wait4(pid_, &status, 0, &usage);
             end_.how = MovieHostEnd::How::NoAnswer;
             break;
         }
         if (overMemory()) {
             killGroup(pid_);
-            done = ::waitpid(pid_, &status, 0);
+            done = ::wait4(pid_, &status, 0, &usage);
             end_.how = MovieHostEnd::How::OverMemory;
             break;
         }
         ::usleep(kMemoryPollMs * 1000);
     }
     if (done == pid_) {
+        // Its peak of resident memory, in KiB.
+        end_.peakBytes = std::max(end_.peakBytes, static_cast<std::size_t>(usage.ru_maxrss) << 10);
         if (end_.how == MovieHostEnd::How::Running) {
             if (WIFSIGNALED(status)) {
                 end_.how = MovieHostEnd::How::Crashed;
@@ -261,9 +265,11 @@ void MovieHostProcess::reap() {
     }
     end_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
     pid_ = -1;
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    for (int* fd : {&fd_, &statm_}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 }  // namespace miraty::platform::qt

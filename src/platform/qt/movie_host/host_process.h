@@ -68,6 +68,7 @@ class MovieHostProcess {
   private:
     using Clock = std::chrono::steady_clock;
     std::optional<std::string> takeLine();
+    std::size_t residentBytes();
     bool overMemory();
     void kill(MovieHostEnd::How why);
     void reap();
@@ -78,6 +79,7 @@ class MovieHostProcess {
     Clock::time_point deadline_;
     pid_t pid_ = -1;
     int fd_ = -1;
+    int statm_ = -1;  // the host's /proc statm, once opened
     ChannelReader reader_;
     bool eof_ = false;
     bool heard_ = false;  // a line came: the host program runs

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -78,10 +79,13 @@ std::optional<std::string> HostedMovie::request(const std::string& line, int fd)
 }
 
 bool HostedMovie::takeState(const std::optional<std::string>& answer) {
-    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0;
-    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d", &frame, &playing, &wants,
-                               &sounds, &drawn) != 5)
+    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0, idle = 0, opaque = 0;
+    idle_ = 0;
+    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d %d %d", &frame, &playing,
+                               &wants, &sounds, &drawn, &idle, &opaque) != 7)
         return false;
+    state_.opaque = opaque != 0;
+    idle_ = std::clamp(idle, 0, kMostIdleUpdates);
     state_.currentFrame = frame;
     state_.playing = playing != 0;
     state_.wantsUpdate = wants != 0;
@@ -110,38 +114,57 @@ bool HostedMovie::load(const Bytes& bytes) {
     return true;
 }
 
+// An update the host said changes nothing is held back (at the scale last drawn, while the
+// host lives) and goes with the next tick.
 bool HostedMovie::tick(double scale) {
+    if (idle_ > 0 && scale == tickScale_ && process_.running()) {
+        --idle_;
+        ++heldBack_;
+        return false;
+    }
+    tickScale_ = scale;
+    return takeState(sendTick(scale, std::exchange(heldBack_, 0) + 1)) && drawn_ && picture_;
+}
+
+std::optional<std::string> HostedMovie::sendTick(double scale, int updates) {
     std::ostringstream line;
     line.precision(17);
-    line << "tick " << scale;
-    return takeState(request(line.str())) && drawn_ && picture_;
+    line << "tick " << scale << ' ' << updates;
+    return request(line.str());
+}
+
+// Other requests come after the updates held back, so the movie sees them at the time they came.
+std::optional<std::string> HostedMovie::requestInTime(const std::string& line) {
+    if (heldBack_ > 0 && !takeState(sendTick(0, std::exchange(heldBack_, 0))))
+        return std::nullopt;
+    return request(line);
 }
 
 bool HostedMovie::play() {
-    return takeState(request("play"));
+    return takeState(requestInTime("play"));
 }
 
 bool HostedMovie::stop() {
-    return takeState(request("stop"));
+    return takeState(requestInTime("stop"));
 }
 
 bool HostedMovie::gotoAndPlay(int frame) {
-    return takeState(request("goto " + std::to_string(frame)));
+    return takeState(requestInTime("goto " + std::to_string(frame)));
 }
 
 bool HostedMovie::stopSounds() {
-    return takeState(request("sounds-off"));
+    return takeState(requestInTime("sounds-off"));
 }
 
 bool HostedMovie::pointer(const char* kind, QPointF at) {
     std::ostringstream line;
     line.precision(17);
     line << kind << ' ' << at.x() << ' ' << at.y();
-    return takeState(request(line.str()));
+    return takeState(requestInTime(line.str()));
 }
 
 std::optional<QPointF> HostedMovie::centreOf(const std::string& dottedName) {
-    const auto answer = request("centre " + dottedName);
+    const auto answer = requestInTime("centre " + dottedName);
     double x = 0, y = 0;
     if (!answer || std::sscanf(answer->c_str(), "centre %lf %lf", &x, &y) != 2)
         return std::nullopt;

@@ -27,6 +27,7 @@ class HostedMovie {
         bool playing = false;
         bool wantsUpdate = false;
         int sounds = 0;
+        bool opaque = false;  // the last picture is opaque all over
     };
     // A call of the host made by the movie: "evaluate" with its eight numbers, or "home_Clicked".
     struct Call {
@@ -42,7 +43,8 @@ class HostedMovie {
     bool started() const { return started_; }
     // Loads the movie; true once it is shown at frame 1.
     bool load(const Bytes& bytes);
-    // One display update; whether a new picture was drawn (at scale pixels a movie unit).
+    // One display update; whether a new picture was drawn (at scale pixels a movie unit). An
+    // update the host said changes nothing is held back and sent with the next request.
     bool tick(double scale);
     bool play();
     bool stop();
@@ -77,6 +79,8 @@ class HostedMovie {
   private:
     // Sends the request and waits for its answer; nothing once the host is gone.
     std::optional<std::string> request(const std::string& line, int fd = -1);
+    std::optional<std::string> sendTick(double scale, int updates);
+    std::optional<std::string> requestInTime(const std::string& line);
     bool takeState(const std::optional<std::string>& answer);
     void take(const std::string& line);
 
@@ -88,6 +92,9 @@ class HostedMovie {
     std::vector<SoundCue> soundCues_;
     std::string stopped_;
     bool drawn_ = false;
+    int idle_ = 0;      // coming updates the host said change nothing
+    int heldBack_ = 0;  // such updates not yet sent
+    double tickScale_ = 0;
 };
 
 }  // namespace miraty::platform::qt
