@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTouchEvent>
+#include <cstring>
 
 #include "platform/qt/direct_picture_node.h"
 #include "platform/qt/movie_host/shared_frame.h"
@@ -64,12 +65,32 @@ QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         return node;
     }
     QImage shown;
-    if (picture_ && (pictureChanged_ || !old))
-        shown = software ? picture_->image() : picture_->image().copy();
+    if (picture_ && (pictureChanged_ || !old)) {
+        if (software) {
+            shown = picture_->image();
+        } else {
+            // The last picture's node lets go of its copy first, so the copy's memory is used
+            // again rather than taken anew (and faulted in) for every picture.
+            delete old;
+            old = nullptr;
+            shown = copyOf(picture_->image());
+        }
+    }
     QSGNode* node =
         pictureNodeFor(old, pictureChanged_, window(), shown, rect, pixelExact(), opaque);
     pictureChanged_ = false;
     return node;
+}
+
+const QImage& HostedMovieView::copyOf(const QImage& picture) {
+    if (copy_.size() != picture.size() || copy_.format() != picture.format() || !copy_.isDetached())
+        copy_ = QImage(picture.size(), picture.format());
+    if (copy_.isNull())
+        return copy_;
+    const auto rowBytes = static_cast<std::size_t>(picture.width()) * 4;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(copy_.scanLine(y), picture.constScanLine(y), rowBytes);
+    return copy_;
 }
 
 bool HostedMovieView::forward(const char* kind, QPointF at) {

@@ -3,6 +3,7 @@
 // display's holder. It is the movie's size in the movie's units, shows the last picture its
 // host drew (at the size the movie has on screen) and passes a finger or the mouse on to its
 // display at the point of the movie it is over.
+#include <QImage>
 #include <QQuickItem>
 #include <functional>
 #include <optional>
@@ -46,11 +47,14 @@ class HostedMovieView : public QQuickItem {
 
   private:
     bool pixelExact() const;
+    // A copy of the picture for a renderer that uploads it later, in memory kept for the next.
+    const QImage& copyOf(const QImage& picture);
     bool forward(const char* kind, QPointF at);
 
     const SharedFrame* picture_ = nullptr;
     bool pictureChanged_ = false;
     bool opaque_ = false;
+    QImage copy_;
     bool drawnDirect_ = false;  // the node is a DirectPictureNode
     Pointer pointer_;
     Centres centres_;
