@@ -15,7 +15,7 @@ void DirectPictureNode::setPicture(const QImage& picture, const QRectF& rect, bo
 }
 
 QSGRenderNode::RenderingFlags DirectPictureNode::flags() const {
-    RenderingFlags f = BoundedRectRendering | DepthAwareRendering;
+    RenderingFlags f = BoundedRectRendering;
     if (opaque_)
         f |= OpaqueRendering;
     return f;

@@ -14,6 +14,7 @@
 #include "platform/movie.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_stage.h"
+#include "platform/qt/runtime_display.h"
 
 namespace miraty::platform::qt {
 
@@ -24,7 +25,7 @@ class QtEventLoop;
 class QtStage;
 struct MovieHostLink;
 
-class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay> {
+class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay>, public RuntimeDisplay {
   public:
     // A warm movie host for each load, ready for its movie; roots gives a fresh resource root for
     // each movie's sounds.
@@ -43,11 +44,10 @@ class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     void stop() override;
     void gotoAndPlay(int frame) override;
 
-    // Runtime hooks: one display update for the movie, and its sounds.
-    void displayUpdate();
-    bool wantsDisplayUpdate() const;
-    void stopSounds();
-    int playingSounds() const;
+    void displayUpdate() override;
+    bool wantsDisplayUpdate() const override;
+    void stopSounds() override;
+    int playingSounds() const override;
     // The centre of the named item of the shown movie, in the app's scene coordinates.
     std::optional<QPointF> centreOf(const std::string& dottedName) const;
     HostedMovieView* view() const;

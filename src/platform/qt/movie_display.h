@@ -7,6 +7,7 @@
 #include "platform/movie.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_stage.h"
+#include "platform/qt/runtime_display.h"
 
 namespace miraty::platform::qt {
 
@@ -17,7 +18,7 @@ class MovieWatchdog;
 class QtEventLoop;
 struct MovieHostLink;
 
-class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
+class QtMovieDisplay : public QtItemOf<platform::MovieDisplay>, public RuntimeDisplay {
   public:
     // holder: a new run-time item (a MovieView), owned through this handle; roots gives a fresh
     // resource root for every load. A movie whose script outruns the watchdog is unloaded.
@@ -35,11 +36,10 @@ class QtMovieDisplay : public QtItemOf<platform::MovieDisplay> {
     void stop() override;
     void gotoAndPlay(int frame) override;
 
-    // Runtime hooks: one display update for the movie, and its sounds.
-    void displayUpdate();
-    bool wantsDisplayUpdate() const;
-    void stopSounds();
-    int playingSounds() const;
+    void displayUpdate() override;
+    bool wantsDisplayUpdate() const override;
+    void stopSounds() override;
+    int playingSounds() const override;
     // The movie's root, for tests and tools (nullptr while none is shown).
     MovieItem* movie() const;
     // The item of the app's scene that shows the movie.

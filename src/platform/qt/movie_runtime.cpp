@@ -21,24 +21,6 @@ namespace {
 const char* kFramesKey = "movies.frames";
 }
 
-namespace {
-
-template <class Display>
-void dropExpired(std::vector<std::weak_ptr<Display>>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
-               list.end());
-}
-
-template <class Display>
-bool anyWantsUpdate(const std::vector<std::weak_ptr<Display>>& list) {
-    return std::any_of(list.begin(), list.end(), [](const auto& w) {
-        const auto d = w.lock();
-        return d && d->wantsDisplayUpdate();
-    });
-}
-
-}  // namespace
-
 QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop, MovieHostOptions hosts)
     : stage_(stage),
       loop_(loop),
@@ -47,8 +29,13 @@ QtMovieRuntime::QtMovieRuntime(QtStage& stage, QtEventLoop& loop, MovieHostOptio
       hosts_(std::move(hosts)) {
     registerMovieTypes();
     loop_.attachPlatformUpdate(
-        kFramesKey, [this] { forEachDisplay([](auto& d) { d.displayUpdate(); }); },
-        [this] { return anyWantsUpdate(displays_) || anyWantsUpdate(hosted_); });
+        kFramesKey, [this] { forEachDisplay([](RuntimeDisplay& d) { d.displayUpdate(); }); },
+        [this] {
+            return std::any_of(displays_.begin(), displays_.end(), [](const auto& w) {
+                const auto d = w.lock();
+                return d && d->wantsDisplayUpdate();
+            });
+        });
 }
 
 QtMovieRuntime::~QtMovieRuntime() {
@@ -76,8 +63,7 @@ platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
         auto display = std::make_shared<HostedMovieDisplay>(
             holder, &stage_, loop_, host_, [this] { return takeHost(); },
             [this] { return nextRoot(); });
-        dropExpired(hosted_);
-        hosted_.push_back(display);
+        keep(display);
         return display;
     }
     auto* holder = new MovieView;
@@ -85,30 +71,30 @@ platform::MovieDisplayPtr QtMovieRuntime::createDisplay() {
     holder->setObjectName(QStringLiteral("movie_display"));
     auto display = std::make_shared<QtMovieDisplay>(holder, &stage_, loop_, host_, watchdog_,
                                                     [this] { return nextRoot(); });
-    dropExpired(displays_);
-    displays_.push_back(display);
+    keep(display);
     return display;
+}
+
+void QtMovieRuntime::keep(std::weak_ptr<RuntimeDisplay> display) {
+    displays_.erase(std::remove_if(displays_.begin(), displays_.end(),
+                                   [](const auto& w) { return w.expired(); }),
+                    displays_.end());
+    displays_.push_back(std::move(display));
 }
 
 template <class Fn>
 void QtMovieRuntime::forEachDisplay(Fn fn) const {
     // Copies first: a movie's frame may load or drop displays.
-    std::vector<std::shared_ptr<QtMovieDisplay>> live;
+    std::vector<std::shared_ptr<RuntimeDisplay>> live;
     for (const auto& w : displays_)
         if (auto d = w.lock())
             live.push_back(std::move(d));
-    std::vector<std::shared_ptr<HostedMovieDisplay>> hosted;
-    for (const auto& w : hosted_)
-        if (auto d = w.lock())
-            hosted.push_back(std::move(d));
     for (const auto& d : live)
-        fn(*d);
-    for (const auto& d : hosted)
         fn(*d);
 }
 
 void QtMovieRuntime::stopAllSounds() {
-    forEachDisplay([](auto& d) { d.stopSounds(); });
+    forEachDisplay([](RuntimeDisplay& d) { d.stopSounds(); });
 }
 
 void QtMovieRuntime::setHost(platform::MovieHost* host) {
@@ -121,7 +107,7 @@ std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {
 
 int QtMovieRuntime::playingSounds() const {
     int n = 0;
-    forEachDisplay([&n](auto& d) { n += d.playingSounds(); });
+    forEachDisplay([&n](RuntimeDisplay& d) { n += d.playingSounds(); });
     return n;
 }
 

@@ -15,11 +15,10 @@
 namespace miraty::platform::qt {
 
 class HostedMovie;
-class HostedMovieDisplay;
 class MovieWatchdog;
 class QtEventLoop;
 struct MovieHostLink;
-class QtMovieDisplay;
+class RuntimeDisplay;
 class QtStage;
 
 // Where movies play: in host processes of hostProgram ("": in this process), within limits.
@@ -46,6 +45,8 @@ class QtMovieRuntime : public platform::MovieRuntime {
     void forEachDisplay(Fn fn) const;
     // A resource root used by no other movie ("/movie/17").
     QString nextRoot();
+    // Keeps a display made (and drops those gone) for display updates and sounds.
+    void keep(std::weak_ptr<RuntimeDisplay> display);
     // The warm host, and a new one started for the next movie.
     std::unique_ptr<HostedMovie> takeHost();
 
@@ -55,8 +56,7 @@ class QtMovieRuntime : public platform::MovieRuntime {
     std::shared_ptr<MovieWatchdog> watchdog_;
     MovieHostOptions hosts_;
     std::unique_ptr<HostedMovie> warmHost_;
-    std::vector<std::weak_ptr<QtMovieDisplay>> displays_;
-    std::vector<std::weak_ptr<HostedMovieDisplay>> hosted_;
+    std::vector<std::weak_ptr<RuntimeDisplay>> displays_;
     int nextRoot_ = 1;
 };
 
