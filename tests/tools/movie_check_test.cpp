@@ -104,6 +104,12 @@ TEST_F(MovieCheckTest, FlagsEveryBrokenMovieAndFails) {
     for (const Case& c : cases)
         put(c.name, test::movieBundle({{"main.qml", test::movieQml(12, 24, c.body)}}));
     put("not_a_movie.mmv", platform::Bytes{'q', 'r', 'e', 's', 0, 0, 0, 1});
+    // A shader left as text where Qt wants one prepared by its shader tools.
+    put("broken_shader.mmv",
+        test::movieBundle({{"main.qml", test::movieQml(12, 24,
+                                                       "ShaderEffect { width: 100; height: 100; "
+                                                       "fragmentShader: \"wave.frag.qsb\" }")},
+                           {"wave.frag.qsb", "void main() { gl_FragColor = vec4(1.0); }"}}));
     const CheckRun run = runCheck(folder);
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.line("good.mmv").rfind("ok    ", 0), 0u) << run.out;
@@ -116,7 +122,12 @@ TEST_F(MovieCheckTest, FlagsEveryBrokenMovieAndFails) {
         << run.out;
     EXPECT_EQ(run.line("scores.mmv").rfind("ok    ", 0), 0u) << "host calls are no error";
     EXPECT_NE(run.line("not_a_movie.mmv").find("not loaded"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("6 movies checked, 4 with errors"), std::string::npos) << run.out;
+    EXPECT_EQ(run.line("broken_shader.mmv").rfind("ERROR ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("script: Qt: ShaderEffect: Failed to deserialize QShader from "
+                           ":/check/1/wave.frag.qsb"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("7 movies checked, 5 with errors"), std::string::npos) << run.out;
 }
 
 TEST_F(MovieCheckTest, TheOffscreenPreviewStopsARunawayScript) {

@@ -15,6 +15,7 @@
 #include "platform/qt/movie_host/manual_animation_driver.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/movie_item.h"
+#include "platform/qt/movie_scene.h"
 #include "platform/qt/movie_session.h"
 #include "platform/qt/movie_sound.h"
 #include "platform/qt/movie_watchdog.h"
@@ -118,6 +119,7 @@ void play(qt::MovieSession& session, qt::MovieItem& movie, qt::ManualAnimationDr
             animations.step(1000 / kDisplayRate);
         });
         processPending();
+        session.run([&] { session.scene()->polish(); });
         if (movie.currentFrame() != before) {
             shown.insert(movie.currentFrame());
             lookForMissingFiles(movie, missing);

@@ -121,8 +121,15 @@ int main(int argc, char** argv) {
     if (hosting)
         qt::enterMovieHostLimits(limits);
     const bool offscreen = !options.offscreenDir.empty() || hosting;
-    if (offscreen) {
+    if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (hosting) {
+        // The check draws nothing, but a shader is only loaded (and its errors only told) by a
+        // scene graph of the graphics hardware's kind: the one with no graphics API at all
+        // needs no display. Named outright, since without OpenGL Qt would choose software.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Null);
+        QQuickWindow::setSceneGraphBackend(QStringLiteral("rhi"));
+    } else if (offscreen) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     QGuiApplication app(argc, argv);

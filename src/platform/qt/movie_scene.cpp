@@ -110,8 +110,11 @@ MovieScene::~MovieScene() {
     // The scene graph goes with the context current that made it.
     if (gl_)
         gl_->current();
-    // The textures of pictures of items gone are dropped by a sync.
-    if (!failed_ && !gl_) {
+    // The software scene graph's textures of pictures of items gone are dropped by a sync (a
+    // scene graph that never drew, as the checker's, has nothing to drop).
+    const bool software =
+        window_->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    if (!failed_ && !gl_ && software) {
         control_->polishItems();
         control_->sync();
     }
@@ -255,6 +258,10 @@ QImage MovieScene::render(double scale) {
     read.convertTo(QImage::Format_ARGB32_Premultiplied);
     std::copy_n(read.constBits(), read.sizeInBytes(), target_->bits());
     return over(*target_);
+}
+
+void MovieScene::polish() {
+    control_->polishItems();
 }
 
 bool MovieScene::deliver(QEvent* event) {

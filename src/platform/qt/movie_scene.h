@@ -37,6 +37,9 @@ class MovieScene {
     void drawInto(PictureMemory memory);
     // Draws the scene at scale pixels per movie unit; a null picture when it cannot be drawn.
     QImage render(double scale);
+    // Lays out and prepares the items as a drawing would, without drawing (what a check plays):
+    // the items load what they draw with (a shader says then whether it loads).
+    void polish();
     // Sends a pointer event made for the scene's window; whether an item took it.
     bool deliver(QEvent* event);
     // Scene point (the window's coordinates) of a point of the root.
