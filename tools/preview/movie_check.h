@@ -3,10 +3,10 @@
 // host process of its own, with the app's limits (memory, answer time) and the app's sandbox
 // and script watch inside, from frame 1 to its last frame at full speed on a manual clock that
 // also drives its animations (a movie that stops itself, an exercise waiting for the learner,
-// is played on). Per movie it prints the frames, script errors and warnings (Qt's own
-// included, a shader that does not load among them), stopped (runaway)
-// scripts, missing pictures and sounds, refused reaches, the host calls made, how the host
-// ended (a crash or a kill names the movie, and the check goes on), its peak memory and time.
+// is played on). Per movie it prints the frames, script errors and warnings (Qt's own included,
+// a shader that does not load among them), stopped (runaway) scripts, missing pictures and
+// sounds, refused reaches, the host calls made, how the host ended (a crash or a kill names the
+// movie, and the check goes on), its peak memory and time.
 #include <ostream>
 #include <string>
 
