@@ -158,7 +158,7 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
         if (movie->state().currentFrame >= movie->state().totalFrames)
             movie->gotoAndPlay(1);
         if (movie->tick(view->scaleOnScreen()))
-            view->setPicture(movie->picture(), movie->state().opaque);
+            view->setPicture(movie->picture(), movie->state().opaque, &movie->drawnRows());
     };
     way.markOtherCpu = [&] { hostCpu0 = processCpuSeconds(movie->pid()); };
     way.otherCpuSeconds = [&] { return processCpuSeconds(movie->pid()) - hostCpu0; };

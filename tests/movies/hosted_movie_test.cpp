@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -126,6 +127,41 @@ TEST_F(HostedMovieTest, ATapReachesTheMovieAndItsCallsComeBackInOrder) {
     EXPECT_EQ(calls[0].args, (std::vector<double>{0, 30, 30, 60, 60, 90, 90, 120}));
     EXPECT_EQ(calls[1].name, "home_Clicked");
     EXPECT_TRUE(movie.takeCalls().empty());
+}
+
+// With each new picture the host tells the rows it drew again: every row that differs from the
+// picture before lies in them, and a movie whose items move over a still background changes far
+// fewer rows than the whole.
+TEST_F(HostedMovieTest, TheRowsToldAsDrawnAgainHoldEveryChange) {
+    HostedMovie movie = hosted();
+    ASSERT_TRUE(movie.load(test::sampleMovie("olum/f2/o_f2_a1.mmv"))) << movie.stopped();
+    ASSERT_TRUE(movie.tick(kScale));
+    QImage before = movie.picture()->image().copy();
+    int pictures = 0, partial = 0;
+    for (int update = 0; update < 2 * platform::kDisplayRate; ++update) {
+        if (!movie.tick(kScale))
+            continue;
+        ++pictures;
+        const QImage& now = movie.picture()->image();
+        ASSERT_EQ(now.size(), before.size());
+        const auto& bands = movie.drawnRows();
+        int told = 0;
+        for (const auto& band : bands)
+            told += std::min(band.bottom, now.height()) - band.top;
+        partial += told < now.height() ? 1 : 0;
+        for (int y = 0; y < now.height(); ++y) {
+            const bool same =
+                std::equal(now.constScanLine(y), now.constScanLine(y) + now.bytesPerLine(),
+                           before.constScanLine(y));
+            const bool inBand = std::any_of(bands.begin(), bands.end(), [y](const auto& b) {
+                return b.top <= y && y < b.bottom;
+            });
+            ASSERT_TRUE(same || inBand) << "row " << y << " changed untold, update " << update;
+        }
+        before = now.copy();
+    }
+    EXPECT_GT(pictures, 40);
+    EXPECT_GT(partial, pictures / 2) << "most pictures change only some rows";
 }
 
 // The app holds back display updates the host says change nothing and sends them with the next

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +19,7 @@
 #include "platform/qt/hosted_movie_view.h"
 #include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/qt_item.h"
+#include "platform/qt/qt_stage.h"
 #include "support/app_fixture.h"
 #include "support/broken_databases.h"
 #include "support/movie_bundles.h"
@@ -543,6 +546,54 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         app.backKey();
         app.displayUpdates(1);
     }
+}
+
+// What the window shows of a movie is, update after update, a whole picture its host drew (the
+// last, or the one before while the window has yet to draw), though only the rows that changed
+// are drawn on the window again. Compared above the player's panel, which lies over the movie.
+TEST_F(PlayerTest, TheWindowShowsWholePicturesItsHostDrew) {
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    open(kLesson);
+    auto* hosted = dynamic_cast<platform::qt::HostedMovieDisplay*>(session().loader.get());
+    ASSERT_TRUE(hosted);
+    QQuickWindow* window = app.stage().window();
+    const double ratio = window->effectiveDevicePixelRatio();
+    const auto sameRows = [](const QImage& a, const QImage& b, int rows) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if ((a.pixel(x, y) | 0xff000000) != (b.pixel(x, y) | 0xff000000))
+                    return false;
+        return true;
+    };
+    ASSERT_TRUE(hosted->view()->picture());
+    QImage before = hosted->view()->picture()->image().copy();
+    int pictures = 0;
+    for (int update = 0; update < 40; ++update) {
+        app.displayUpdates(1);
+        app.processEvents();
+        const auto* picture = hosted->view()->picture();
+        ASSERT_TRUE(picture);
+        const QImage drawn = picture->image().copy();
+        const QPoint at = (hosted->view()->mapToScene(QPointF()) * ratio).toPoint();
+        const QQuickItem* panel =
+            platform::qt::QtStage::findNamed(window->contentItem(), "panel_mc");
+        ASSERT_TRUE(panel);
+        const int rows = static_cast<int>(panel->mapToScene(QPointF()).y() * ratio) - at.y();
+        ASSERT_GT(rows, drawn.height() / 2);
+        // What the window holds now, as its screen shows it.
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                 .copy(QRect(at, drawn.size()));
+        ASSERT_EQ(shown.size(), drawn.size());
+        const bool whole =
+            sameRows(shown, drawn, rows) || (!before.isNull() && sameRows(shown, before, rows));
+        ASSERT_TRUE(whole) << "update " << update << ", frame " << session().loader->currentFrame();
+        pictures += before != drawn ? 1 : 0;
+        before = drawn;
+    }
+    EXPECT_GT(pictures, 10);
 }
 
 // A movie's rich text naming a picture outside the movie shows nothing of it: the movie's host

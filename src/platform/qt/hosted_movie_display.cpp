@@ -108,7 +108,7 @@ void HostedMovieDisplay::displayUpdate() {
     HostedMovieView* v = view();
     const double scale = v ? v->scaleOnScreen() : 0;
     if (movie_->tick(scale) && v)
-        v->setPicture(movie_->picture(), movie_->state().opaque);
+        v->setPicture(movie_->picture(), movie_->state().opaque, &movie_->drawnRows());
     drawnScale_ = scale;
     afterRequest();
 }

@@ -22,12 +22,21 @@ HostedMovieView::HostedMovieView(QQuickItem* parent) : QQuickItem(parent) {
 void HostedMovieView::show(QSizeF movieSize) {
     picture_ = nullptr;
     opaque_ = false;
+    changedRows_.reset();
     pictureChanged_ = true;
     setSize(movieSize);
     update();
 }
 
-void HostedMovieView::setPicture(const SharedFrame* picture, bool opaque) {
+void HostedMovieView::setPicture(const SharedFrame* picture, bool opaque,
+                                 const std::vector<RowBand>* changedRows) {
+    // The rows changed since the picture last drawn: those of every picture set since.
+    if (!changedRows)
+        changedRows_.reset();
+    else if (!pictureChanged_)
+        changedRows_ = *changedRows;
+    else if (changedRows_)
+        changedRows_->insert(changedRows_->end(), changedRows->begin(), changedRows->end());
     picture_ = picture;
     opaque_ = opaque;
     pictureChanged_ = true;
@@ -59,8 +68,12 @@ QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     for (const QQuickItem* item = this; item && opaque; item = item->parentItem())
         opaque = item->opacity() >= 1;
     if (direct) {
-        auto* node = old ? static_cast<DirectPictureNode*>(old) : new DirectPictureNode(window());
-        node->setPicture(picture_->image(), rect, opaque);
+        auto* node = old ? static_cast<DirectPicture*>(old) : new DirectPicture(window());
+        static const std::vector<RowBand> none;
+        const std::vector<RowBand>* changed = !pictureChanged_ ? &none
+                                              : changedRows_   ? &*changedRows_
+                                                               : nullptr;
+        node->show(picture_->image(), rect, opaque, changed);
         pictureChanged_ = false;
         return node;
     }

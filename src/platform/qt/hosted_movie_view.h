@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/qt/movie_host/row_bands.h"
 
 namespace miraty::platform::qt {
 
@@ -33,8 +36,10 @@ class HostedMovieView : public QQuickItem {
     // The picture shown (nullptr: none).
     const SharedFrame* picture() const { return picture_; }
     // The picture to show from now on; it must stay until the next one (or show()). opaque: it
-    // covers every pixel (drawn without blending, and nothing under it drawn).
-    void setPicture(const SharedFrame* picture, bool opaque = false);
+    // covers every pixel (drawn without blending, and nothing under it drawn). changedRows: the
+    // rows in which it differs from the picture before (nullptr: it may differ anywhere).
+    void setPicture(const SharedFrame* picture, bool opaque = false,
+                    const std::vector<RowBand>* changedRows = nullptr);
     // Pixels of the screen per movie unit (0 off screen).
     double scaleOnScreen() const;
 
@@ -54,6 +59,7 @@ class HostedMovieView : public QQuickItem {
     const SharedFrame* picture_ = nullptr;
     bool pictureChanged_ = false;
     bool opaque_ = false;
+    std::optional<std::vector<RowBand>> changedRows_;  // since the picture last drawn; none: all
     QImage copy_;
     bool drawnDirect_ = false;  // the node is a DirectPictureNode
     Pointer pointer_;

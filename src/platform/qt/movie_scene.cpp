@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/damage_probe.h"
+#include "platform/qt/screen_pixels.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -131,6 +133,8 @@ QQuickItem* MovieScene::root() const {
 QSizeF MovieScene::contentSize() const {
     double w = 1, h = 1;
     for (QQuickItem* child : root()->childItems()) {
+        if (child == probe_)
+            continue;
         w = std::max(w, child->x() + child->width());
         h = std::max(h, child->y() + child->height());
     }
@@ -193,6 +197,8 @@ bool MovieScene::prepare(QSize pixels) {
 
 void MovieScene::drawInto(PictureMemory memory) {
     memory_ = std::move(memory);
+    if (!probe_)
+        probe_ = new DamageProbe(root());
     target_ = nullptr;
     pixels_ = QSize();  // the next picture takes its memory from the giver
 }
@@ -220,14 +226,11 @@ QImage MovieScene::render(double scale) {
     if (failed_ || !(scale > 0))
         return {};
     const QSizeF content = contentSize();
-    // Whole pixels that cover the content; a product a rounding above a whole number (1000 x 1.8)
-    // is that number.
-    const auto cover = [scale](double units) {
-        return static_cast<int>(std::ceil(units * scale - 1e-6));
-    };
-    const QSize pixels(cover(content.width()), cover(content.height()));
+    const QSize pixels(pixelsCovering(content.width(), scale),
+                       pixelsCovering(content.height(), scale));
     if (pixels.width() > kMaxSide || pixels.height() > kMaxSide || pixels.isEmpty())
         return {};
+    const bool newTarget = pixels != pixels_;  // cleared memory: every pixel is drawn anew
     if (!prepare(pixels)) {
         failed_ = true;
         return {};
@@ -244,12 +247,18 @@ QImage MovieScene::render(double scale) {
     uncachePictures(root());
     if (gl_ && !gl_->current())
         return {};
+    if (probe_) {
+        probe_->setSize(content);
+        probe_->forget();
+    }
     control_->polishItems();
     control_->beginFrame();
     control_->sync();
     control_->render();
     control_->endFrame();
     *dirty_ = false;
+    damage_ = probe_ && !gl_ && !newTarget && target_ ? probe_->damage()
+                                                      : QRegion(QRect(QPoint(), pixels));
     if (!gl_)
         return target_ ? over(*target_) : picture_;
     QImage read = gl_->read(pixels);

@@ -4,6 +4,7 @@
 // the scene is drawn into a texture of a context of its own and read back). A movie's items
 // and its window are this scene's: nothing in it leads to the app's items or window.
 #include <QImage>
+#include <QRegion>
 #include <QSizeF>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ class QQuickRenderControl;
 class QQuickWindow;
 
 namespace miraty::platform::qt {
+
+class DamageProbe;
 
 class MovieScene {
   public:
@@ -37,6 +40,9 @@ class MovieScene {
     void drawInto(PictureMemory memory);
     // Draws the scene at scale pixels per movie unit; a null picture when it cannot be drawn.
     QImage render(double scale);
+    // The pixels the last render drew again: with memory given (drawInto) and the software scene
+    // graph, only what changed; else the whole picture.
+    const QRegion& damage() const { return damage_; }
     // Lays out and prepares the items as a drawing would, without drawing (what a check plays):
     // the items load what they draw with (a shader says then whether it loads).
     void polish();
@@ -60,7 +66,9 @@ class MovieScene {
     double scale_ = 0;
     QImage picture_;
     PictureMemory memory_;
-    QImage* target_ = nullptr;  // the memory drawn into, when it is given
+    QImage* target_ = nullptr;      // the memory drawn into, when it is given
+    DamageProbe* probe_ = nullptr;  // on top of the scene once memory is given (the root's)
+    QRegion damage_;
 };
 
 }  // namespace miraty::platform::qt

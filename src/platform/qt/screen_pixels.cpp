@@ -7,6 +7,15 @@
 
 namespace miraty::platform::qt {
 
+namespace {
+// Far below a pixel, far above the roundings of a scale carried through the scene's matrices.
+constexpr double kSlack = 1e-3;
+}  // namespace
+
+int pixelsCovering(double units, double scale) {
+    return static_cast<int>(std::ceil(units * scale - kSlack));
+}
+
 double pixelsPerUnit(const QQuickItem& item) {
     if (!item.window())
         return 0;
@@ -21,11 +30,10 @@ bool pixelForPixel(const QQuickItem& item, QSize picture) {
     const double ratio = item.window()->effectiveDevicePixelRatio();
     const QPointF origin = item.mapToScene(QPointF()) * ratio;
     const QPointF across = item.mapToScene(QPointF(1, 0)) * ratio - origin;
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    const auto same = [](double pixels, double v) { return std::abs(pixels - v) < 1e-6; };
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < kSlack; };
     return whole(origin.x()) && whole(origin.y()) && whole(across.y()) &&
-           same(picture.width(), item.width() * scale) &&
-           same(picture.height(), item.height() * scale);
+           picture.width() == pixelsCovering(item.width(), scale) &&
+           picture.height() == pixelsCovering(item.height(), scale);
 }
 
 }  // namespace miraty::platform::qt

@@ -6,6 +6,11 @@ class QQuickItem;
 
 namespace miraty::platform::qt {
 
+// Whole pixels that cover `units` at `scale` pixels a unit. A product within a rounding of a whole
+// number is that number: 1000 units at 1.2 are 1200 pixels, though the scale on screen comes
+// out as 1.2000001 through the scene's matrices.
+int pixelsCovering(double units, double scale);
+
 // Pixels of the screen per unit of the item (0 while it is in no window).
 double pixelsPerUnit(const QQuickItem& item);
 

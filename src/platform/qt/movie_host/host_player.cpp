@@ -12,12 +12,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_process.h"
 #include "platform/qt/movie_host/manual_animation_driver.h"
+#include "platform/qt/movie_host/row_bands.h"
 #include "platform/qt/movie_host/sealed_bytes.h"
 #include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -86,7 +88,8 @@ class Player {
     std::optional<SharedFrame> frame_;
     bool newMemory_ = false;
     bool stopped_ = false;
-    bool opaque_ = false;  // the last picture drawn is opaque all over
+    bool opaque_ = false;             // the last picture drawn is opaque all over
+    std::vector<RowBand> drawnRows_;  // the rows the last picture drew again
     double drawnScale_ = 0;
 };
 
@@ -145,6 +148,7 @@ std::string Player::tick(double scale, int updates) {
     if (drawn.isNull())
         return state(false);
     opaque_ = coveredOpaque(*scene->root(), QSizeF(drawn.size()) / scale);
+    drawnRows_ = rowBandsOf(scene->damage());
     if (newMemory_ && frame_) {
         newMemory_ = false;
         const QSize size = frame_->size();
@@ -165,6 +169,10 @@ std::string Player::state(bool drawn) const {
     s << "= state " << (m ? m->currentFrame() : 0) << ' ' << (m && m->playing()) << ' '
       << (m && m->wantsDisplayUpdate()) << ' ' << (m ? m->playingSounds() : 0) << ' ' << drawn
       << ' ' << (still ? m->idleUpdates(kDisplayRate, kMostIdleUpdates) : 0) << ' ' << opaque_;
+    // The rows drawn again, with a new picture only.
+    s << ' ' << (drawn ? drawnRows_.size() : 0);
+    for (const RowBand& band : drawn ? drawnRows_ : std::vector<RowBand>{})
+        s << ' ' << band.top << ' ' << band.bottom;
     return s.str();
 }
 

@@ -10,12 +10,14 @@
 //   press X Y | move X Y | release X Y      a pointer on the movie           = state ...
 //   centre NAME        the centre of a named item                     = centre X Y | = none
 //   ping                                                                     = pong
-// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN IDLE OPAQUE": the current frame,
-// whether it plays, whether the next update changes anything, the sounds playing, whether a new
-// picture was drawn, how many of the next display updates change nothing at all (no frame
-// entered, no animation or timer running, nothing to draw): the app may hold those back and
-// send them with the next tick, or with a tick of scale 0 before any other request; and whether
-// the last picture is opaque all over (opaque_cover.h). Other lines:
+// where state is "= state FRAME PLAYING WANTS SOUNDS DRAWN IDLE OPAQUE BANDS [TOP BOTTOM]...":
+// the current frame, whether it plays, whether the next update changes anything, the sounds
+// playing, whether a new picture was drawn, how many of the next display updates change nothing
+// at all (no frame entered, no animation or timer running, nothing to draw): the app may hold
+// those back and send them with the next tick, or with a tick of scale 0 before any other
+// request; whether the last picture is opaque all over (opaque_cover.h); and with a new picture,
+// the bands of its rows drawn again (row_bands.h), outside which it is the picture before.
+// Other lines:
 //   memory W H         (with the descriptor) the picture's memory from now on (shared_frame.h)
 //   call evaluate A1 A2 B1 B2 C1 C2 D1 D2 | call home_Clicked
 //   sound play FILE | sound stop FILE     the movie starts or stops a sound file of its bundle

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 #include "platform/qt/movie_host/host_launcher.h"
@@ -79,10 +80,12 @@ std::optional<std::string> HostedMovie::request(const std::string& line, int fd)
 }
 
 bool HostedMovie::takeState(const std::optional<std::string>& answer) {
-    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0, idle = 0, opaque = 0;
     idle_ = 0;
-    if (!answer || std::sscanf(answer->c_str(), "state %d %d %d %d %d %d %d", &frame, &playing,
-                               &wants, &sounds, &drawn, &idle, &opaque) != 7)
+    std::istringstream in(answer ? *answer : std::string());
+    std::string word;
+    int frame = 0, playing = 0, wants = 0, sounds = 0, drawn = 0, idle = 0, opaque = 0;
+    if (!(in >> word >> frame >> playing >> wants >> sounds >> drawn >> idle >> opaque) ||
+        word != "state")
         return false;
     state_.opaque = opaque != 0;
     idle_ = std::clamp(idle, 0, kMostIdleUpdates);
@@ -91,6 +94,15 @@ bool HostedMovie::takeState(const std::optional<std::string>& answer) {
     state_.wantsUpdate = wants != 0;
     state_.sounds = sounds;
     drawn_ = drawn != 0;
+    drawnRows_.clear();
+    std::size_t bands = 0;
+    in >> bands;
+    for (RowBand band;
+         drawnRows_.size() < std::min<std::size_t>(bands, 64) && in >> band.top >> band.bottom;)
+        drawnRows_.push_back(band);
+    // Bands that do not add up: every row is taken as new.
+    if (drawnRows_.size() != bands)
+        drawnRows_ = {RowBand{0, std::numeric_limits<int>::max()}};
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/qt/movie_host/host_process.h"
+#include "platform/qt/movie_host/row_bands.h"
 #include "platform/qt/movie_host/shared_frame.h"
 
 namespace miraty::platform::qt {
@@ -59,6 +60,8 @@ class HostedMovie {
     const State& state() const { return state_; }
     // The picture the host drew last (nullptr before the first).
     const SharedFrame* picture() const { return picture_ ? &*picture_ : nullptr; }
+    // The rows of that picture drawn again by the tick that drew it; the rest is as before.
+    const std::vector<RowBand>& drawnRows() const { return drawnRows_; }
     // The calls made since the last take, in order.
     std::vector<Call> takeCalls() { return std::exchange(calls_, {}); }
     // A start (play) or stop of one of the movie's sound files (its name in the bundle).
@@ -92,6 +95,7 @@ class HostedMovie {
     std::vector<SoundCue> soundCues_;
     std::string stopped_;
     bool drawn_ = false;
+    std::vector<RowBand> drawnRows_;
     int idle_ = 0;      // coming updates the host said change nothing
     int heldBack_ = 0;  // such updates not yet sent
     double tickScale_ = 0;
