@@ -19,7 +19,8 @@
 // renderer once; the table gives both ways side by side and their ratio against the goal of at
 // most 1.5 times the plain window's CPU per frame.
 //
-//   bench_movie_cost [seconds = 8]                 the whole table
+//   bench_movie_cost [seconds = 8] [rounds = 3]    the whole table: player and plain run in
+//                                                  turn `rounds` times, the median kept
 //   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -342,8 +343,32 @@ bool measure(const char* self, const std::string& renderer, int width, int heigh
     return ::pclose(pipe) == 0 && got == 4;
 }
 
-int runTable(const char* self, int seconds) {
-    std::printf("movie %s, %d s per row, display updates at %d/s\n", kMovie, seconds, kDisplayRate);
+// The player and the plain window, each `rounds` times in turn (a busy moment of the machine
+// falls on both alike); each way's median run by CPU per frame.
+bool measureInTurn(const char* self, const std::string& renderer, int width, int height,
+                   int seconds, int rounds, Row& player, Row& plain) {
+    std::vector<Row> players, plains;
+    for (int i = 0; i < rounds; ++i) {
+        Row a, b;
+        if (!measure(self, renderer, width, height, "player", seconds, a) ||
+            !measure(self, renderer, width, height, "plain", seconds, b))
+            return false;
+        players.push_back(a);
+        plains.push_back(b);
+    }
+    const auto median = [](std::vector<Row> rows) {
+        std::sort(rows.begin(), rows.end(),
+                  [](const Row& a, const Row& b) { return a.cpuPerFrameMs < b.cpuPerFrameMs; });
+        return rows[rows.size() / 2];
+    };
+    player = median(players);
+    plain = median(plains);
+    return true;
+}
+
+int runTable(const char* self, int seconds, int rounds) {
+    std::printf("movie %s, %d s per run, the median of %d runs in turn, display updates at %d/s\n",
+                kMovie, seconds, rounds, kDisplayRate);
     std::printf("%-9s %-10s | %-28s | %-28s | %s\n", "renderer", "shape",
                 "player: CPU/frame, frames/s, core", "plain: CPU/frame, frames/s, core",
                 "ratio (goal <= 1.5)");
@@ -351,8 +376,7 @@ int runTable(const char* self, int seconds) {
     for (const std::string renderer : {"software", "opengl"}) {
         for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
             Row player, inprocess, plain;
-            if (!measure(self, renderer, w, h, "player", seconds, player) ||
-                !measure(self, renderer, w, h, "plain", seconds, plain)) {
+            if (!measureInTurn(self, renderer, w, h, seconds, rounds, player, plain)) {
                 std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
                 allMet = false;
                 continue;
@@ -409,12 +433,18 @@ int main(int argc, char** argv) {
         useRenderer(renderer);
         QGuiApplication app(argc, argv);
         prepareMovies();
-        return runOne(argv[4], width, height, std::atoi(argv[5]));
+        const int result = runOne(argv[4], width, height, std::atoi(argv[5]));
+        // The row's line is out: the process ends here. How Qt takes its windows down is not
+        // what is measured (the plain OpenGL window's render thread now and then crashes on
+        // the way out, which would lose a measured row).
+        std::fflush(stdout);
+        std::_Exit(result);
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     {
         QCoreApplication app(argc, argv);
         benchBundleCheck();
     }
-    return runTable(argv[0], seconds);
+    return runTable(argv[0], seconds, rounds);
 }
