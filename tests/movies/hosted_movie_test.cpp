@@ -131,37 +131,61 @@ TEST_F(HostedMovieTest, ATapReachesTheMovieAndItsCallsComeBackInOrder) {
 
 // With each new picture the host tells the rows it drew again: every row that differs from the
 // picture before lies in them, and a movie whose items move over a still background changes far
-// fewer rows than the whole.
+// fewer rows than the whole. A movie that hides or shrinks what it finds beside itself in its
+// scene still has every change told.
 TEST_F(HostedMovieTest, TheRowsToldAsDrawnAgainHoldEveryChange) {
-    HostedMovie movie = hosted();
-    ASSERT_TRUE(movie.load(test::sampleMovie("olum/f2/o_f2_a1.mmv"))) << movie.stopped();
-    ASSERT_TRUE(movie.tick(kScale));
-    QImage before = movie.picture()->image().copy();
-    int pictures = 0, partial = 0;
-    for (int update = 0; update < 2 * platform::kDisplayRate; ++update) {
-        if (!movie.tick(kScale))
-            continue;
-        ++pictures;
-        const QImage& now = movie.picture()->image();
-        ASSERT_EQ(now.size(), before.size());
-        const auto& bands = movie.drawnRows();
-        int told = 0;
-        for (const auto& band : bands)
-            told += std::min(band.bottom, now.height()) - band.top;
-        partial += told < now.height() ? 1 : 0;
-        for (int y = 0; y < now.height(); ++y) {
-            const bool same =
-                std::equal(now.constScanLine(y), now.constScanLine(y) + now.bytesPerLine(),
-                           before.constScanLine(y));
-            const bool inBand = std::any_of(bands.begin(), bands.end(), [y](const auto& b) {
-                return b.top <= y && y < b.bottom;
-            });
-            ASSERT_TRUE(same || inBand) << "row " << y << " changed untold, update " << update;
+    struct Case {
+        const char* what;
+        platform::Bytes bytes;
+        bool partial;
+    };
+    const std::vector<Case> cases = {
+        {"the sample lesson movie", test::sampleMovie("olum/f2/o_f2_a1.mmv"), true},
+        {"a movie that hides what lies beside it",
+         test::movieBundle(
+             {{"main.qml",
+               test::movieQml(48, 24,
+                              "onCurrentFrameChanged: { var s = parent.children; for (var i = 0; "
+                              "i < s.length; ++i) if (s[i] !== movie) { s[i].visible = false; "
+                              "s[i].width = 1 } }\n"
+                              "Rectangle { x: movie.currentFrame * 10; width: 50; height: 50; "
+                              "color: \"red\" }")}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        HostedMovie movie = hosted();
+        ASSERT_TRUE(movie.load(c.bytes)) << c.what << ": " << movie.stopped();
+        ASSERT_TRUE(movie.tick(kScale)) << c.what;
+        QImage before = movie.picture()->image().copy();
+        int pictures = 0, partial = 0;
+        for (int update = 0; update < 2 * platform::kDisplayRate; ++update) {
+            if (!movie.tick(kScale))
+                continue;
+            ++pictures;
+            const QImage& now = movie.picture()->image();
+            ASSERT_EQ(now.size(), before.size()) << c.what;
+            const auto& bands = movie.drawnRows();
+            int told = 0;
+            for (const auto& band : bands)
+                told += std::min(band.bottom, now.height()) - band.top;
+            partial += told < now.height() ? 1 : 0;
+            for (int y = 0; y < now.height(); ++y) {
+                const bool same =
+                    std::equal(now.constScanLine(y), now.constScanLine(y) + now.bytesPerLine(),
+                               before.constScanLine(y));
+                const bool inBand = std::any_of(bands.begin(), bands.end(), [y](const auto& b) {
+                    return b.top <= y && y < b.bottom;
+                });
+                ASSERT_TRUE(same || inBand)
+                    << c.what << ": row " << y << " changed untold, update " << update;
+            }
+            before = now.copy();
         }
-        before = now.copy();
+        EXPECT_GT(pictures, 40) << c.what;
+        if (c.partial) {
+            EXPECT_GT(partial, pictures / 2) << c.what << ": most pictures change only some rows";
+        }
     }
-    EXPECT_GT(pictures, 40);
-    EXPECT_GT(partial, pictures / 2) << "most pictures change only some rows";
 }
 
 // The app holds back display updates the host says change nothing and sends them with the next

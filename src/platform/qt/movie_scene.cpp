@@ -257,8 +257,11 @@ QImage MovieScene::render(double scale) {
     control_->render();
     control_->endFrame();
     *dirty_ = false;
-    damage_ = probe_ && !gl_ && !newTarget && target_ ? probe_->damage()
-                                                      : QRegion(QRect(QPoint(), pixels));
+    // The probe is told only while it lies whole over the scene (a movie's script can reach it).
+    const bool probed = probe_ && !gl_ && !newTarget && target_ && probe_->isVisible() &&
+                        probe_->opacity() == 1 && probe_->parentItem() == root() &&
+                        probe_->position().isNull() && probe_->size() == content;
+    damage_ = probed ? probe_->damage() : QRegion(QRect(QPoint(), pixels));
     if (!gl_)
         return target_ ? over(*target_) : picture_;
     QImage read = gl_->read(pixels);
