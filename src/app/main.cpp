@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/qt/already_open_notice.h"
 #include "platform/qt/movie_host/host_main.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_system.h"
+#include "platform/storage_lock.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -70,6 +73,15 @@ int main(int argc, char* argv[]) {
     options.dirs.install = installDir();
     options.dirs.appStorage = storageDir();
     QDir().mkpath(QString::fromStdString(options.dirs.appStorage));
+    // One copy of the app per storage, before anything in it is touched.
+    const miraty::platform::StorageLock lock(options.dirs.appStorage);
+    if (lock.heldByAnother()) {
+        miraty::trace("app",
+                      "Miraty is already open on this storage; this copy ends without touching it");
+        return miraty::platform::qt::showAlreadyOpenNotice();
+    }
+    if (!lock.problem().empty())
+        miraty::trace("app", "running without the storage lock: " + lock.problem());
     options.screenshotDir = fromEnvironment("MIRATY_SCREENSHOT_DIR");
     options.screenMode = miraty::platform::screenModeFlag(arguments())
                              .value_or(miraty::platform::ScreenMode::Session);

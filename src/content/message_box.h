@@ -1,26 +1,17 @@
 #pragma once
-// The hub screens' message box: the clip `msg_box` with its text field `msg_txt`. Its texts are
-// byte strings for the Persian display font, shown exactly as they stand.
-#include <string>
-
-#include "platform/event_loop.h"
-#include "platform/stage.h"
+// The hub screens' message box (platform/message_box.h) and its texts, byte strings for the
+// Persian display font, shown exactly as they stand.
+#include "platform/message_box.h"
 
 namespace miraty::content {
+
+using platform::flashMsg;
+using platform::kMessageMs;
+using platform::showMsg;
 
 // "The internet is not available!"
 inline constexpr const char* kNoConnectionMessage = "!SvÃº toTwj nj SºoT¹ÄH";
 // "Error!"
 inline constexpr const char* kDownloadErrorMessage = "!I‰i";
-// How long one message stays up.
-inline constexpr int kMessageMs = 3000;
-
-// Empties `msg_txt`, sets it to text, then shows `msg_box` when visible is true and hides it
-// otherwise. Hiding is showMsg(stage, "", false). Does nothing on a screen without the box.
-void showMsg(platform::Stage& stage, const std::string& text, bool visible);
-
-// Shows text in the box and schedules its own hide kMessageMs later. A message shown while an
-// earlier one is up is hidden by the earlier one's timer.
-void flashMsg(platform::Stage& stage, platform::EventLoop& loop, const std::string& text);
 
 }  // namespace miraty::content

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lessons/placement.h"
+#include "platform/message_box.h"
 #include "platform/trace.h"
 
 namespace miraty::lessons {
@@ -63,7 +64,10 @@ void Scoring::evaluate(const platform::MovieDisplay* from, double a1, double a2,
         session_.myresult = *score;
     welldone();
     if (score) {
-        database_.WriteScore(session_.currentTestId, *score);
+        // A score kept after a failed write is written again later; the learner hears of it
+        // only when an earlier kept score fails again.
+        if (database_.WriteScore(session_.currentTestId, *score) == progress::ScoreWrite::NotSaved)
+            platform::flashMsg(stage_, loop_, progress::kScoreNotSavedMessage);
     } else {
         // Thresholds with a gap: this attempt earned no score, and none is stored for it.
         trace(kTag, "no band for " + std::to_string(t) + " s; nothing stored");

@@ -8,10 +8,13 @@
 
 #include "platform/files.h"
 #include "platform/trace.h"
+#include "progress/connection.h"
 #include "progress/working_copy.h"
 
 namespace miraty::progress {
 namespace {
+
+using platform::Files;
 
 constexpr const char* kTag = "progress";
 constexpr const char* kErrorLine = "An error occured while executing the statement.";
@@ -71,25 +74,43 @@ Database::Database(std::string templatePath, std::string workingPath)
       date_(progress::dateText(std::time(nullptr))) {}
 
 Database::~Database() {
+    // The end of the run: the last chance for a kept score.
+    if (!kept_.empty() && conn_ == nullptr && Files::exists(working_))
+        openWorkingCopy();
+    if (!writeKeptScores())
+        trace(kTag, std::to_string(kept_.size()) + " scores could not be saved");
     sqlite3_close(conn_);
 }
 
 void Database::initdb() {
     sqlite3_close(conn_);
     conn_ = nullptr;
-    // Checked (and set aside or brought up to date) at the first opening of the run; later
-    // openings only make it again should it have gone.
-    if (!prepareWorkingCopy(template_, working_, !checked_))
+    // Checked (and set aside or brought up to date) at the first opening of the run that could
+    // check it; later openings only make it again should it have gone.
+    const WorkingCopy state = prepareWorkingCopy(template_, working_, !checked_);
+    if (state == WorkingCopy::Missing) {
+        readScore();
         return;
-    checked_ = true;
-    // Opened without the create flag: a working copy that vanished is not recreated empty.
-    if (sqlite3_open_v2(working_.c_str(), &conn_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        errorHandler();
-        sqlite3_close(conn_);
-        conn_ = nullptr;
+    }
+    checked_ = state == WorkingCopy::Ready;
+    if (!openWorkingCopy()) {
+        readScore();
         return;
     }
     connOpenHandler();
+    if (!kept_.empty())
+        writeKeptScores();
+}
+
+bool Database::openWorkingCopy() {
+    // Opened without the create flag: a working copy that vanished is not recreated empty.
+    if (openWithBusyTimeout(working_, SQLITE_OPEN_READWRITE, &conn_) != SQLITE_OK) {
+        errorHandler();
+        sqlite3_close(conn_);
+        conn_ = nullptr;
+        return false;
+    }
+    return true;
 }
 
 void Database::connOpenHandler() {
@@ -98,6 +119,13 @@ void Database::connOpenHandler() {
 }
 
 void Database::readScore() {
+    readStoredScores();
+    // Kept scores are newer than every stored row.
+    for (const KeptRow& row : kept_)
+        scores_[row.testId] = row.score;
+}
+
+void Database::readStoredScores() {
     if (conn_ == nullptr)
         return;
     // One score per test id: the most recently inserted row. The query steps through the index
@@ -138,12 +166,31 @@ void Database::readUser() {
         learner_ = std::move(id);
 }
 
-void Database::WriteScore(const std::string& testId, const std::string& score) {
-    Statement st(conn_, "INSERT INTO TESTS (TestID, ID, Score, Date) VALUES (?1, ?2, ?3, ?4)");
-    if (!st.ready() || !st.bindText(1, testId) || !st.bindText(2, learnerIdText()) ||
-        !st.bindText(3, score) || !st.bindText(4, date_) || st.step() != SQLITE_DONE) {
-        errorHandler();
+ScoreWrite Database::WriteScore(const std::string& testId, const std::string& score) {
+    kept_.push_back({testId, learnerIdText(), score, date_});
+    if (writeKeptScores())
+        return ScoreWrite::Stored;
+    // Only this score left: it failed for the first time. More: an earlier one failed again.
+    return kept_.size() == 1 ? ScoreWrite::Kept : ScoreWrite::NotSaved;
+}
+
+bool Database::writeKeptScores() {
+    while (!kept_.empty()) {
+        if (!insert(kept_.front()))
+            return false;
+        kept_.erase(kept_.begin());
     }
+    return true;
+}
+
+bool Database::insert(const KeptRow& row) {
+    Statement st(conn_, "INSERT INTO TESTS (TestID, ID, Score, Date) VALUES (?1, ?2, ?3, ?4)");
+    if (!st.ready() || !st.bindText(1, row.testId) || !st.bindText(2, row.learnerId) ||
+        !st.bindText(3, row.score) || !st.bindText(4, row.date) || st.step() != SQLITE_DONE) {
+        errorHandler();
+        return false;
+    }
+    return true;
 }
 
 std::string Database::bannerName() {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "progress/connection.h"
+
 namespace miraty::progress {
 namespace {
 
@@ -44,9 +46,11 @@ bool rows(sqlite3* db, const char* sql, const char* param,
 }
 
 // Column names and upper-case declared types of a table (empty when it does not exist).
+constexpr const char* kColumnsQuery = "SELECT name, upper(type) FROM pragma_table_info(?1)";
+
 std::vector<std::array<std::string, 2>> columnsOf(sqlite3* db, const char* table) {
     std::vector<std::array<std::string, 2>> columns;
-    rows(db, "SELECT name, upper(type) FROM pragma_table_info(?1)", table, columns);
+    rows(db, kColumnsQuery, table, columns);
     return columns;
 }
 
@@ -89,27 +93,48 @@ int schemaVersion(sqlite3* db) {
     return static_cast<int>(std::strtol(version[0][0].c_str(), nullptr, 10));
 }
 
-std::string schemaProblem(sqlite3* db) {
+SchemaCheck checkSchema(sqlite3* db) {
+    // A failed statement is damage only when SQLite says so; anything else (busy, locked, an
+    // I/O error) may pass.
+    auto unreadable = [db](const char* what) {
+        const bool damaged = isDamage(sqlite3_extended_errcode(db));
+        return SchemaCheck{
+            std::string(damaged ? what : "cannot be read now") + " (" + sqlite3_errmsg(db) + ")",
+            damaged};
+    };
+    if (!exec(db, "BEGIN").empty())
+        return unreadable("cannot be read");
+    struct EndRead {
+        sqlite3* db;
+        ~EndRead() { exec(db, "COMMIT"); }
+    } endRead{db};
     std::vector<std::array<std::string, 2>> check;
     if (!rows(db, "PRAGMA quick_check", nullptr, check))
-        return std::string("not a readable SQLite database (") + sqlite3_errmsg(db) + ")";
+        return unreadable("not a readable SQLite database");
     if (check.size() != 1 || check[0][0] != "ok")
-        return "damaged (quick_check: " + (check.empty() ? std::string() : check[0][0]) + ")";
-    const auto users = columnsOf(db, "USERS");
+        return {"damaged (quick_check: " + (check.empty() ? std::string() : check[0][0]) + ")",
+                true};
+    std::vector<std::array<std::string, 2>> users, tests;
+    if (!rows(db, kColumnsQuery, "USERS", users) || !rows(db, kColumnsQuery, "TESTS", tests))
+        return unreadable("its tables cannot be read");
     if (!hasColumn(users, "id") || !hasColumn(users, "banner"))
-        return "not the app's database: no USERS table with id and banner";
-    const auto tests = columnsOf(db, "TESTS");
+        return {"not the app's database: no USERS table with id and banner", true};
     for (const char* column : {"TestID", "ID", "Score", "Date"}) {
         if (!hasColumn(tests, column))
-            return "not the app's database: no TESTS table with TestID, ID, Score, Date";
+            return {"not the app's database: no TESTS table with TestID, ID, Score, Date", true};
     }
     const int version = schemaVersion(db);
     if (version < 0)
-        return "its schema version cannot be read";
+        return unreadable("its schema version cannot be read");
     if (version > knownSchemaVersion())
-        return "schema version " + std::to_string(version) + " is newer than this app knows (" +
-               std::to_string(knownSchemaVersion()) + ")";
+        return {"schema version " + std::to_string(version) + " is newer than this app knows (" +
+                    std::to_string(knownSchemaVersion()) + ")",
+                true};
     return {};
+}
+
+std::string schemaProblem(sqlite3* db) {
+    return checkSchema(db).problem;
 }
 
 std::string migrateSchema(sqlite3* db, int target) {

@@ -17,9 +17,19 @@ int knownSchemaVersion();
 // The file's PRAGMA user_version, or -1 when it cannot be read.
 int schemaVersion(sqlite3* db);
 
-// Why the open file is not a readable database with the app's tables at a version this build
-// knows, or the empty text: PRAGMA quick_check, USERS (id, banner), TESTS (TestID, ID, Score,
-// Date), a user_version no newer than knownSchemaVersion().
+// What checking the open file found: why it is not a readable database with the app's tables at
+// a version this build knows (PRAGMA quick_check, USERS (id, banner), TESTS (TestID, ID, Score,
+// Date), a user_version no newer than knownSchemaVersion()), or the empty text. damaged tells
+// a file that is broken, foreign or newer from one that could not be read just now (busy,
+// locked, an I/O error): only the first is ever set aside. The whole check reads in one
+// transaction, so it sees one state of the file.
+struct SchemaCheck {
+    std::string problem;
+    bool damaged = false;
+};
+SchemaCheck checkSchema(sqlite3* db);
+
+// checkSchema(db).problem.
 std::string schemaProblem(sqlite3* db);
 
 // Applies the steps after the file's version up to target (at most knownSchemaVersion()).

@@ -12,6 +12,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "progress/connection.h"
+#include "progress/salvage.h"
 #include "progress/schema_steps.h"
 
 namespace miraty::progress {
@@ -37,31 +39,14 @@ std::string utcStamp() {
     return text;
 }
 
-// One connection, closed when it goes out of scope.
-class Connection {
-  public:
-    Connection(const std::string& path, int flags)
-        : ok_(sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) == SQLITE_OK) {}
-    ~Connection() { sqlite3_close(db_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    sqlite3* get() const { return db_; }
-    bool ok() const { return ok_; }
-    std::string error() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
-
-  private:
-    sqlite3* db_ = nullptr;
-    bool ok_;
-};
-
 // Why the working copy cannot be used, or the empty text.
-std::string problemOf(const std::string& working) {
+SchemaCheck problemOf(const std::string& working) {
     if (Files::isDirectory(working))
-        return "a folder is in its place";
+        return {"a folder is in its place", true};
     Connection db(working, SQLITE_OPEN_READWRITE);
     if (!db.ok())
-        return "cannot be opened (" + db.error() + ")";
-    return schemaProblem(db.get());
+        return {"cannot be opened (" + db.error() + ")", isDamage(db.resultCode())};
+    return checkSchema(db.get());
 }
 
 void removeWithCompanions(const std::string& path) {
@@ -98,11 +83,26 @@ std::vector<std::string> setAsideCopies(const std::string& working) {
     return copies;
 }
 
-// Keeps the kKeptBrokenCopies most recent set-aside copies of working.
+// Keeps the kKeptBrokenCopies most recent set-aside copies of working and, of the older ones,
+// the one holding the most score rows (the most recent of equals).
 void pruneSetAside(const std::string& working) {
     const std::vector<std::string> copies = setAsideCopies(working);
-    for (std::size_t i = 0; i + kKeptBrokenCopies < copies.size(); ++i)
-        removeWithCompanions(working + kBrokenMark + copies[i]);
+    if (copies.size() <= static_cast<std::size_t>(kKeptBrokenCopies))
+        return;
+    const std::size_t older = copies.size() - kKeptBrokenCopies;
+    std::size_t richest = 0, mostRows = 0;
+    for (std::size_t i = 0; i < older; ++i) {
+        const std::string path = working + kBrokenMark + copies[i];
+        const std::size_t rows = Files::isDirectory(path) ? 0 : salvageScoreRows(path).size();
+        if (rows >= mostRows) {
+            mostRows = rows;
+            richest = i;
+        }
+    }
+    for (std::size_t i = 0; i < older; ++i) {
+        if (i != richest)
+            removeWithCompanions(working + kBrokenMark + copies[i]);
+    }
 }
 
 // Renames working (and its journal files) to a set-aside name; that name, or empty text.
@@ -123,7 +123,6 @@ std::string setAside(const std::string& working) {
             Files::rename(working + companion, aside + companion);
     }
     Files::sync(parentOf(working));
-    pruneSetAside(working);
     return aside;
 }
 
@@ -139,6 +138,20 @@ bool copyTemplate(const std::string& templatePath, const std::string& working) {
     return true;
 }
 
+// Copies the rows saved from a set-aside copy into the fresh working copy, one line saying how
+// many.
+void addSalvagedRows(const std::string& working, const std::vector<ScoreRow>& rows) {
+    Connection db(working, SQLITE_OPEN_READWRITE);
+    if (rows.empty() || (db.ok() && addScoreRows(db.get(), rows))) {
+        trace(kTag, std::to_string(rows.size()) +
+                        " score rows were saved from the set-aside copy into the fresh one");
+    } else {
+        trace(kTag,
+              "The " + std::to_string(rows.size()) +
+                  " score rows read from the set-aside copy could not be added: " + db.error());
+    }
+}
+
 void migrate(const std::string& working) {
     Connection db(working, SQLITE_OPEN_READWRITE);
     const std::string why = db.ok() ? migrateSchema(db.get(), knownSchemaVersion()) : db.error();
@@ -150,35 +163,47 @@ void migrate(const std::string& working) {
 
 }  // namespace
 
-bool prepareWorkingCopy(const std::string& templatePath, const std::string& workingPath,
-                        bool check) {
+WorkingCopy prepareWorkingCopy(const std::string& templatePath, const std::string& workingPath,
+                               bool check) {
     bool fresh = false;
     if (!Files::exists(workingPath)) {
         if (!copyTemplate(templatePath, workingPath))
-            return false;
+            return WorkingCopy::Missing;
         fresh = true;
     }
     if (!check)
-        return true;
-    if (const std::string problem = problemOf(workingPath); !problem.empty()) {
+        return WorkingCopy::Ready;
+    const SchemaCheck problem = problemOf(workingPath);
+    if (!problem.problem.empty() && !problem.damaged) {
+        // Busy is not broken: a lock, a read-only file or an I/O error may pass.
+        trace(kTag, "The database cannot be checked now (" + problem.problem +
+                        "); the scores it gives are used and it is checked again later");
+        return WorkingCopy::Unchecked;
+    }
+    if (!problem.problem.empty()) {
         if (fresh) {
             // Setting the template's own copy aside would only make it again.
-            trace(kTag, "The database template is not usable: " + problem);
-            return true;
+            trace(kTag, "The database template is not usable: " + problem.problem);
+            return WorkingCopy::Ready;
         }
+        const std::vector<ScoreRow> saved = salvageScoreRows(workingPath);
         const std::string aside = setAside(workingPath);
         if (aside.empty()) {
-            trace(kTag, "The database " + workingPath + " is not usable (" + problem +
+            trace(kTag, "The database " + workingPath + " is not usable (" + problem.problem +
                             ") and cannot be set aside");
-            return false;
+            return WorkingCopy::Missing;
         }
         if (!copyTemplate(templatePath, workingPath))
-            return false;
-        trace(kTag, "The database was set aside as " + nameOf(aside) + " (" + problem +
+            return WorkingCopy::Missing;
+        trace(kTag, "The database was set aside as " + nameOf(aside) + " (" + problem.problem +
                         "); a fresh one was made from the template");
+        migrate(workingPath);
+        addSalvagedRows(workingPath, saved);
+        pruneSetAside(workingPath);
+        return WorkingCopy::Ready;
     }
     migrate(workingPath);
-    return true;
+    return WorkingCopy::Ready;
 }
 
 }  // namespace miraty::progress

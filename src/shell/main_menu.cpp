@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/message_box.h"
 #include "platform/trace.h"
 
 namespace miraty::shell {
@@ -39,6 +40,9 @@ void MainMenu::setUp() {
     wireButtons();
 
     database_.initdb();
+    // initdb wrote the scores kept after failed writes again; any still kept failed twice.
+    if (database_.keptScores() > 0)
+        platform::flashMsg(stage_, loop_, progress::kScoreNotSavedMessage);
 
     // A main menu shown again while its carousel is still up (shown from itself) gets one
     // carousel, not two stacked.

@@ -65,6 +65,11 @@ class TraceLines {
     bool contains(const std::string& line) const {
         return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
     }
+    bool containsPrefix(const std::string& prefix) const {
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    }
+    void clear() { lines_.clear(); }
 
   private:
     std::vector<std::string> lines_;

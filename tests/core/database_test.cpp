@@ -200,10 +200,12 @@ TEST(Database, WithoutTemplateThereIsNoDatabaseAndTheAppGoesOn) {
     db.initdb();
     EXPECT_FALSE(trace.lines().empty());
     EXPECT_EQ(db.bannerName(), "default.jpg");
-    db.WriteScore("o_f1_i1", "4");
+    EXPECT_EQ(db.WriteScore("o_f1_i1", "4"), ScoreWrite::Kept);
     EXPECT_TRUE(trace.contains(kErrorLine));
     db.readScore();
-    EXPECT_TRUE(db.scores().empty());
+    EXPECT_EQ(db.scores().size(), 1u) << "the star is kept in memory and shown";
+    EXPECT_EQ(db.score("o_f1_i1"), "4");
+    EXPECT_EQ(db.keptScores(), 1u);
     EXPECT_EQ(db.learnerIdText(), "null");
     EXPECT_FALSE(std::filesystem::exists(dirs.workingPath));
 }
@@ -222,21 +224,28 @@ std::vector<std::string> setAsideNames(const Dirs& dirs) {
 }
 
 // A working copy that is not the app's readable database is set aside under a name of its own
-// and a fresh one made from the template, written as one line; scores are stored again.
+// and a fresh one made from the template, written as one line; every score row a page scan can
+// still find in it is copied into the fresh copy, a second line saying how many; scores are
+// stored again.
 TEST(Database, ABrokenWorkingCopyIsSetAsideAndAFreshOneMade) {
     for (const std::string& kind : test::brokenDatabaseKinds()) {
         SCOPED_TRACE(kind);
         Dirs dirs;
         runSql(dirs.templatePath, "INSERT INTO USERS (id, banner) VALUES ('tpl1', 'b.jpg');");
-        test::putBrokenDatabase(kind, dirs.workingPath);
+        const std::size_t readable = test::putBrokenDatabase(kind, dirs.workingPath);
         const bool folder = std::filesystem::is_directory(dirs.workingPath);
         const std::string before = folder ? std::string() : readText(dirs.workingPath);
         TraceLines trace;
         Database db(dirs.templatePath, dirs.workingPath);
         db.initdb();
-        ASSERT_EQ(trace.lines().size(), 1u);
+        ASSERT_EQ(trace.lines().size(), 2u);
         EXPECT_EQ(trace.lines()[0].rfind("The database was set aside as brimo.idf.broken-", 0), 0u)
             << trace.lines()[0];
+        const std::size_t saved = testRows(dirs.workingPath).size();
+        EXPECT_GE(saved, readable) << "every row on a whole page comes back";
+        EXPECT_EQ(trace.lines()[1], std::to_string(saved) +
+                                        " score rows were saved from the set-aside copy into"
+                                        " the fresh one");
         const std::vector<std::string> aside = setAsideNames(dirs);
         ASSERT_EQ(aside.size(), 1u);
         const std::string asidePath =
@@ -246,40 +255,89 @@ TEST(Database, ABrokenWorkingCopyIsSetAsideAndAFreshOneMade) {
         } else {
             EXPECT_EQ(readText(asidePath), before) << "kept as it was, to recover by hand";
         }
-        EXPECT_EQ(readText(dirs.workingPath), readText(dirs.templatePath));
+        if (saved == 0) {
+            EXPECT_EQ(readText(dirs.workingPath), readText(dirs.templatePath));
+        }
         EXPECT_EQ(db.learnerIdText(), "tpl1") << "the learner record of the template";
         db.WriteScore("o_f2_i1", "4");
         db.readScore();
         EXPECT_EQ(db.score("o_f2_i1"), "4");
-        EXPECT_EQ(testRows(dirs.workingPath).size(), 1u);
-        EXPECT_EQ(trace.lines().size(), 1u) << "no statement failed";
+        EXPECT_EQ(testRows(dirs.workingPath).size(), saved + 1);
+        EXPECT_EQ(trace.lines().size(), 2u) << "no statement failed";
     }
 }
 
-TEST(Database, AtMostThreeSetAsideCopiesAreKept) {
+// Whatever part of a working copy is lost, the score rows on the pages left whole come back into
+// the fresh copy, each as it was and in its order, and the report shows them.
+TEST(Database, ScoreRowsOfADamagedCopyAreSavedIntoTheFreshOne) {
+    struct Damage {
+        const char* name;
+        double keep;                     // share of the file's bytes left
+        std::size_t extra;               // bytes left beyond it (a cut inside a page)
+        std::vector<std::size_t> pages;  // pages scribbled over
+    };
+    const std::vector<Damage> damages = {
+        {"cut to 95 %", 0.95, 0, {}},     {"cut to 60 %", 0.60, 0, {}},
+        {"cut to 33 %", 0.33, 0, {}},     {"cut inside a page", 0.60, 1234, {}},
+        {"first page lost", 1.0, 0, {1}}, {"pages in the middle lost", 1.0, 0, {9, 17, 30}},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        Dirs dirs;
+        test::putScoreDatabase(dirs.workingPath, 3000);
+        const std::vector<std::string> original = testRows(dirs.workingPath);
+        const std::size_t size = std::filesystem::file_size(dirs.workingPath);
+        const std::size_t cut =
+            std::min(size, static_cast<std::size_t>(static_cast<double>(size) * d.keep) + d.extra);
+        const std::size_t readable = test::rowsOnWholeLeafPages(dirs.workingPath, cut, d.pages);
+        test::cutFile(dirs.workingPath, cut);
+        for (const std::size_t page : d.pages)
+            test::scribblePage(dirs.workingPath, page);
+        Database db(dirs.templatePath, dirs.workingPath);
+        db.initdb();
+        const std::vector<std::string> saved = testRows(dirs.workingPath);
+        EXPECT_GE(saved.size(), readable);
+        EXPECT_GT(saved.size(), 0u);
+        // Each saved row is an original one, in the original order.
+        auto at = original.begin();
+        for (const std::string& row : saved) {
+            at = std::find(at, original.end(), row);
+            ASSERT_NE(at, original.end()) << row;
+        }
+        EXPECT_EQ(db.score(saved.back().substr(0, saved.back().find('|'))),
+                  saved.back().substr(saved.back().find('|') + 3, 1))
+            << "the newest saved row is the score shown";
+    }
+}
+
+// Of the set-aside copies the three newest are kept, and of the older ones the one with the most
+// score rows: four broken starts in a row never delete the copy that held the pupil's rows.
+TEST(Database, SetAsideCopiesKeepTheThreeNewestAndTheOneWithTheMostRows) {
     Dirs dirs;
-    for (int run = 1; run <= 5; ++run) {
-        writeText(dirs.workingPath, "broken " + std::to_string(run));
+    const std::string folder = std::filesystem::path(dirs.workingPath).parent_path();
+    std::string richest;
+    for (int run = 1; run <= 6; ++run) {
+        if (run == 2) {
+            // 300 real rows, then the header lost: the copy that matters.
+            test::putScoreDatabase(dirs.workingPath, 300);
+            test::scribblePage(dirs.workingPath, 1, 100);
+            richest = readText(dirs.workingPath);
+        } else {
+            writeText(dirs.workingPath, "broken " + std::to_string(run));
+        }
         writeText(dirs.workingPath + "-journal", "journal " + std::to_string(run));
         Database db(dirs.templatePath, dirs.workingPath);
         db.initdb();
         EXPECT_FALSE(std::filesystem::exists(dirs.workingPath + "-journal"))
             << "a stale journal never meets the fresh copy";
     }
-    const std::vector<std::string> aside = setAsideNames(dirs);
-    std::vector<std::string> copies;
-    for (const std::string& name : aside) {
-        if (name.size() < 8 || name.compare(name.size() - 8, 8, "-journal") != 0)
-            copies.push_back(name);
-    }
-    ASSERT_EQ(copies.size(), 3u);
-    // Kept in the order they were set aside (here all within one second: numbered).
     std::set<std::string> kept;
-    const std::string folder = std::filesystem::path(dirs.workingPath).parent_path();
-    for (const std::string& copy : copies)
-        kept.insert(readText(folder + "/" + copy));
-    EXPECT_EQ(kept, (std::set<std::string>{"broken 3", "broken 4", "broken 5"}))
-        << "the oldest went first";
+    for (const std::string& name : setAsideNames(dirs)) {
+        if (name.size() < 8 || name.compare(name.size() - 8, 8, "-journal") != 0)
+            kept.insert(readText(folder + "/" + name));
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{richest, "broken 4", "broken 5", "broken 6"}))
+        << "the oldest went first, the one with the rows stayed";
 }
 
 // A working copy of the first release (user_version 0, USERS ids as whole numbers) is brought

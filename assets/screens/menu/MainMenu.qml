@@ -158,4 +158,12 @@ Item {
             color: "#f08a24"
         }
     }
+
+    // Messages for the learner (a score that could not be saved).
+    MessageBox {
+        objectName: "msg_box"
+        visible: false
+        x: 320
+        y: 230
+    }
 }

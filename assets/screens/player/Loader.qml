@@ -213,4 +213,12 @@ Item {
             }
         }
     }
+
+    // Messages for the learner (a score that could not be saved), over the movie.
+    MessageBox {
+        objectName: "msg_box"
+        visible: false
+        x: 320
+        y: 40
+    }
 }

@@ -1,10 +1,10 @@
-#include "content/message_box.h"
+#include "platform/message_box.h"
 
-namespace miraty::content {
+namespace miraty::platform {
 namespace {
 
 // The text field sits inside the box; a screen may also place it beside the box.
-platform::ItemPtr messageText(platform::Stage& stage) {
+ItemPtr messageText(Stage& stage) {
     if (auto field = stage.item("msg_box.msg_txt"))
         return field;
     return stage.item("msg_txt");
@@ -12,18 +12,22 @@ platform::ItemPtr messageText(platform::Stage& stage) {
 
 }  // namespace
 
-void showMsg(platform::Stage& stage, const std::string& text, bool visible) {
+void showMsg(Stage& stage, const std::string& text, bool visible) {
     if (auto field = messageText(stage)) {
         field->setText("");
         field->setText(text);
     }
-    if (auto box = stage.item("msg_box"))
+    if (auto box = stage.item("msg_box")) {
+        // Above what the app laid over the screen (a movie on the player screen).
+        if (visible)
+            box->bringToFront();
         box->setVisible(visible);
+    }
 }
 
-void flashMsg(platform::Stage& stage, platform::EventLoop& loop, const std::string& text) {
+void flashMsg(Stage& stage, EventLoop& loop, const std::string& text) {
     showMsg(stage, text, true);
     loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });
 }
 
-}  // namespace miraty::content
+}  // namespace miraty::platform
