@@ -115,8 +115,10 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
                 platform::Files::temporaryPath(archivePath(job), "part" + std::to_string(key));
             job.privatePart = true;
         }
+    // A part file that already holds the whole pack is taken without a new download.
     job.stream = network_.downloadToFile(job.address, job.part, std::move(handlers), 0,
-                                         limits_.maxDownloadBytes);
+                                         limits_.maxDownloadBytes,
+                                         deployment_.digest(job.digestKey).value_or(""));
     markers_.dlSwitchAll(job.lessonId, false);
     markers_.progSwitchAll(job.lessonId, true, job.stream);
 }

@@ -77,11 +77,14 @@ class Network {
     // the length beside it (downloadValidatorPath), when the server gave them; the next
     // download to the same file asks for the rest (Range, If-Range) and continues file and
     // digest on a 206, and starts again on a 200, a 416 or a changed validator. Any other
-    // failure removes the file and its validator.
+    // failure removes the file and its validator. A file that already holds the whole body
+    // (the length kept beside it) and whose digest is expectedSha256 completes without a
+    // request; one whose digest is another is removed and the body fetched afresh.
     virtual std::shared_ptr<Download> downloadToFile(const std::string& url,
                                                      const std::string& file,
                                                      DownloadHandlers handlers, int timeoutMs = 0,
-                                                     std::int64_t maxBytes = kMaxDownloadBytes) = 0;
+                                                     std::int64_t maxBytes = kMaxDownloadBytes,
+                                                     const std::string& expectedSha256 = {}) = 0;
     // Posts URL-encoded fields; done runs exactly once.
     virtual void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                           std::function<void(const PostResult&)> done) = 0;

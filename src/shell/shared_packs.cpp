@@ -155,7 +155,8 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     ++active_;
     auto download = network_.downloadToFile(deployment_.downloadServer + packPath,
                                             Files::temporaryPath(baseDir_ + archiveName, "part"),
-                                            std::move(handlers), 0, content::kMaxPackDownloadBytes);
+                                            std::move(handlers), 0, content::kMaxPackDownloadBytes,
+                                            deployment_.digest(packPath).value_or(""));
     if (!download) {
         --active_;
         return;
@@ -197,8 +198,7 @@ void SharedPacks::hideBox() {
         box->setVisible(false);
 }
 
-void SharedPacks::completed(const std::string& packPath, const std::string& error,
-                            bool refused) {
+void SharedPacks::completed(const std::string& packPath, const std::string& error, bool refused) {
     if (!error.empty()) {
         // Content this storage will never take is not fetched again by itself: the next start
         // of the app or a tap on the box tries again.

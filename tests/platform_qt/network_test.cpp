@@ -275,15 +275,22 @@ TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
     std::string changed = big;
     changed[changed.size() / 2] ^= 0x5a;
     constexpr std::size_t kBreakAt = 1024 * 1024;
+    const auto putWhole = [&](const std::string& bytes) {
+        ASSERT_TRUE(platform::Files::write(file, platform::Bytes(bytes.begin(), bytes.end())));
+    };
     const struct {
         const char* what;
         std::function<void()> between;
         const std::string& expected;
         int requests;  // for the second download
+        int ranged;    // of them, asking for the rest
         bool continued;
     } cases[] = {
-        {"continued", [] {}, big, 1, true},
-        {"the copy changed", [&] { servers->servePath(path, changed); }, changed, 1, false},
+        {"continued", [] {}, big, 1, 1, true},
+        {"the copy changed", [&] { servers->servePath(path, changed); }, changed, 1, 1, false},
+        // Every byte there already (the app stopped before it took them): no request at all.
+        {"every byte held", [&] { putWhole(big); }, big, 0, 0, true},
+        {"every byte held, of another copy", [&] { putWhole(changed); }, big, 1, 0, false},
         {"held bytes past the end",
          [&] {
              // More bytes held than the copy has, under its own validator.
@@ -297,7 +304,7 @@ TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
              ASSERT_TRUE(
                  platform::Files::write(file, platform::Bytes(padded.begin(), padded.end())));
          },
-         big, 2, false},
+         big, 2, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,7 +332,10 @@ TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
         const int requests = servers->requestCount(path);
         const int ranged = servers->rangedRequestCount(path);
         Outcome o;
-        download = d->network().downloadToFile(url(path), file, handlers(o));
+        // With the digest the deployment holds for the pack.
+        download = d->network().downloadToFile(url(path), file, handlers(o), 0,
+                                               platform::kMaxDownloadBytes,
+                                               platform::sha256Hex(big.data(), big.size()));
         ASSERT_TRUE(d->processUntil([&] { return o.calls > 0; }, kRealWaitMs));
         ASSERT_TRUE(o.bytes) << o.error.value_or("");
         EXPECT_EQ(platform::Files::read(file),
@@ -333,7 +343,7 @@ TEST_F(NetworkTest, ABrokenDownloadToAFileIsContinuedWhereItStopped) {
         EXPECT_EQ(download->sha256Hex(), platform::sha256Hex(c.expected.data(), c.expected.size()));
         EXPECT_FALSE(platform::Files::exists(validator));
         EXPECT_EQ(servers->requestCount(path) - requests, c.requests);
-        EXPECT_EQ(servers->rangedRequestCount(path) - ranged, 1) << "the rest was asked for";
+        EXPECT_EQ(servers->rangedRequestCount(path) - ranged, c.ranged) << "the rest was asked for";
         ASSERT_FALSE(o.progress.empty());
         // Continued: the bar starts where the broken transfer stopped. (Started again, the
         // bytes held would show in the file, which is the copy's.)

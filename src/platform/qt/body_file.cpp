@@ -50,6 +50,8 @@ BodyFile::Held BodyFile::held() const {
         return {};
     held.validator = validator;
     held.offset = static_cast<std::int64_t>(st.st_size);
+    if (held.offset > 0 && held.offset == held.length)
+        return {0, held.length, held.validator, true};
     if (held.offset <= 0 || held.offset >= held.length)
         return {};
     return held;

@@ -20,6 +20,8 @@ class BodyFile {
         std::int64_t offset = 0;
         std::int64_t length = 0;
         std::string validator;
+        // The file holds length bytes already (offset is then 0: nothing is left to continue).
+        bool whole = false;
     };
 
     explicit BodyFile(std::string path);

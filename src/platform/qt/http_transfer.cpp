@@ -179,6 +179,10 @@ void* HttpTransfer::open() {
     if (!request_.toFile.empty()) {
         file_ = std::make_unique<BodyFile>(request_.toFile);
         held_ = file_->held();
+        if (held_.whole && takeWholeFile()) {
+            curl_slist_free_all(headers);
+            return nullptr;
+        }
         if (held_.offset > 0) {
             headers = curl_slist_append(
                 headers, ("Range: bytes=" + std::to_string(held_.offset) + "-").c_str());
@@ -188,6 +192,28 @@ void* HttpTransfer::open() {
     headerList_ = headers;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     return easy;
+}
+
+bool HttpTransfer::takeWholeFile() {
+    const BodyFile::Held whole{held_.length, held_.length, held_.validator, false};
+    const bool same = !request_.expectedSha256.empty() && file_->continueAfter(whole) &&
+                      file_->finish() == request_.expectedSha256;
+    file_.reset();
+    if (!same) {
+        // Not the body wanted (or no digest to tell): fetched afresh.
+        BodyFile::remove(request_.toFile);
+        file_ = std::make_unique<BodyFile>(request_.toFile);
+        held_ = {};
+        return false;
+    }
+    curl_easy_cleanup(static_cast<CURL*>(easy_));
+    easy_ = nullptr;
+    received_.store(held_.length);
+    total_.store(held_.length);
+    result_.status = 200;
+    result_.sha256Hex = request_.expectedSha256;
+    end();
+    return true;
 }
 
 std::size_t HttpTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -210,6 +236,7 @@ bool HttpTransfer::takeHeaderLine(const char* data, std::size_t size) {
         inBody_ = false;
         announced_ = -1;
         encoding_.clear();
+        transferCoding_.clear();
         etag_.clear();
         lastModified_.clear();
         contentRange_.clear();
@@ -236,6 +263,17 @@ bool HttpTransfer::takeHeaderLine(const char* data, std::size_t size) {
         announced_ = end && *end == '\0' && !value.empty() && length >= 0 ? length : -1;
     } else if (name == "content-encoding") {
         encoding_ = lowerCase(value);
+    } else if (name == "transfer-encoding") {
+        // Codings are listed in order; every one but chunked is refused.
+        std::size_t at = 0;
+        const std::string codings = lowerCase(value);
+        while (at <= codings.size()) {
+            const std::size_t comma = std::min(codings.find(',', at), codings.size());
+            const std::string coding = trimmed(codings.substr(at, comma - at));
+            if (coding != "chunked" && transferCoding_.empty())
+                transferCoding_ = coding.empty() ? codings : coding;
+            at = comma + 1;
+        }
     } else if (name == "etag") {
         etag_ = value;
     } else if (name == "last-modified") {
@@ -259,18 +297,26 @@ bool HttpTransfer::takeHeaders() {
         failWith("HTTP " + std::to_string(status_));
         return false;
     }
-    if (!encoding_.empty() && encoding_ != "identity") {
+    if (!encoding_.empty()) {
         failWith("the server sent the answer encoded as \"" + encoding_ +
                  "\", which is not accepted");
         return false;
     }
-    inBody_ = true;
-    if (file_ && status_ == 206) {
-        if (!continuesHeld()) {
-            restart_ = true;
-            failWith("the server's copy changed since the transfer broke off");
+    if (!transferCoding_.empty()) {
+        failWith("the server sent the answer with the transfer coding \"" + transferCoding_ +
+                 "\", which is not accepted");
+        return false;
+    }
+    if (status_ == 206) {
+        bool restart = false;
+        if (std::string problem = partialProblem(restart); !problem.empty()) {
+            restart_ = restart;
+            failWith(std::move(problem));
             return false;
         }
+    }
+    inBody_ = true;
+    if (file_ && status_ == 206) {
         if (!file_->continueAfter(held_)) {
             failWith("cannot write " + request_.toFile);
             return false;
@@ -327,6 +373,21 @@ bool HttpTransfer::takePiece(const char* data, std::size_t size) {
     received_.store(now);
     notifyProgress(false);
     return true;
+}
+
+std::string HttpTransfer::partialProblem(bool& restart) const {
+    if (!file_ || held_.offset <= 0)
+        return "the server sent part of the file (206) to a request for all of it";
+    long long first = -1, last = -1, length = -1;
+    if (std::sscanf(contentRange_.c_str(), "bytes %lld-%lld/%lld", &first, &last, &length) == 3 &&
+        first != held_.offset)
+        return "the server sent the file from byte " + std::to_string(first) + ", not from byte " +
+               std::to_string(held_.offset) + " as asked";
+    if (!continuesHeld()) {
+        restart = true;
+        return "the server's copy changed since the transfer broke off";
+    }
+    return {};
 }
 
 // "bytes 1000-4999/5000" for the held offset and length, from the same copy: the validator the

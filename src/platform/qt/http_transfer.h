@@ -4,10 +4,12 @@
 // the host name are always verified, against the system's authorities and the ones given; the
 // name is matched against the certificate's alternative names (its common name only where it
 // has none). Redirects are followed up to kMaxRedirects hops, never from https to http. No
-// content coding is asked for or undone: an answer with a Content-Encoding other than identity
-// fails. A header line or the headers together over their limits fail at once, as does a body
-// announced or growing past its maximum, or past its announced length, and a transfer slower
-// than the low-speed limit for its whole span. A status outside 2xx fails a download.
+// coding is asked for or undone: a 2xx answer with any Content-Encoding, or with a
+// Transfer-Encoding other than chunked, fails before a byte of its body is taken, and so does a
+// 206 to a request that asked for no range or one that starts elsewhere than asked. A header line
+// or the headers together over their limits fail at once, as does a body announced or growing past
+// its maximum, or past its announced length, and a transfer slower than the low-speed limit for its
+// whole span. A status outside 2xx fails a download.
 //
 // cancel() may come from any thread: it wakes the transfer thread, which drops the handle
 // (closing its connection) at once, wherever the transfer waits. The transfer thread tells the
@@ -75,6 +77,9 @@ struct TransferRequest {
     std::int64_t maxBytes = 0;
     // Where a download's body goes as it arrives; empty: kept in memory.
     std::string toFile;
+    // The digest of the whole body, when known: a file that holds a whole body with it is taken
+    // without a request.
+    std::string expectedSha256;
     std::shared_ptr<const TrustedAuthorities> authorities;
     TransferLimits limits;
 };
@@ -126,6 +131,11 @@ class HttpTransfer {
     // The answer continues the file held (a 206 for the held offset, length and validator).
     bool continuesHeld() const;
     std::string answerValidator() const;
+    // The file already holds the whole body with the expected digest: taken as the result.
+    bool takeWholeFile();
+    // Why a 206 answer is not the rest of the file held, or the empty text; restart is set when
+    // the server's copy changed (the whole body is then asked for once more).
+    std::string partialProblem(bool& restart) const;
     void notifyProgress(bool force);
     // Why got bytes of the body are too many, or empty.
     std::string overflow(std::int64_t got) const;
@@ -155,6 +165,7 @@ class HttpTransfer {
     bool inBody_ = false;  // the headers of a 2xx answer were taken
     std::int64_t announced_ = -1;
     std::string encoding_;
+    std::string transferCoding_;  // a Transfer-Encoding other than chunked
     std::size_t headerBytes_ = 0;
     std::string error_;
     Bytes bytes_;                                     // the body kept in memory

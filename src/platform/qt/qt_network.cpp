@@ -176,11 +176,13 @@ std::shared_ptr<Download> QtNetwork::download(const std::string& url, DownloadHa
 
 std::shared_ptr<Download> QtNetwork::downloadToFile(const std::string& url, const std::string& file,
                                                     DownloadHandlers handlers, int timeoutMs,
-                                                    std::int64_t maxBytes) {
+                                                    std::int64_t maxBytes,
+                                                    const std::string& expectedSha256) {
     TransferRequest request;
     request.url = url;
     request.maxBytes = maxBytes;
     request.toFile = file;
+    request.expectedSha256 = expectedSha256;
     return startDownload(std::move(request), std::move(handlers), timeoutMs);
 }
 

@@ -37,7 +37,8 @@ class QtNetwork : public QObject, public platform::Network {
                                        std::int64_t maxBytes = kMaxDownloadBytes) override;
     std::shared_ptr<Download> downloadToFile(const std::string& url, const std::string& file,
                                              DownloadHandlers handlers, int timeoutMs = 0,
-                                             std::int64_t maxBytes = kMaxDownloadBytes) override;
+                                             std::int64_t maxBytes = kMaxDownloadBytes,
+                                             const std::string& expectedSha256 = {}) override;
     void postForm(const std::string& url, const FormFields& fields, int timeoutMs,
                   std::function<void(const PostResult&)> done) override;
     void openInBrowser(const std::string& url) override;
