@@ -124,6 +124,9 @@ TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
     ASSERT_TRUE(db.run(postgres ? reportserver::kSchemaSteps[0].postgres
                                 : reportserver::kSchemaSteps[0].sqlite));
     ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (1)"));
+    if (!postgres) {  // the service's mark, which it gave every file it made
+        ASSERT_TRUE(db.run("PRAGMA application_id = 1297245552"));
+    }
     ASSERT_TRUE(
         db.run("INSERT INTO report_cards (learner_id, grade, report_values, sender)"
                " VALUES ('old1', 'miraty', '" +

@@ -76,6 +76,9 @@ struct TlsPem {
     std::string certificate, key;
 };
 
+// A listening socket bound at (port 0: a free one); -1 with a reason naming the port.
+int bindListener(const ListenAddress& at, std::string* error);
+
 class HttpServer {
   public:
     HttpServer(Routes routes, Lanes& lanes, ConnectionGuard& guard, HttpLimits limits);
@@ -86,6 +89,8 @@ class HttpServer {
     // Binds at (port 0: a free one) and starts serving, over TLS when tls is given; false with
     // a reason naming the port.
     bool start(const ListenAddress& at, const TlsPem* tls, std::string* error);
+    // The same on a socket bindListener() made, which the server takes over (closed on failure).
+    bool start(int listener, const TlsPem* tls, std::string* error);
     // Stops taking connections; the ones open are still served.
     void quiesce();
     // Waits (at most longest) until every request handed to a pool has had its answer sent,
