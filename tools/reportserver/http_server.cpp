@@ -193,22 +193,38 @@ struct MhdCallbacks {
 };
 
 WorkerPool& Lanes::of(Lane lane) {
-    return lane == Lane::Cards ? cards : lane == Lane::Logins ? logins : pages;
+    switch (lane) {
+        case Lane::Cards:
+            return cards;
+        case Lane::Logins:
+            return logins;
+        case Lane::KnownDevices:
+            return knownDevices;
+        case Lane::Pages:
+            break;
+    }
+    return pages;
 }
 
 void Lanes::stop() {
     cards.stop();
     pages.stop();
     logins.stop();
+    knownDevices.stop();
 }
 
 Routes& Routes::Get(const std::string& path, Handler handler, Lane lane) {
-    routes_[{"GET", path}] = Route{std::move(handler), lane};
+    routes_[{"GET", path}] = Route{std::move(handler), lane, {}};
     return *this;
 }
 
 Routes& Routes::Post(const std::string& path, Handler handler, Lane lane) {
-    routes_[{"POST", path}] = Route{std::move(handler), lane};
+    routes_[{"POST", path}] = Route{std::move(handler), lane, {}};
+    return *this;
+}
+
+Routes& Routes::Post(const std::string& path, Handler handler, Chooser choose) {
+    routes_[{"POST", path}] = Route{std::move(handler), Lane::Pages, std::move(choose)};
     return *this;
 }
 
@@ -330,7 +346,8 @@ int HttpServer::dispatch(MHD_Connection* connection, Exchange& ex) {
         std::lock_guard lock(answersMutex_);
         ++answersDue_;
     }
-    const bool queued = lanes_.of(ex.route->lane).submit([&ex] {
+    const Lane lane = ex.route->choose ? ex.route->choose(ex.request) : ex.route->lane;
+    const bool queued = lanes_.of(lane).submit([&ex] {
         httplib::Response res;
         res.status = 200;
         ex.route->handler(ex.request, res);

@@ -22,6 +22,9 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
+constexpr const char* kCardStorage = "storing report cards";
+constexpr const char* kPageStorage = "reading for the teachers' pages";
+constexpr const char* kSessionStorage = "teachers' sessions";
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -100,6 +103,7 @@ ReportService::ReportService(ReportDatabase& database, ServiceConfig config, Htt
     : db_(database),
       config_(std::make_shared<const ServiceConfig>(std::move(config))),
       logins_(database, logLine, now),
+      storage_(logLine),
       limits_(limits) {}
 
 std::shared_ptr<const ServiceConfig> ReportService::config() const {
@@ -211,6 +215,13 @@ void ReportService::stop() {
     guard_.reset();
 }
 
+void ReportService::storageOutcome(const char* kind, bool worked) {
+    if (worked)
+        storage_.worked(kind);
+    else
+        storage_.failed(kind, db_.lastError());
+}
+
 bool ReportService::authorized(const httplib::Request& req) {
     const std::string token = sessionToken(req);
     if (!token.empty() && db_.sessionValid(tokenHash(token), now()))
@@ -228,7 +239,9 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                 return answerForm(res, 400, "result=error&" + why);
             const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
                                     req.get_param_value("grade1"), req.remote_addr};
-            if (!db_.add(card))
+            const bool stored = db_.add(card);
+            storageOutcome(kCardStorage, stored);
+            if (!stored)
                 return answerForm(res, 503, "result=error&reason=storage");
             answerForm(res, 200, "result=ok");
         },
@@ -255,8 +268,10 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                 case LoginOutcome::Kind::Wrong:
                     return privatePage(res, 401, loginPage("رمز درست نیست."));
                 case LoginOutcome::Kind::Storage:
+                    storageOutcome(kSessionStorage, false);
                     return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
                 case LoginOutcome::Kind::Opened:
+                    storageOutcome(kSessionStorage, true);
                     break;
             }
             const int seconds = config->sessionHours * 3600;
@@ -271,7 +286,12 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                                              (secure ? "; Secure" : ""));
             res.set_redirect("/teachers", 303);
         },
-        Lane::Logins);
+        [this](const httplib::Request& req) {
+            const bool known = TeacherLogins::fromKnownDevice(
+                req.body, [&](const std::string& name) { return cookieValue(req, name); },
+                *config());
+            return known ? Lane::KnownDevices : Lane::Logins;
+        });
     server.Post("/teachers/logout", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string token = sessionToken(req);
         if (!token.empty())
@@ -284,6 +304,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
             return privatePage(res, 401, loginPage(""));
         const PageAnswer answer =
             overviewAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        storageOutcome(kPageStorage, answer.status != 503);
         privatePage(res, answer.status, answer.html);
     });
     server.Get("/teachers/learner", [this](const httplib::Request& req, httplib::Response& res) {
@@ -291,6 +312,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
             return privatePage(res, 401, loginPage(""));
         const PageAnswer answer =
             learnerAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        storageOutcome(kPageStorage, answer.status != 503);
         privatePage(res, answer.status, answer.html);
     });
     server.Get(
@@ -309,6 +331,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                         return sink.write(header.data(), header.size());
                     }
                     const auto cards = db_.cardsAfter(*after, kExportPiece);
+                    storageOutcome(kPageStorage, cards.has_value());
                     if (!cards)
                         return false;  // the export ends unfinished rather than looking complete
                     std::string piece;

@@ -20,6 +20,7 @@
 #include "http_server.h"
 #include "report_database.h"
 #include "service_config.h"
+#include "storage_log.h"
 #include "teacher_login.h"
 
 namespace miraty::reportserver {
@@ -63,11 +64,14 @@ class ReportService {
     void addRoutes(Routes& server, bool teachers);
     bool authorized(const httplib::Request& req);
     std::shared_ptr<const ServiceConfig> config() const;
+    // Logs a failure of that kind of storage with the database's reason, or that it works.
+    void storageOutcome(const char* kind, bool worked);
 
     ReportDatabase& db_;
     mutable std::mutex configMutex_;
     std::shared_ptr<const ServiceConfig> config_;
     TeacherLogins logins_;
+    StorageLog storage_;
     HttpLimits limits_;
     std::unique_ptr<Lanes> lanes_;
     std::unique_ptr<ConnectionGuard> guard_;

@@ -189,7 +189,7 @@ class SqliteDatabase : public ReportDatabase {
         Statement purge(db_, "DELETE FROM teacher_sessions WHERE expires <= strftime('%s', 'now')");
         purge.step();
         Statement st(db_, "INSERT INTO teacher_sessions (token_hash, expires) VALUES (?1, ?2)");
-        return st.bind(tokenHash).bind(expires).step() == SQLITE_DONE;
+        return st.bind(tokenHash).bind(expires).step() == SQLITE_DONE || noteFailure(db_);
     }
 
     bool sessionValid(const std::string& tokenHash, std::int64_t now) override {
@@ -245,6 +245,11 @@ class SqliteDatabase : public ReportDatabase {
     }
 
   private:
+    // Keeps the connection's error as the latest failure's reason; false.
+    bool noteFailure(sqlite3* connection) {
+        noteError(sqlite3_errmsg(connection));
+        return false;
+    }
     bool exec(const char* sql) {
         return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -262,16 +267,20 @@ class SqliteDatabase : public ReportDatabase {
                                                  const std::function<void(Statement&)>& bind) {
         std::lock_guard lock(readerMutex_);
         Statement st(reader_, sql);
-        if (!st.ok())
+        if (!st.ok()) {
+            noteFailure(reader_);
             return std::nullopt;
+        }
         bind(st);
         std::vector<StoredCard> out;
         int rc;
         while ((rc = st.step()) == SQLITE_ROW)
             out.push_back(
                 {st.number(0), st.text(1), st.text(2), st.text(4), st.text(3), st.text(5)});
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            noteFailure(reader_);
             return std::nullopt;
+        }
         return out;
     }
 
@@ -284,7 +293,7 @@ class SqliteDatabase : public ReportDatabase {
     bool commitBatch(const std::vector<std::shared_ptr<Pending>>& batch) {
         std::lock_guard lock(mutex_);
         if (!exec("BEGIN IMMEDIATE"))
-            return false;
+            return noteFailure(db_);
         for (const auto& p : batch) {
             const IncomingCard& card = p->card;
             Statement st(db_,
@@ -295,6 +304,7 @@ class SqliteDatabase : public ReportDatabase {
                     .bind(card.values)
                     .bind(card.sender)
                     .step() != SQLITE_DONE) {
+                noteFailure(db_);
                 exec("ROLLBACK");
                 return false;
             }
@@ -303,6 +313,7 @@ class SqliteDatabase : public ReportDatabase {
             commits_.add(batch.size());
             return true;
         }
+        noteFailure(db_);
         exec("ROLLBACK");
         return false;
     }

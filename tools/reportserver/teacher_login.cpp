@@ -14,19 +14,33 @@ std::string field(const httplib::Params& form, const char* name) {
     return it == form.end() ? "" : it->second;
 }
 
+// The account the login form names; an empty one is the default account.
+std::string formAccount(const std::string& body) {
+    httplib::Params form;
+    httplib::detail::parse_query_text(body, form);
+    const std::string account = field(form, "name");
+    return account.empty() ? kDefaultAccount : account;
+}
+
 }  // namespace
 
 TeacherLogins::TeacherLogins(ReportDatabase& database, Log log,
                              LoginLimiter::Clock::time_point (*now)())
     : db_(database), log_(std::move(log)), limiter_(now) {}
 
+bool TeacherLogins::fromKnownDevice(const std::string& body, const Cookie& cookie,
+                                    const ServiceConfig& config) {
+    const std::string account = formAccount(body);
+    return isAccountName(account) && deviceCookieNonce(cookie(deviceCookieName(account)), account,
+                                                       deviceCookieKey(config, account))
+                                         .has_value();
+}
+
 LoginOutcome TeacherLogins::login(const std::string& address, const std::string& body,
                                   const Cookie& cookie, const ServiceConfig& config) {
     httplib::Params form;
     httplib::detail::parse_query_text(body, form);
-    std::string account = field(form, "name");
-    if (account.empty())
-        account = kDefaultAccount;
+    std::string account = formAccount(body);
     const bool named = isAccountName(account);
     const std::string shown = named ? "\"" + account + "\"" : "(not an account name)";
     if (!named)

@@ -33,6 +33,10 @@ class TeacherLogins {
     // form: the URL-encoded request body; cookie: the request's cookie of a name, or "".
     LoginOutcome login(const std::string& address, const std::string& form, const Cookie& cookie,
                        const ServiceConfig& config);
+    // Whether the login form's account has a valid device cookie among the request's cookies
+    // (microseconds: no password is checked).
+    static bool fromKnownDevice(const std::string& form, const Cookie& cookie,
+                                const ServiceConfig& config);
     // Whether a script's bearer token is one of the configuration's.
     static bool tokenValid(const std::string& token, const ServiceConfig& config);
 
