@@ -44,7 +44,7 @@ void RawClient::drop() {
 }
 
 int RawClient::request(const std::string& method, const std::string& path, const std::string& head,
-                       const std::string& body) {
+                       const std::string& body, std::string* whole) {
     if (!connect())
         return -1;
     const std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + head +
@@ -72,6 +72,8 @@ int RawClient::request(const std::string& method, const std::string& path, const
         }
     }
     const int status = answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : -1;
+    if (whole)
+        *whole = answer;
     if (answer.find("\r\nConnection: close") < headEnd ||
         answer.find("\r\nconnection: close") < headEnd)
         drop();

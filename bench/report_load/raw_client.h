@@ -14,9 +14,10 @@ class RawClient {
     RawClient& operator=(const RawClient&) = delete;
 
     // Sends one request (head lines without the request line, each ending "\r\n") and reads
-    // the answer; its status, or -1 when the connection failed (it is made again next time).
+    // the answer (its whole text in *answer when given); its status, or -1 when the connection
+    // failed (it is made again next time).
     int request(const std::string& method, const std::string& path, const std::string& head,
-                const std::string& body = "");
+                const std::string& body = "", std::string* answer = nullptr);
 
   private:
     bool connect();

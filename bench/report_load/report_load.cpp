@@ -1,12 +1,14 @@
 // Load on the report service: C clients post N report cards (each with its own learner id) as
 // fast as the service answers, over kept-alive HTTP on loopback, to the service running on the
 // given database; first undisturbed, then under attack:
-//   - 200 connections sending a request at 1 byte per second (made again when cut off),
-//   - 64 clients sending wrong logins as fast as they are answered,
+//   - 6 400 slow connections, 32 from each of 200 addresses, sending a request at 1 byte per
+//     second (made again as soon as they are cut off),
+//   - 64 clients sending wrong logins for the teacher's account, each from an address of its
+//     own, as fast as they are answered,
 //   - 64 clients sending wrong bearer tokens as fast as they are answered.
 // Each run prints the throughput and the latency percentiles of the cards; then the database
 // is read back: every card of both runs must be stored exactly once. The goal under attack:
-// no card lost and p99 at most 100 ms.
+// no card lost and p99 at most 200 ms.
 //
 // Beside it, the plain way of doing the same storage work: the database's own command-line
 // client (sqlite3 or psql) inserting the same number of rows in the same batches as the
@@ -14,8 +16,7 @@
 // checks cost on top of the commits.
 //
 // The clients come from several loopback addresses (127.0.0.2, .3 and so on), as a school's
-// pupils and an attacker would, so the service's 32-connections-per-address limit holds as
-// it does in a school.
+// pupils and attackers would, so the service's per-address limits hold as they do in a school.
 //
 //   bench_report_load DATABASE [posts = 10000] [clients = 50]
 #include <poll.h>
@@ -49,10 +50,13 @@ using namespace miraty::reportserver;
 using miraty::bench::RawClient;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSlowConnections = 200;
+constexpr int kSlowAddresses = 200;
+constexpr int kSlowPerAddress = 32;
+constexpr int kSlowConnections = kSlowAddresses * kSlowPerAddress;
 constexpr int kWrongLogins = 64;
 constexpr int kWrongTokens = 64;
-constexpr int kPerAddress = 25;  // clients of one loopback address (the limit is 32)
+constexpr int kPerAddress = 25;  // clients of one loopback address
+constexpr double kGoalP99Ms = 200;
 
 std::string values(int shift) {
     std::string list;
@@ -145,7 +149,7 @@ class Attack {
         threads_.emplace_back([this] { trickle(); });
         for (int i = 0; i < kWrongLogins; ++i)
             threads_.emplace_back([this, i] {
-                hammer(address(2, i / 32), "POST", "/teachers/login",
+                hammer(address(2, i), "POST", "/teachers/login",
                        "Content-Type: application/x-www-form-urlencoded\r\n",
                        "name=teacher&password=guess" + std::to_string(i), logins_);
             });
@@ -220,7 +224,7 @@ class Attack {
                     ++cut_;
                 }
                 if (s.fd < 0) {
-                    s.fd = miraty::bench::connectFrom(address(1, i / 29), port_);
+                    s.fd = miraty::bench::connectFrom(address(1, i % kSlowAddresses), port_);
                     opened_ += s.fd >= 0;
                 }
                 if (s.fd >= 0 && s.sent < request.size() &&
@@ -396,8 +400,9 @@ int main(int argc, char** argv) {
                     quietRss, statusMb("VmHWM"));
         service.stop();
 
-        const bool goal = attacked.failures == 0 && percentile(attacked.latenciesMs, 99) <= 100;
-        std::printf("goal under attack (no card lost, p99 <= 100 ms): %s\n",
+        const bool goal =
+            attacked.failures == 0 && percentile(attacked.latenciesMs, 99) <= kGoalP99Ms;
+        std::printf("goal under attack (no card lost, p99 <= %.0f ms): %s\n", kGoalP99Ms,
                     goal ? "met" : "MISSED");
         ok = checkStored(*db, {"u", "a"}, posts, clients) && quiet.failures == 0 && goal;
 

@@ -107,10 +107,12 @@ TEST(HttpLimits, ARequestThatTricklesInIsCutOffAtItsDeadline) {
     EXPECT_EQ(rig.stored().size(), 1u);
 }
 
-// Slow connections hold no thread: with 30 of them open (all one address may hold), 50 cards
-// from other clients are all answered, and the slow ones are still waiting afterwards.
+// Slow connections hold no thread: with 30 of them open (all one address may hold here), 50
+// cards from other clients are all answered, and the slow ones are still waiting afterwards.
 TEST(HttpLimits, SlowConnectionsDoNotDelayCardsAndOneAddressHoldsAtMost32) {
-    ServiceRig rig(Backend::Sqlite);
+    reportserver::HttpLimits limits;
+    limits.connectionsPerAddress = 32;
+    ServiceRig rig(Backend::Sqlite, teacherConfig(), limits);
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 30; ++i) {
         slow.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.2"));
@@ -142,26 +144,112 @@ TEST(HttpLimits, SlowConnectionsDoNotDelayCardsAndOneAddressHoldsAtMost32) {
     EXPECT_EQ(rig.post("other", cyclingValues()), 200);  // another address still gets in
 }
 
-// The total is counted over every address: past it a new connection waits unserved (in the
-// listening queue) until one closes and makes room.
-TEST(HttpLimits, NoMoreConnectionsInAllThanTheLimit) {
+// A card on a new connection; whether it was stored (answered 200). The connection stays
+// open, kept alive and idle, unless close is set.
+bool postOn(RawConnection& c, const std::string& id, bool close = false) {
+    const std::string body = cardBody(id);
+    return c.send(rawCardPost(body, length(body) + (close ? "Connection: close\r\n" : ""))) &&
+           c.status() == 200;
+}
+
+// A class behind one address: tablets that sent their card keep their connections alive, and
+// the next ones from that address are never refused for them. At the address's limit its
+// oldest idle connection makes room; requests under way (however slow) still count.
+TEST(HttpLimits, IdleConnectionsOfAnAddressMakeRoomAndRequestsUnderWayCount) {
+    reportserver::HttpLimits limits;
+    limits.connectionsPerAddress = 8;
+    ServiceRig rig(Backend::Sqlite, teacherConfig(), limits);
+    std::vector<std::unique_ptr<RawConnection>> idle, slow;
+    for (int i = 0; i < 8; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.9"));
+        ASSERT_TRUE(postOn(*idle.back(), "idle" + std::to_string(i)));
+    }
+    for (int i = 0; i < 8; ++i) {  // each takes the place of the oldest idle one
+        slow.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.9"));
+        ASSERT_TRUE(slow.back()->send("POST /sendkarnameh.php HTTP/1.1\r\n"));
+        EXPECT_TRUE(idle[static_cast<std::size_t>(i)]->closedWithin(2000)) << i;
+        for (std::size_t later = static_cast<std::size_t>(i) + 1; later < idle.size(); ++later)
+            EXPECT_FALSE(idle[later]->closedWithin(0)) << i << " " << later;
+    }
+    RawConnection ninth(rig.port(), "127.0.0.9");  // 8 requests under way: refused
+    EXPECT_TRUE(ninth.closedWithin(2000));
+    for (auto& c : slow)
+        EXPECT_FALSE(c->closedWithin(0));
+    RawConnection other(rig.port(), "127.0.0.10");
+    EXPECT_TRUE(postOn(other, "other", true));
+    EXPECT_EQ(rig.stored().size(), 9u);
+}
+
+// 60 tablets of one class post at once from one address while 40 that already sent keep their
+// connections alive: every card is stored once.
+TEST(HttpLimits, AClassOfSixtyBehindOneAddressSendsEveryCard) {
+    ServiceRig rig(Backend::Sqlite);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 40; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.11"));
+        ASSERT_TRUE(postOn(*idle.back(), "sent" + std::to_string(i)));
+    }
+    std::atomic<int> stored{0};
+    std::vector<std::thread> tablets;
+    for (int t = 0; t < 60; ++t)
+        tablets.emplace_back([&, t] {
+            RawConnection c(rig.port(), "127.0.0.11");
+            stored += postOn(c, "class" + std::to_string(t));
+        });
+    for (auto& t : tablets)
+        t.join();
+    EXPECT_EQ(stored, 60);
+    EXPECT_EQ(rig.stored().size(), 100u);
+}
+
+// At the total limit a new connection is taken, not refused: the oldest idle connections are
+// closed first, then the slowest requests under way (the fewest bytes for the longest time).
+TEST(HttpLimits, AtTheTotalLimitIdleThenTheSlowestMakeRoom) {
     reportserver::HttpLimits limits;
     limits.connections = 10;
     ServiceRig rig(Backend::Sqlite, teacherConfig(), limits);
-    std::vector<std::unique_ptr<RawConnection>> open;
-    for (int i = 0; i < 10; ++i)
-        open.push_back(
-            std::make_unique<RawConnection>(rig.port(), i < 5 ? "127.0.0.5" : "127.0.0.6"));
-    for (auto& c : open)
-        EXPECT_FALSE(c->closedWithin(100));
-    const std::string body = cardBody("room1");
-    RawConnection eleventh(rig.port(), "127.0.0.7");
-    ASSERT_TRUE(eleventh.send(rawCardPost(body, length(body))));
-    EXPECT_EQ(eleventh.status(500), 0);
-    EXPECT_EQ(rig.stored().size(), 0u);
-    open.pop_back();  // one closes
-    EXPECT_EQ(eleventh.status(5000), 200);
-    EXPECT_EQ(rig.stored().size(), 1u);
+    std::vector<std::unique_ptr<RawConnection>> idle, slow, quick;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.5"));
+        ASSERT_TRUE(postOn(*idle.back(), "idle" + std::to_string(i)));
+    }
+    const std::string head = "POST /sendkarnameh.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.6"));
+        ASSERT_TRUE(slow.back()->send("P"));
+        quick.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.7"));
+        ASSERT_TRUE(quick.back()->send(head + "X-Filler: " + std::string(600, 'f') + "\r\n"));
+    }
+    quick.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.7"));
+    ASSERT_TRUE(quick.back()->send(head));                         // 10 open now
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // none is a new one any more
+
+    auto openOf = [](const std::vector<std::unique_ptr<RawConnection>>& group) {
+        int n = 0;
+        for (const auto& c : group)
+            n += !c->closedWithin(0);
+        return n;
+    };
+    // Newcomers that have just begun their requests, each taking the place of another.
+    std::vector<std::unique_ptr<RawConnection>> newcomers;
+    auto newcomer = [&] {
+        newcomers.push_back(std::make_unique<RawConnection>(rig.port(), "127.0.0.8"));
+        EXPECT_TRUE(newcomers.back()->send(head));
+    };
+    for (std::size_t n = 0; n < 3; ++n) {
+        newcomer();
+        EXPECT_TRUE(idle[n]->closedWithin(2000)) << n;
+    }
+    EXPECT_EQ(openOf(slow), 3);
+    for (std::size_t n = 0; n < 3; ++n) {
+        newcomer();
+        EXPECT_TRUE(slow[n]->closedWithin(2000)) << n;
+    }
+    EXPECT_EQ(openOf(quick), 4);
+    EXPECT_EQ(openOf(newcomers), 6);
+    RawConnection last(rig.port(), "127.0.0.8");
+    EXPECT_TRUE(postOn(last, "last"));
+    EXPECT_EQ(rig.stored().size(), 4u);
 }
 
 }  // namespace

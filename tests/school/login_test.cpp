@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "login_limiter.h"
+#include "raw_http.h"
 #include "service_rig.h"
 #include "support/processes.h"
 #include "teacher_access.h"
@@ -112,6 +113,81 @@ TEST(TeacherLogin, WrongPasswordsLockTheAddressAndTheURLNeverCarriesAPassword) {
     EXPECT_EQ(statusWith("tok-0123"), 200);
     EXPECT_EQ(statusWith(kTeacherSecret), 401);
     EXPECT_EQ(statusWith("tok-01234"), 401);
+}
+
+// A login form posted from a loopback address with the given cookies; the answer's status and
+// the value of the device cookie it sets ("" when none).
+struct LoginAnswer {
+    int status = 0;
+    std::string device;
+};
+
+LoginAnswer loginFrom(int port, const std::string& from, const std::string& account,
+                      const std::string& password, const std::string& cookie = "") {
+    const std::string body = "name=" + account + "&password=" + password;
+    RawConnection c(port, from);
+    c.send(
+        "POST /teachers/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n" +
+        (cookie.empty() ? "" : "Cookie: miraty_device_" + account + "=" + cookie + "\r\n") +
+        "\r\n" + body);
+    LoginAnswer answer{c.status(10000), ""};
+    const std::string text = c.readAll(2000);
+    const std::string key = "Set-Cookie: miraty_device_" + account + "=";
+    if (const auto at = text.find(key); at != std::string::npos)
+        answer.device = text.substr(at + key.size(), text.find(';', at) - at - key.size());
+    return answer;
+}
+
+// Guessers who know a teacher's account name lock it for unknown devices only: her browser,
+// which has logged in before and holds the device cookie, logs in at the first try, and its own
+// wrong tries lock only that cookie. Scripts' tokens are not touched by any of it.
+TEST(TeacherLogin, ADeviceCookieKeepsItsTeacherInWhileGuessersLockTheAccount) {
+    reportserver::ServiceConfig config = teacherConfig();
+    config.teacherPasswords.push_back({"maryam", reportserver::hashSecret("m-secret", 1000)});
+    manualNow = LoginLimiter::Clock::time_point{} + 1000h;  // stands still: locks last
+    ServiceRig rig(Backend::Sqlite, config, {}, [] { return manualNow; });
+    const LoginAnswer laptop = loginFrom(rig.port(), "127.0.0.1", "maryam", "m-secret");
+    const LoginAnswer tablet = loginFrom(rig.port(), "127.0.0.1", "maryam", "m-secret");
+    ASSERT_EQ(laptop.status, 303);
+    ASSERT_EQ(laptop.device.size(), 129u) << laptop.device;
+    ASSERT_NE(tablet.device, laptop.device);
+    const LoginAnswer other = loginFrom(rig.port(), "127.0.0.1", "teacher", kTeacherSecret);
+    ASSERT_EQ(other.status, 303);
+
+    for (int i = 0; i < 8; ++i)  // one wrong try from each of 8 addresses
+        EXPECT_EQ(
+            loginFrom(rig.port(), "127.0.1." + std::to_string(i + 2), "maryam", "guess").status,
+            i < LoginLimiter::kFreeFailures ? 401 : 429)
+            << i;
+    std::string forged = laptop.device;
+    forged.back() = forged.back() == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string cookie;
+        int status;
+    };
+    const Case cases[] = {
+        {"no device cookie", "", 429},
+        {"a forged device cookie", forged, 429},
+        {"another account's device cookie", other.device, 429},
+        {"her laptop's device cookie", laptop.device, 303},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loginFrom(rig.port(), "127.0.2.1", "maryam", "m-secret", c.cookie).status,
+                  c.status);
+    }
+    // Wrong tries with the laptop's cookie lock that cookie alone.
+    for (int i = 0; i < LoginLimiter::kFreeFailures; ++i)
+        EXPECT_EQ(loginFrom(rig.port(), "127.0.2.1", "maryam", "typo", laptop.device).status, 401);
+    EXPECT_EQ(loginFrom(rig.port(), "127.0.2.1", "maryam", "m-secret", laptop.device).status, 429);
+    EXPECT_EQ(loginFrom(rig.port(), "127.0.2.1", "maryam", "m-secret", tablet.device).status, 303);
+    auto script = rig.client()->Get("/teachers",
+                                    {{"Authorization", std::string("Bearer ") + kTeacherSecret}});
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->status, 200);
 }
 
 std::string configText(const std::string& password, const std::string& token) {

@@ -36,6 +36,7 @@ TEST(PortsAndFiles, ASecondServerOnATakenPortRefusesToStartAndNamesIt) {
     EXPECT_NE(second.output.find("port " + port + " on 127.0.0.1 is already in use"),
               std::string::npos)
         << second.output;
+    EXPECT_FALSE(std::filesystem::exists(other.address()));  // nothing made before listening
     EXPECT_EQ(first.post("stillhere", cyclingValues()), 200);
     EXPECT_EQ(first.stored().size(), 1u);
 
@@ -57,7 +58,7 @@ TEST(PortsAndFiles, ASecondServerOnATakenPortRefusesToStartAndNamesIt) {
     std::filesystem::remove_all(state);
 }
 
-// The tables of every schema step, as a release from before the mark left them.
+// The tables of every schema step, without the service's mark.
 std::string everyStepUnmarked() {
     std::string sql = "CREATE TABLE schema_steps (version INTEGER PRIMARY KEY, applied TEXT);";
     for (const reportserver::SchemaStep& step : reportserver::kSchemaSteps)
@@ -81,12 +82,17 @@ TEST(PortsAndFiles, TheServiceTakesOnlyItsOwnOrANewSqliteFile) {
          " Score TEXT, Date TEXT)",
          false},
         {"another program's mark", "PRAGMA application_id = 305419896", false},
-        {"a service database from before the mark",
+        {"a file without the mark holding the service's first tables",
          std::string("CREATE TABLE schema_steps (version INTEGER PRIMARY KEY, applied TEXT);"
                      "INSERT INTO schema_steps (version) VALUES (1);") +
              reportserver::kSchemaSteps[0].sqlite,
-         true},
-        {"a service database of every step from before the mark", everyStepUnmarked(), true},
+         false},
+        {"a file without the mark holding every table of the service", everyStepUnmarked(), false},
+        {"another program's file that happens to hold a report_cards table",
+         "CREATE TABLE report_cards (seq INTEGER PRIMARY KEY, learner_id TEXT)", false},
+        {"an empty file with the service's mark", "PRAGMA application_id = 1297245552", true},
+        {"a service database of every step with its mark",
+         everyStepUnmarked() + "PRAGMA application_id = 1297245552;", true},
         {"a service database with a pupil's table beside it",
          "CREATE TABLE schema_steps (version INTEGER PRIMARY KEY, applied TEXT);"
          "CREATE TABLE USERS (id TEXT)",

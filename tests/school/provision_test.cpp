@@ -74,11 +74,32 @@ TEST_F(Provision, RefusesBadInputAndLeavesTheFileAsItWas) {
         {"id too long", "template", {"--id", std::string(33, 'a')}},
         {"persian id", "template", {"--id", "سارا"}},
         {"id with a quote", "template", {"--id", "1' OR '1'='1"}},
+        {"id with an underscore", "template", {"--id", "pupil_42"}},
+        {"id with a bracket", "template", {"--id", "pupil[42"}},
+        {"id with a backquote", "template", {"--id", "pupil`42"}},
+        {"id with a caret", "template", {"--id", "pupil^42"}},
+        {"id with a backslash", "template", {"--id", "pupil\\42"}},
+        {"id with an at sign", "template", {"--id", "pupil@42"}},
+        {"id with a brace", "template", {"--id", "pupil{42"}},
         {"banner in a folder", "template", {"--id", "pupil1", "--banner", "../x.jpg"}},
         {"banner with a slash", "template", {"--id", "pupil1", "--banner", "a/b.jpg"}},
         {"banner ..", "template", {"--id", "pupil1", "--banner", ".."}},
         {"empty banner", "template", {"--id", "pupil1", "--banner", ""}},
         {"banner with a newline", "template", {"--id", "pupil1", "--banner", "a\nb.jpg"}},
+        {"banner with a right-to-left override",
+         "template",
+         {"--id", "pupil1", "--banner", "school\xe2\x80\xaegpj.exe"}},
+        {"banner with a zero-width space",
+         "template",
+         {"--id", "pupil1", "--banner",
+          "school\xe2\x80\x8b"
+          "7.jpg"}},
+        {"banner with a C1 control",
+         "template",
+         {"--id", "pupil1", "--banner",
+          "a\xc2\x85"
+          "b.jpg"}},
+        {"banner that is not UTF-8", "template", {"--id", "pupil1", "--banner", "a\xff.jpg"}},
         {"no id", "template", {}},
         {"id without value", "template", {"--id"}},
     };
@@ -143,6 +164,10 @@ TEST_F(Provision, ReplacesTheOneUsersRowAndNeverTouchesTests) {
     }
     EXPECT_EQ(queryRows(path, "PRAGMA user_version"), queryRows(kTemplate, "PRAGMA user_version"));
     EXPECT_EQ(filesInDb(), std::vector<std::string>{"brimo.idf"});  // no temporary left
+    // A Persian name with its half-space between two letters is a plain file name too.
+    const std::string persian = "\u0645\u062f\u0631\u0633\u0647\u200c\u06f7.jpg";
+    ASSERT_EQ(provision({path, "--banner", persian, "--id", "P7"}).exitCode, 0);
+    EXPECT_EQ(rows(path, "USERS"), std::vector<std::string>{"P7|Sara|" + persian});
 }
 
 TEST_F(Provision, AProvisionedTemplateGivesTheAppItsLearnerAndBanner) {

@@ -66,6 +66,14 @@ TEST_P(ReportService, StoresReportCardsAndRefusesWhatIsNotOne) {
                 "4"),
          400},
         {"a blank", withId("pupil 42"), 400},
+        {"an underscore", withId("pupil_42"), 400},
+        {"a bracket", withId("pupil[42"), 400},
+        {"a backquote", withId("pupil`42"), 400},
+        {"a caret", withId("pupil^42"), 400},
+        {"a backslash", withId("pupil\\42"), 400},
+        {"an at sign", withId("pupil@42"), 400},
+        {"a brace", withId("pupil{42"), 400},
+        {"only punctuation", withId("[`]"), 400},
         {"an empty grade", {{"id1", "p1"}, {"kar1", good}, {"grade1", ""}}, 400},
         {"a grade with a slash", {{"id1", "p1"}, {"kar1", good}, {"grade1", "miraty/5"}}, 400},
         {"missing id1", {{"kar1", good}, {"grade1", "miraty"}}, 400},
@@ -124,6 +132,9 @@ TEST_P(ReportService, SchemaStepsBringAnOlderDatabaseUpAndKeepItsRows) {
     ASSERT_TRUE(db.run(postgres ? reportserver::kSchemaSteps[0].postgres
                                 : reportserver::kSchemaSteps[0].sqlite));
     ASSERT_TRUE(db.run("INSERT INTO schema_steps (version) VALUES (1)"));
+    if (!postgres) {  // the service's mark, which it gave every file it made
+        ASSERT_TRUE(db.run("PRAGMA application_id = 1297245552"));
+    }
     ASSERT_TRUE(
         db.run("INSERT INTO report_cards (learner_id, grade, report_values, sender)"
                " VALUES ('old1', 'miraty', '" +

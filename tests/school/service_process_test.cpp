@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -201,6 +202,58 @@ TEST_P(KilledService, SigtermAnswersEveryCardItStored) {
     const auto ids = storedIds(db);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), pupils.answered());
 }
+
+class FailingStorage : public ::testing::TestWithParam<Backend> {};
+
+int lineCount(const std::string& log, const std::string& text) {
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// Storage that refuses every card (a trigger stands in for a full disk) is logged with its
+// reason, at most a line a second, and so is its end.
+TEST_P(FailingStorage, IsLoggedWithItsReasonAtMostOnceASecondAndSoIsItsEnd) {
+    TestDatabase db(GetParam());
+    ServiceProcess service(db, "failing");
+    ASSERT_TRUE(service.ready()) << service.log();
+    const bool postgres = GetParam() == Backend::Postgres;
+    ASSERT_TRUE(db.run(postgres ? "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " $$ BEGIN RAISE EXCEPTION 'no space left on the disk'; END $$;"
+                                  " CREATE TRIGGER refuse BEFORE INSERT ON report_cards"
+                                  " FOR EACH ROW EXECUTE FUNCTION refuse()"
+                                : "CREATE TRIGGER refuse BEFORE INSERT ON report_cards BEGIN"
+                                  " SELECT RAISE(ABORT, 'no space left on the disk'); END"));
+    constexpr int kRefused = 30;
+    auto client = service.client();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRefused; ++i) {
+        auto res = client.Post("/sendkarnameh.php", card("full" + std::to_string(i)));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 503);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(db.run(postgres ? "DROP TRIGGER refuse ON report_cards" : "DROP TRIGGER refuse"));
+    auto res = client.Post("/sendkarnameh.php", card("room"));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+
+    const std::string again = "storage works again (storing report cards) after " +
+                              std::to_string(kRefused) + " failures";
+    EXPECT_TRUE(eventually([&] { return service.log().find(again) != std::string::npos; }))
+        << service.log();
+    const std::string log = service.log();
+    const int lines = lineCount(log, "storage failed (storing report cards): ");
+    EXPECT_EQ(lines, lineCount(log, "no space left on the disk")) << log;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 1 + static_cast<int>(seconds)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FailingStorage,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return std::string(backendName(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, KilledService,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -24,13 +24,15 @@ reportserver::ServiceConfig teacherConfig() {
 }
 
 ServiceRig::ServiceRig(Backend backend, reportserver::ServiceConfig config,
-                       reportserver::HttpLimits limits)
+                       reportserver::HttpLimits limits,
+                       reportserver::LoginLimiter::Clock::time_point (*now)())
     : database_(backend) {
     std::string error;
     store_ = reportserver::openReportDatabase(database_.address(), &error);
     if (!store_)
         throw std::runtime_error(error);
-    service_ = std::make_unique<reportserver::ReportService>(*store_, std::move(config), limits);
+    service_ =
+        std::make_unique<reportserver::ReportService>(*store_, std::move(config), limits, now);
     if (!service_->start({"127.0.0.1", 0}, &error))
         throw std::runtime_error(error);
 }

@@ -26,7 +26,9 @@ reportserver::ServiceConfig teacherConfig();
 class ServiceRig {
   public:
     explicit ServiceRig(Backend backend, reportserver::ServiceConfig config = teacherConfig(),
-                        reportserver::HttpLimits limits = {});
+                        reportserver::HttpLimits limits = {},
+                        reportserver::LoginLimiter::Clock::time_point (*now)() =
+                            reportserver::LoginLimiter::Clock::now);
     ~ServiceRig();
 
     int port() const { return service_->port(); }

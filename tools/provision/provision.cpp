@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/visible_text.h"
 #include "platform/files.h"
 #include "progress/schema_steps.h"
 #include "shell/startup.h"
@@ -149,7 +150,7 @@ bool validLearnerId(const std::string& id) {
 }
 
 bool validBannerName(const std::string& name) {
-    return shell::safeBannerName(name) == name;
+    return shell::safeBannerName(name) == name && tools::visibleText(name);
 }
 
 std::optional<std::string> writeLearner(const std::string& path, const LearnerRecord& record) {
@@ -157,7 +158,8 @@ std::optional<std::string> writeLearner(const std::string& path, const LearnerRe
         return "the learner id must be 1 to " + std::to_string(kMaxIdLength) +
                " letters (a-z, A-Z) and digits: " + record.id;
     if (record.banner && !validBannerName(*record.banner))
-        return "the banner must be a plain file name (no folders, no control characters): " +
+        return "the banner must be a plain file name (no folders, no control, bidirectional or "
+               "invisible characters): " +
                *record.banner;
     std::error_code ec;
     const fs::path target = fs::canonical(path, ec);

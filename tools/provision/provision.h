@@ -27,7 +27,8 @@ struct LearnerRecord {
 };
 
 bool validLearnerId(const std::string& id);
-// A banner name the app uses as it stands: a plain file name (the app's own rule).
+// A banner name the app uses as it stands: a plain file name (the app's own rule) of UTF-8
+// without control, bidirectional or invisible characters.
 bool validBannerName(const std::string& name);
 
 // Replaces the USERS rows of the app's database at path with the one row of record.

@@ -10,12 +10,28 @@ struct HttpLimits {
     int requestSeconds = 10;
     // An answer that the client stops reading is given up after this many seconds of silence.
     int idleSeconds = 10;
-    int connections = 1024;          // open connections in all (both listeners together)
-    int connectionsPerAddress = 32;  // open connections from one client address
+    // Open connections in all (both listeners together); at the limit idle and the slowest
+    // connections are closed to make room.
+    int connections = 16384;
+    // Requests under way from one client address (idle kept-alive connections do not count):
+    // a class of 60 behind one address posting at once fits.
+    int connectionsPerAddress = 128;
     std::size_t maxBody = 8 * 1024;  // bytes of a request body (a report card is about 200)
     int maxHeaders = 64;             // header lines of one request
     std::size_t maxHeaderLine = 4 * 1024;
     std::size_t maxHeaderBytes = 16 * 1024;  // all header lines of one request together
 };
+
+// Connections the event threads may hold beyond limits.connections: those shut down to make
+// room that the event thread has not closed yet.
+inline int closingAllowance(const HttpLimits& limits) {
+    return limits.connections / 8 + 64;
+}
+inline int mhdConnectionLimit(const HttpLimits& limits) {
+    return limits.connections + closingAllowance(limits);
+}
+// limits with connections lowered, if need be, so that every connection, those being closed
+// and the service's own files fit in openFiles descriptors.
+HttpLimits fitToDescriptors(HttpLimits limits, long openFiles);
 
 }  // namespace miraty::reportserver

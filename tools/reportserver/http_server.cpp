@@ -193,22 +193,38 @@ struct MhdCallbacks {
 };
 
 WorkerPool& Lanes::of(Lane lane) {
-    return lane == Lane::Cards ? cards : lane == Lane::Logins ? logins : pages;
+    switch (lane) {
+        case Lane::Cards:
+            return cards;
+        case Lane::Logins:
+            return logins;
+        case Lane::KnownDevices:
+            return knownDevices;
+        case Lane::Pages:
+            break;
+    }
+    return pages;
 }
 
 void Lanes::stop() {
     cards.stop();
     pages.stop();
     logins.stop();
+    knownDevices.stop();
 }
 
 Routes& Routes::Get(const std::string& path, Handler handler, Lane lane) {
-    routes_[{"GET", path}] = Route{std::move(handler), lane};
+    routes_[{"GET", path}] = Route{std::move(handler), lane, {}};
     return *this;
 }
 
 Routes& Routes::Post(const std::string& path, Handler handler, Lane lane) {
-    routes_[{"POST", path}] = Route{std::move(handler), lane};
+    routes_[{"POST", path}] = Route{std::move(handler), lane, {}};
+    return *this;
+}
+
+Routes& Routes::Post(const std::string& path, Handler handler, Chooser choose) {
+    routes_[{"POST", path}] = Route{std::move(handler), Lane::Pages, std::move(choose)};
     return *this;
 }
 
@@ -231,18 +247,25 @@ HttpServer::~HttpServer() {
     stop();
 }
 
+int bindListener(const ListenAddress& at, std::string* error) {
+    return tools::bindListeningSocket(at.host, at.port, kBacklog, error);
+}
+
 bool HttpServer::start(const ListenAddress& at, const TlsPem* tls, std::string* error) {
-    const int fd = tools::bindListeningSocket(at.host, at.port, kBacklog, error);
-    if (fd < 0)
-        return false;
+    const int fd = bindListener(at, error);
+    return fd >= 0 && start(fd, tls, error);
+}
+
+bool HttpServer::start(int fd, const TlsPem* tls, std::string* error) {
     port_ = tools::boundPort(fd);
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (tls)
         flags |= MHD_USE_TLS;
     MHD_OptionItem options[] = {
         {MHD_OPTION_LISTEN_SOCKET, fd, nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, limits_.connections, nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerAddress, nullptr},
+        // The guard keeps the counts (idle connections make room rather than refuse); the
+        // event thread's own limit only leaves room for the connections being closed.
+        {MHD_OPTION_CONNECTION_LIMIT, mhdConnectionLimit(limits_), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(kConnectionMemory), nullptr},
         {MHD_OPTION_STRICT_FOR_CLIENT, 1, nullptr},
@@ -312,7 +335,8 @@ int HttpServer::begin(MHD_Connection* connection, Exchange& ex, const char* url,
 }
 
 int HttpServer::dispatch(MHD_Connection* connection, Exchange& ex) {
-    guard_.received(connection);
+    if (!guard_.received(connection))
+        return MHD_NO;  // cut off or closed to make room as it arrived: not served
     if (isFormBody(ex.request))
         httplib::detail::parse_query_text(ex.request.body, ex.request.params);
     // Suspended before the task can resume it; resumed, the request callback answers.
@@ -322,7 +346,8 @@ int HttpServer::dispatch(MHD_Connection* connection, Exchange& ex) {
         std::lock_guard lock(answersMutex_);
         ++answersDue_;
     }
-    const bool queued = lanes_.of(ex.route->lane).submit([&ex] {
+    const Lane lane = ex.route->choose ? ex.route->choose(ex.request) : ex.route->lane;
+    const bool queued = lanes_.of(lane).submit([&ex] {
         httplib::Response res;
         res.status = 200;
         ex.route->handler(ex.request, res);

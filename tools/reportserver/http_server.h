@@ -41,13 +41,16 @@ struct MHD_Connection;
 namespace miraty::reportserver {
 
 // Which pool runs a route's handler. Cards are never stuck behind a teacher's page or a
-// password check, and password checks never take more than their own few threads.
-enum class Lane { Cards, Pages, Logins };
+// password check, and password checks never take more than their own few threads. Logins of
+// browsers known by their device cookie have threads of their own, so a flood of guesses
+// never keeps a teacher's own login waiting.
+enum class Lane { Cards, Pages, Logins, KnownDevices };
 
 struct Lanes {
     WorkerPool cards{64, 1024};
     WorkerPool pages{4, 1024};
     WorkerPool logins{2, 32};
+    WorkerPool knownDevices{2, 32};
 
     WorkerPool& of(Lane lane);
     void stop();
@@ -58,12 +61,16 @@ using Handler = std::function<void(const httplib::Request&, httplib::Response&)>
 // The routes of one listener, by method and exact path.
 class Routes {
   public:
+    // Picks the lane of a request that has arrived whole (on the event thread: quick checks only).
+    using Chooser = std::function<Lane(const httplib::Request&)>;
     struct Route {
         Handler handler;
         Lane lane;
+        Chooser choose;  // when set, picks the lane instead
     };
     Routes& Get(const std::string& path, Handler handler, Lane lane = Lane::Pages);
     Routes& Post(const std::string& path, Handler handler, Lane lane = Lane::Pages);
+    Routes& Post(const std::string& path, Handler handler, Chooser choose);
     const Route* find(const std::string& method, const std::string& path) const;
     bool hasPath(const std::string& path) const;
 
@@ -76,6 +83,9 @@ struct TlsPem {
     std::string certificate, key;
 };
 
+// A listening socket bound at (port 0: a free one); -1 with a reason naming the port.
+int bindListener(const ListenAddress& at, std::string* error);
+
 class HttpServer {
   public:
     HttpServer(Routes routes, Lanes& lanes, ConnectionGuard& guard, HttpLimits limits);
@@ -86,6 +96,8 @@ class HttpServer {
     // Binds at (port 0: a free one) and starts serving, over TLS when tls is given; false with
     // a reason naming the port.
     bool start(const ListenAddress& at, const TlsPem* tls, std::string* error);
+    // The same on a socket bindListener() made, which the server takes over (closed on failure).
+    bool start(int listener, const TlsPem* tls, std::string* error);
     // Stops taking connections; the ones open are still served.
     void quiesce();
     // Waits (at most longest) until every request handed to a pool has had its answer sent,

@@ -55,10 +55,33 @@ std::optional<int> LoginLimiter::lockedFor(const std::string& address, const std
         if (it != table->end())
             until = std::max(until, it->second.lockedUntil);
     }
+    return secondsUntil(until, now);
+}
+
+std::optional<int> LoginLimiter::secondsUntil(Clock::time_point until, Clock::time_point now) {
     if (until <= now)
         return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
     return static_cast<int>((left + 999) / 1000);
+}
+
+std::optional<int> LoginLimiter::deviceLockedFor(const std::string& nonce) {
+    std::lock_guard lock(mutex_);
+    const auto it = devices_.find(nonce);
+    return it == devices_.end() ? std::nullopt : secondsUntil(it->second.lockedUntil, now_());
+}
+
+LoginLimiter::Failure LoginLimiter::deviceFailed(const std::string& nonce) {
+    std::lock_guard lock(mutex_);
+    const auto now = now_();
+    Entry& byDevice = entry(devices_, nonce, now);
+    const auto locked = fail(byDevice, now);
+    return {0, byDevice.failures, locked};
+}
+
+void LoginLimiter::deviceSucceeded(const std::string& nonce) {
+    std::lock_guard lock(mutex_);
+    devices_.erase(nonce);
 }
 
 LoginLimiter::Failure LoginLimiter::failed(const std::string& address, const std::string& account) {

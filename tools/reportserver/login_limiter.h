@@ -9,6 +9,10 @@
 //   if (auto wait = limiter.lockedFor(address, account)) -> 429, Retry-After: *wait
 //   limiter.failed(address, account) / limiter.succeeded(address, account)
 //
+// A browser with a valid device cookie (device_cookie.h) is counted by its cookie alone: other
+// people's wrong logins never lock it, and its own lock only it:
+//   limiter.deviceLockedFor(nonce), limiter.deviceFailed(nonce), limiter.deviceSucceeded(nonce)
+//
 // IPv6 addresses count by their /64 network (one machine can have all of its addresses).
 // Memory is bounded: at most kMaxTracked addresses and accounts each are remembered.
 #include <chrono>
@@ -40,6 +44,10 @@ class LoginLimiter {
     std::optional<int> lockedFor(const std::string& address, const std::string& account);
     Failure failed(const std::string& address, const std::string& account);
     void succeeded(const std::string& address, const std::string& account);
+    // The same for a browser known by its device cookie's nonce (addressFailures stays 0).
+    std::optional<int> deviceLockedFor(const std::string& nonce);
+    Failure deviceFailed(const std::string& nonce);
+    void deviceSucceeded(const std::string& nonce);
 
   private:
     struct Entry {
@@ -50,10 +58,11 @@ class LoginLimiter {
     static std::string addressKey(const std::string& address);
     Entry& entry(Table& table, const std::string& key, Clock::time_point now);
     std::chrono::seconds fail(Entry& e, Clock::time_point now);
+    static std::optional<int> secondsUntil(Clock::time_point until, Clock::time_point now);
 
     std::function<Clock::time_point()> now_;
     std::mutex mutex_;
-    Table addresses_, accounts_;
+    Table addresses_, accounts_, devices_;
 };
 
 }  // namespace miraty::reportserver

@@ -12,6 +12,7 @@
 
 #include "common/arguments.h"
 #include "common/stop_signals.h"
+#include "connection_guard.h"
 #include "report_service.h"
 #include "roster_file.h"
 #include "service_log.h"
@@ -102,13 +103,28 @@ int newToken(const Settings& args) {
     return 0;
 }
 
-// Up to 1024 connections need as many descriptors; the soft limit is often 1024 in all.
-void allowManyConnections() {
+// Every connection needs a file descriptor and the soft limit is often 1024 in all: it is
+// raised as far as the hard limit (`ulimit -Hn`, LimitNOFILE= under systemd) allows, and the
+// connection limit lowered to what fits. Both are logged.
+HttpLimits allowManyConnections() {
     rlimit files{};
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return {};
+    const rlim_t wanted = static_cast<rlim_t>(mhdConnectionLimit(HttpLimits{}) + 512);
+    const rlim_t before = files.rlim_cur;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur =
+            files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+            files.rlim_cur = before;
     }
+    const HttpLimits limits = fitToDescriptors(HttpLimits{}, static_cast<long>(files.rlim_cur));
+    std::cout << "connections: at most " << limits.connections << " open, "
+              << limits.connectionsPerAddress
+              << " requests under way from one address (open files: " << files.rlim_cur
+              << (files.rlim_cur > before ? ", raised from " + std::to_string(before) : "") << ")"
+              << std::endl;
+    return limits;
 }
 
 std::optional<ServiceConfig> loadConfig(const std::string& path, std::string* error) {
@@ -148,14 +164,20 @@ int serve(const Settings& args) {
         return 1;
     }
     const ServiceConfig config = *read;
-    allowManyConnections();
+    const HttpLimits limits = allowManyConnections();
+    // The ports first: a start that cannot listen makes no database file.
+    auto listeners = bindListeners(*listen, config, &error);
+    if (!listeners) {
+        std::cerr << "miraty-report-server: " << error << "\n";
+        return 1;
+    }
     auto database = openReportDatabase(args.database, &error);
     if (!database) {
         std::cerr << "miraty-report-server: " << error << "\n";
         return 1;
     }
-    ReportService service(*database, config);
-    if (!service.start(*listen, &error)) {
+    ReportService service(*database, config, limits);
+    if (!service.start(std::move(*listeners), &error)) {
         std::cerr << "miraty-report-server: " << error << "\n";
         return 1;
     }

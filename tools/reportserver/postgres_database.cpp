@@ -356,6 +356,8 @@ class PostgresDatabase : public ReportDatabase {
             const bool usable = PQstatus(conn) == CONNECTION_OK && prepare(conn, nullptr);
             ok = usable && repeatable && work(conn);
         }
+        if (!ok)
+            noteError(firstLine(PQerrorMessage(conn)));
         giveBack(conn);
         return ok;
     }
@@ -370,7 +372,10 @@ class PostgresDatabase : public ReportDatabase {
         }
         ++opened_;
         lock.unlock();
-        PGconn* conn = connect(nullptr);
+        std::string why;
+        PGconn* conn = connect(&why);
+        if (!conn)
+            noteError(why);
         if (conn && !prepare(conn, nullptr)) {
             PQfinish(conn);
             conn = nullptr;

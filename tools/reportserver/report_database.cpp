@@ -18,6 +18,16 @@ std::vector<std::int64_t> CommitTally::bySize() const {
     return counts_;
 }
 
+std::string ReportDatabase::lastError() const {
+    std::lock_guard lock(errorMutex_);
+    return lastError_;
+}
+
+void ReportDatabase::noteError(const std::string& reason) {
+    std::lock_guard lock(errorMutex_);
+    lastError_ = reason;
+}
+
 bool isPostgresAddress(const std::string& address) {
     return address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0;
 }

@@ -115,8 +115,16 @@ class ReportDatabase {
     // reference commits the same way).
     std::vector<std::int64_t> commitsBySize() const { return commits_.bySize(); }
 
+    // Why the latest call that failed (on any thread) failed, as the database said it.
+    std::string lastError() const;
+
   protected:
+    void noteError(const std::string& reason);
     CommitTally commits_;
+
+  private:
+    mutable std::mutex errorMutex_;
+    std::string lastError_;
 };
 
 // True when address names a PostgreSQL database ("postgresql://" or "postgres://").

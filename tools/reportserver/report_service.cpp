@@ -1,9 +1,12 @@
 #include "report_service.h"
 
+#include <unistd.h>
+
 #include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "devserver/report_card.h"
 #include "provision.h"
@@ -19,6 +22,9 @@ constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 constexpr const char* kCookie = "miraty_teacher";
 constexpr int kExportPiece = 1000;
+constexpr const char* kCardStorage = "storing report cards";
+constexpr const char* kPageStorage = "reading for the teachers' pages";
+constexpr const char* kSessionStorage = "teachers' sessions";
 
 std::int64_t now() {
     return static_cast<std::int64_t>(std::time(nullptr));
@@ -40,10 +46,12 @@ void privatePage(httplib::Response& res, int status, const std::string& html) {
     res.set_content(html, kHtmlType);
 }
 
-// The session token of the request's cookie, or "".
-std::string sessionToken(const httplib::Request& req) {
+constexpr int kDeviceCookieDays = 365;
+
+// The value of the request's cookie of that name, or "".
+std::string cookieValue(const httplib::Request& req, const std::string& name) {
     const std::string cookies = req.get_header_value("Cookie");
-    const std::string key = std::string(kCookie) + "=";
+    const std::string key = name + "=";
     for (std::size_t start = 0; start < cookies.size();) {
         std::size_t end = cookies.find(';', start);
         if (end == std::string::npos)
@@ -55,6 +63,11 @@ std::string sessionToken(const httplib::Request& req) {
         start = end + 1;
     }
     return "";
+}
+
+// The session token of the request's cookie, or "".
+std::string sessionToken(const httplib::Request& req) {
+    return cookieValue(req, kCookie);
 }
 
 // Why a post is refused, or "" when it is a report card.
@@ -85,10 +98,12 @@ std::optional<std::string> fileText(const std::string& path) {
 
 }  // namespace
 
-ReportService::ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits)
+ReportService::ReportService(ReportDatabase& database, ServiceConfig config, HttpLimits limits,
+                             LoginLimiter::Clock::time_point (*now)())
     : db_(database),
       config_(std::make_shared<const ServiceConfig>(std::move(config))),
-      logins_(database, logLine),
+      logins_(database, logLine, now),
+      storage_(logLine),
       limits_(limits) {}
 
 std::shared_ptr<const ServiceConfig> ReportService::config() const {
@@ -119,14 +134,45 @@ ReportService::~ReportService() {
     stop();
 }
 
+Listeners::Listeners(Listeners&& other) noexcept
+    : plain(std::exchange(other.plain, -1)), secure(std::exchange(other.secure, -1)) {}
+
+Listeners& Listeners::operator=(Listeners&& other) noexcept {
+    std::swap(plain, other.plain);
+    std::swap(secure, other.secure);
+    return *this;
+}
+
+Listeners::~Listeners() {
+    for (int fd : {plain, secure})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+std::optional<Listeners> bindListeners(const ListenAddress& listen, const ServiceConfig& config,
+                                       std::string* error) {
+    Listeners bound;
+    bound.plain = bindListener(listen, error);
+    if (bound.plain < 0)
+        return std::nullopt;
+    if (config.https() && (bound.secure = bindListener(*config.httpsListen, error)) < 0)
+        return std::nullopt;
+    return bound;
+}
+
 bool ReportService::start(const ListenAddress& listen, std::string* error) {
+    auto listeners = bindListeners(listen, *config(), error);
+    return listeners && start(std::move(*listeners), error);
+}
+
+bool ReportService::start(Listeners listeners, std::string* error) {
     lanes_ = std::make_unique<Lanes>();
-    guard_ = std::make_unique<ConnectionGuard>(limits_);
+    guard_ = std::make_unique<ConnectionGuard>(limits_, logLine);
     Routes plainRoutes;
     const auto config = this->config();
     addRoutes(plainRoutes, !config->https());
     plain_ = std::make_unique<HttpServer>(std::move(plainRoutes), *lanes_, *guard_, limits_);
-    if (!plain_->start(listen, nullptr, error)) {
+    if (!plain_->start(std::exchange(listeners.plain, -1), nullptr, error)) {
         stop();
         return false;
     }
@@ -145,7 +191,7 @@ bool ReportService::start(const ListenAddress& listen, std::string* error) {
     Routes secureRoutes;
     addRoutes(secureRoutes, true);
     secure_ = std::make_unique<HttpServer>(std::move(secureRoutes), *lanes_, *guard_, limits_);
-    if (!secure_->start(*config->httpsListen, &pem, error)) {
+    if (!secure_->start(std::exchange(listeners.secure, -1), &pem, error)) {
         stop();
         return false;
     }
@@ -169,6 +215,13 @@ void ReportService::stop() {
     guard_.reset();
 }
 
+void ReportService::storageOutcome(const char* kind, bool worked) {
+    if (worked)
+        storage_.worked(kind);
+    else
+        storage_.failed(kind, db_.lastError());
+}
+
 bool ReportService::authorized(const httplib::Request& req) {
     const std::string token = sessionToken(req);
     if (!token.empty() && db_.sessionValid(tokenHash(token), now()))
@@ -186,7 +239,9 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                 return answerForm(res, 400, "result=error&" + why);
             const IncomingCard card{req.get_param_value("id1"), req.get_param_value("kar1"),
                                     req.get_param_value("grade1"), req.remote_addr};
-            if (!db_.add(card))
+            const bool stored = db_.add(card);
+            storageOutcome(kCardStorage, stored);
+            if (!stored)
                 return answerForm(res, 503, "result=error&reason=storage");
             answerForm(res, 200, "result=ok");
         },
@@ -199,7 +254,9 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
         "/teachers/login",
         [this, secure](const httplib::Request& req, httplib::Response& res) {
             const auto config = this->config();
-            const LoginOutcome outcome = logins_.login(req.remote_addr, req.body, *config);
+            const LoginOutcome outcome = logins_.login(
+                req.remote_addr, req.body,
+                [&](const std::string& name) { return cookieValue(req, name); }, *config);
             switch (outcome.kind) {
                 case LoginOutcome::Kind::Locked:
                     res.set_header("Retry-After", std::to_string(outcome.retryAfter));
@@ -211,8 +268,10 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                 case LoginOutcome::Kind::Wrong:
                     return privatePage(res, 401, loginPage("رمز درست نیست."));
                 case LoginOutcome::Kind::Storage:
+                    storageOutcome(kSessionStorage, false);
                     return privatePage(res, 503, loginPage("پایگاه داده در دسترس نیست."));
                 case LoginOutcome::Kind::Opened:
+                    storageOutcome(kSessionStorage, true);
                     break;
             }
             const int seconds = config->sessionHours * 3600;
@@ -220,9 +279,19 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                            std::string(kCookie) + "=" + outcome.token +
                                "; Path=/teachers; HttpOnly; SameSite=Strict; Max-Age=" +
                                std::to_string(seconds) + (secure ? "; Secure" : ""));
+            res.set_header("Set-Cookie", outcome.deviceCookieName + "=" + outcome.deviceCookie +
+                                             "; Path=/teachers/login; HttpOnly; SameSite=Strict;"
+                                             " Max-Age=" +
+                                             std::to_string(kDeviceCookieDays * 24 * 3600) +
+                                             (secure ? "; Secure" : ""));
             res.set_redirect("/teachers", 303);
         },
-        Lane::Logins);
+        [this](const httplib::Request& req) {
+            const bool known = TeacherLogins::fromKnownDevice(
+                req.body, [&](const std::string& name) { return cookieValue(req, name); },
+                *config());
+            return known ? Lane::KnownDevices : Lane::Logins;
+        });
     server.Post("/teachers/logout", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string token = sessionToken(req);
         if (!token.empty())
@@ -235,6 +304,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
             return privatePage(res, 401, loginPage(""));
         const PageAnswer answer =
             overviewAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        storageOutcome(kPageStorage, answer.status != 503);
         privatePage(res, answer.status, answer.html);
     });
     server.Get("/teachers/learner", [this](const httplib::Request& req, httplib::Response& res) {
@@ -242,6 +312,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
             return privatePage(res, 401, loginPage(""));
         const PageAnswer answer =
             learnerAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
+        storageOutcome(kPageStorage, answer.status != 503);
         privatePage(res, answer.status, answer.html);
     });
     server.Get(
@@ -260,6 +331,7 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
                         return sink.write(header.data(), header.size());
                     }
                     const auto cards = db_.cardsAfter(*after, kExportPiece);
+                    storageOutcome(kPageStorage, cards.has_value());
                     if (!cards)
                         return false;  // the export ends unfinished rather than looking complete
                     std::string piece;

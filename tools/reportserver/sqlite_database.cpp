@@ -20,10 +20,6 @@ constexpr const char* kCardColumns = "seq, learner_id, received, grade, report_v
 constexpr SqlDialect kDialect{'?', "received", ""};
 // The report service's mark in the file's header (PRAGMA application_id): "MRep".
 constexpr std::int64_t kApplicationId = 0x4d526570;
-// The tables a report database made before the mark held; a schema step that adds a table
-// adds it here too.
-constexpr const char* kOwnTables[] = {"schema_steps", "report_cards", "teacher_sessions", "roster",
-                                      "sqlite_sequence"};
 
 class Statement {
   public:
@@ -193,7 +189,7 @@ class SqliteDatabase : public ReportDatabase {
         Statement purge(db_, "DELETE FROM teacher_sessions WHERE expires <= strftime('%s', 'now')");
         purge.step();
         Statement st(db_, "INSERT INTO teacher_sessions (token_hash, expires) VALUES (?1, ?2)");
-        return st.bind(tokenHash).bind(expires).step() == SQLITE_DONE;
+        return st.bind(tokenHash).bind(expires).step() == SQLITE_DONE || noteFailure(db_);
     }
 
     bool sessionValid(const std::string& tokenHash, std::int64_t now) override {
@@ -249,6 +245,11 @@ class SqliteDatabase : public ReportDatabase {
     }
 
   private:
+    // Keeps the connection's error as the latest failure's reason; false.
+    bool noteFailure(sqlite3* connection) {
+        noteError(sqlite3_errmsg(connection));
+        return false;
+    }
     bool exec(const char* sql) {
         return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -266,16 +267,20 @@ class SqliteDatabase : public ReportDatabase {
                                                  const std::function<void(Statement&)>& bind) {
         std::lock_guard lock(readerMutex_);
         Statement st(reader_, sql);
-        if (!st.ok())
+        if (!st.ok()) {
+            noteFailure(reader_);
             return std::nullopt;
+        }
         bind(st);
         std::vector<StoredCard> out;
         int rc;
         while ((rc = st.step()) == SQLITE_ROW)
             out.push_back(
                 {st.number(0), st.text(1), st.text(2), st.text(4), st.text(3), st.text(5)});
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            noteFailure(reader_);
             return std::nullopt;
+        }
         return out;
     }
 
@@ -288,7 +293,7 @@ class SqliteDatabase : public ReportDatabase {
     bool commitBatch(const std::vector<std::shared_ptr<Pending>>& batch) {
         std::lock_guard lock(mutex_);
         if (!exec("BEGIN IMMEDIATE"))
-            return false;
+            return noteFailure(db_);
         for (const auto& p : batch) {
             const IncomingCard& card = p->card;
             Statement st(db_,
@@ -299,6 +304,7 @@ class SqliteDatabase : public ReportDatabase {
                     .bind(card.values)
                     .bind(card.sender)
                     .step() != SQLITE_DONE) {
+                noteFailure(db_);
                 exec("ROLLBACK");
                 return false;
             }
@@ -307,6 +313,7 @@ class SqliteDatabase : public ReportDatabase {
             commits_.add(batch.size());
             return true;
         }
+        noteFailure(db_);
         exec("ROLLBACK");
         return false;
     }
@@ -326,9 +333,9 @@ std::int64_t pragmaNumber(sqlite3* db, const char* sql) {
     return st.step() == SQLITE_ROW ? st.number(0) : -1;
 }
 
-// Why the file is some other program's and must be left alone, or "" when it is ours or new
-// (then marked ours). A file without the mark is ours only when it holds nothing but our
-// tables: a pupil's database or any other program's file is never written to.
+// Why the file must be left alone, or "" when it carries the service's mark or is empty (then
+// marked). A file without the mark that holds anything at all is never written to, even one
+// whose tables look like the service's: a name is no proof of whose file it is.
 std::string claimFile(sqlite3* db) {
     const std::int64_t id = pragmaNumber(db, "PRAGMA application_id");
     if (id < 0)
@@ -340,15 +347,14 @@ std::string claimFile(sqlite3* db) {
         std::snprintf(hex, sizeof hex, "0x%08llx", static_cast<unsigned long long>(id));
         return std::string("belongs to another program (application_id ") + hex + ")";
     }
-    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    std::string others;
-    while (tables.step() == SQLITE_ROW) {
-        const std::string name = tables.text(0);
-        if (std::find(std::begin(kOwnTables), std::end(kOwnTables), name) == std::end(kOwnTables))
-            others += (others.empty() ? "" : ", ") + name;
-    }
-    if (!others.empty())
-        return "is not a report database (it has other tables: " + others + ")";
+    Statement tables(db, "SELECT name FROM sqlite_master ORDER BY name");
+    std::string held;
+    while (tables.step() == SQLITE_ROW)
+        held += (held.empty() ? "" : ", ") + tables.text(0);
+    if (!held.empty())
+        return "is not marked as a report database and is not empty (it holds " + held +
+               "); if it is one, mark it with sqlite3 FILE 'PRAGMA application_id = " +
+               std::to_string(kApplicationId) + "'";
     const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId);
     if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return sqlite3_errmsg(db);
