@@ -12,7 +12,7 @@ packages=(
   qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zipcmp zipmerge ziptool zip unzip libssl-dev
-  openssl ca-certificates dpkg-dev file
+  openssl ca-certificates dpkg-dev file lintian help2man
   libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev googletest curl
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev

@@ -4,6 +4,7 @@
 
 #include "content/lesson_leftovers.h"
 #include "content/lesson_manifest.h"
+#include "content/message_box.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -26,6 +27,7 @@ Hubs::Hubs(platform::Stage& stage, platform::EventLoop& loop, platform::Network&
            const catalogue::Deployment& deployment, context::Screens& screens,
            context::LessonPlayer& player, PackLimits limits)
     : stage_(stage),
+      loop_(loop),
       files_(files),
       catalogue_(catalogue),
       deployment_(deployment),
@@ -220,6 +222,12 @@ void Hubs::lessonClicked(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
+    // Without a download server no lesson can come: it is not available, nothing is tried.
+    if (!deployment_.hasNetwork()) {
+        trace(kTag, "lesson " + std::to_string(lesson.id) + " not available: no download server");
+        flashMsg(stage_, loop_, kNotSetUpMessage);
+        return;
+    }
     downloads_.startDownload(deployment_.downloadServer + lesson.packPath, lesson.id,
                              lesson.subjectFolder, lesson.packName);
 }

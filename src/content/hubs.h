@@ -85,6 +85,7 @@ class Hubs : public LessonMarkers {
     void poemClicked(const catalogue::Lesson& poem);
 
     platform::Stage& stage_;
+    platform::EventLoop& loop_;
     const platform::Files& files_;
     const catalogue::Catalogue& catalogue_;
     const catalogue::Deployment& deployment_;

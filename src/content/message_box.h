@@ -11,6 +11,8 @@ using platform::showMsg;
 
 // "The internet is not available!"
 inline constexpr const char* kNoConnectionMessage = "!SvÃº toTwj nj SºoT¹ÄH";
+// "This lesson is not available: the download server is not set up"
+inline constexpr const char* kNotSetUpMessage = "SwH ﻩﺪﺸº ﻢÃﻈ¹ﺗ j¼±ºHj nﻭow :SvÃº toTwj nj tnj ﻦÄH";
 // "Error!"
 inline constexpr const char* kDownloadErrorMessage = "!I‰i";
 

@@ -117,8 +117,7 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
     if (downloading())
         return;  // one at a time: the running one chains what is still missing
     if (!deployment_.hasNetwork()) {
-        showBox(nullptr);
-        failed("no download server is configured");
+        notSetUp();
         return;
     }
     platform::DownloadHandlers handlers;
@@ -244,6 +243,19 @@ void SharedPacks::failed(const std::string& error, bool retryLater) {
     }
     if (retryLater)
         scheduleRetry();
+}
+
+void SharedPacks::notSetUp() {
+    trace(kTag,
+          "LOG ERROR: no download server is set up (download_server in deploy/miraty.conf, which "
+          "the school sets)");
+    showBox(nullptr);
+    if (auto text = boxItem("content_txt"))
+        text->setText(kContentNotSetUpText);
+    if (auto progress = boxItem("content_prog")) {
+        progress->setProgressSource(nullptr);
+        progress->setVisible(false);
+    }
 }
 
 void SharedPacks::succeeded() {

@@ -31,6 +31,10 @@ namespace miraty::shell {
 // Box texts, in the Persian display font's byte strings.
 inline constexpr const char* kContentRunningText = "... IÀ pIÃº yÃQ j¼±ºHj ÏIe nj";
 inline constexpr const char* kContentFailedText = "!IÀ pIÃº yÃQ j¼±ºHj nj I‰i";
+// "The download server is not set up; setting it is the school's": the deployment data names no
+// download server (a new install's deploy/miraty.conf).
+inline constexpr const char* kContentNotSetUpText =
+    "SwH ﻪwnﺪﻣ Iﺑ yﻤÃﻈ¹ﺗ ؛SwH ﻩﺪﺸº ﻢÃﻈ¹ﺗ j¼±ºHj nﻭow";
 
 inline constexpr const char* kTashvighPack = "/kalvenor/miraty/tashvigh.zip";
 inline constexpr const char* kTizerPack = "/kalvenor/miraty/tizer.zip";
@@ -92,6 +96,9 @@ class SharedPacks {
                                      const std::string& sha256Hex) const;
     // The failure text in the box; retryLater: tried again after the growing pause.
     void failed(const std::string& error, bool retryLater = true);
+    // No download server is set up: the box says so, and nothing is tried again (a school's
+    // setting comes with the next start).
+    void notSetUp();
     void succeeded();
     void scheduleRetry();
     // Shared-pack extraction into the storage root: the pack's folder put in place last, the

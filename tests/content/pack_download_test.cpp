@@ -49,6 +49,28 @@ class PackDownload : public ::testing::Test {
     std::unique_ptr<HubRig> rig_;
 };
 
+// A device whose deployment names no download server (a new install before the school sets it
+// up): a lesson's marker says the lesson is not available and nothing is tried.
+TEST_F(PackDownload, WithoutADownloadServerALessonIsNotAvailableAndNothingIsTried) {
+    HubRig::Options options;
+    options.deployment = servers_->deployment();
+    options.deployment->downloadServer.clear();
+    rig_.reset();
+    rig_ = std::make_unique<HubRig>(*servers_, options);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    EXPECT_TRUE(rig_->visible("msg_box"));
+    EXPECT_EQ(rig_->messageText(), content::kNotSetUpMessage);
+    EXPECT_TRUE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    EXPECT_TRUE(rig_->traced("lesson 512 not available: no download server"));
+    EXPECT_FALSE(rig_->traced("An error occured"));
+    rig_->driver().advance(content::kMessageMs);
+    EXPECT_FALSE(rig_->visible("msg_box"));
+    EXPECT_EQ(servers_->requestCount(kF2), 0);
+    EXPECT_EQ(rig_->downloads().running(), 0u);
+}
+
 TEST_F(PackDownload, UnreachableServerShowsTheNoConnectionMessageAndKeepsTheMarker) {
     TestServers::Options closed;
     closed.startHttps = false;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -43,19 +44,28 @@ std::string installCopy(const std::string& root, const std::string& settings) {
 // shows no network features: the build's install directory has no deployment settings.
 class AppRun {
   public:
-    AppRun(WaylandCompositor& weston, std::vector<std::string> arguments = {},
-           WaylandCompositor::Environment env = {})
+    using Environment = WaylandCompositor::Environment;
+    AppRun(WaylandCompositor& weston, std::vector<std::string> arguments = {}, Environment env = {})
+        : AppRun(
+              [&weston](const auto& argv, const auto& e) { return weston.clientCommand(argv, e); },
+              std::move(arguments), std::move(env)) {}
+    AppRun(VirtualXServer& x, std::vector<std::string> arguments = {}, Environment env = {})
+        : AppRun([&x](const auto& argv, const auto& e) { return x.clientCommand(argv, e); },
+                 std::move(arguments), std::move(env)) {}
+    // launch: the command that runs argv with env as a client of the display server.
+    AppRun(const std::function<std::vector<std::string>(const std::vector<std::string>&,
+                                                        const Environment&)>& launch,
+           std::vector<std::string> arguments, Environment env)
         : dir_(makeTemporaryDir("miraty-device")) {
         env.emplace_back("MIRATY_STORAGE_DIR", dir_ + "/storage");
-        // The Wayland client library and Qt's Wayland plugins leave memory behind at exit; the
-        // app's own leaks are the other tests' to find.
+        // The Wayland and X client libraries and Qt's platform plugins leave memory behind at
+        // exit; the app's own leaks are the other tests' to find.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         env.emplace_back("ASAN_OPTIONS",
                          std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
         env.emplace_back("MIRATY_SCREENSHOT_DIR", dir_ + "/shots");
         arguments.insert(arguments.begin(), MIRATY_APP);
-        app_ =
-            std::make_unique<ChildProcess>(weston.clientCommand(arguments, env), dir_ + "/app.log");
+        app_ = std::make_unique<ChildProcess>(launch(arguments, env), dir_ + "/app.log");
     }
     ~AppRun() {
         app_.reset();
@@ -163,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SessionCase{"PhoneWithoutADesktop", 2340, 1080, nullptr, {}, nullptr, true},
         SessionCase{"PortraitPhoneWithoutADesktop", 1080, 2340, nullptr, {}, nullptr, true},
+        SessionCase{
+            "FullScreenFlagWithoutADesktop", 2340, 1080, nullptr, {"--full-screen"}, nullptr, true},
         SessionCase{"Desktop", 2340, 1080, "GNOME", {}, nullptr, false},
         SessionCase{
             "DesktopWithTheFullScreenFlag", 2340, 1080, "GNOME", {"--full-screen"}, nullptr, true},
@@ -180,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Held upright, the phone shows the very picture it shows sideways, a quarter turn round: the
 // pupil turns the phone anticlockwise and sees the main menu the right way up.
+// A bare X server has no window manager to act on the full-screen state: the app sizes its
+// window to the screen itself.
+TEST(BareDisplay, TheFullScreenFlagFillsAnXServerWithoutAWindowManager) {
+    if (const std::string absent = VirtualXServer::missing(); !absent.empty())
+        GTEST_SKIP() << "not installed: " << absent;
+    const std::string dir = makeTemporaryDir("miraty-bare-x");
+    {
+        VirtualXServer x(1600, 900, dir + "/xvfb.log");
+        ASSERT_TRUE(x.ready()) << readFile(dir + "/xvfb.log");
+        AppRun app(x, {"--full-screen"});
+        const std::optional<QImage> menu = app.mainMenu();
+        ASSERT_TRUE(menu && !menu->isNull()) << app.log();
+        EXPECT_EQ(menu->size(), QSize(1600, 900)) << app.log();
+        EXPECT_NE(app.log().find("screen: full screen on xcb"), std::string::npos) << app.log();
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
 TEST(DeviceSessionPortrait, TheUprightScreenShowsTheSidewaysPictureTurnedAQuarterTurn) {
     SKIP_WITHOUT(Backend::Headless);
     std::optional<QImage> sideways, upright;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian packages with CPack, lists and checks their contents and dependencies, then
-# unpacks both into a temporary root and runs the unpacked miraty headless against the unpacked
-# development server until its main menu shows.
+# Builds the Debian packages with CPack, lists and checks their contents and dependencies, runs
+# lintian on them (when installed), then installs both with dpkg into a temporary root, runs the
+# installed miraty headless against the installed development server until its main menu shows,
+# purges both and checks that nothing is left.
 #   package_test.sh BUILD_DIR [ARCH]
 # ARCH is the packages' Debian architecture (default: the build machine's); for another one
 # (a cross build) the unpacked app runs under MIRATY_EMULATOR against MIRATY_NATIVE_SERVER, as
@@ -38,7 +39,9 @@ done
 # screens, sounds or fonts (they are in the program's resources).
 listing=$(dpkg-deb --contents "$app" | awk '{print $6}')
 for file in ./usr/bin/miraty ./usr/share/miraty/db/brimo.idf ./usr/share/miraty/banner/default.jpg \
-  ./usr/share/miraty/deploy/digests.txt ./usr/share/applications/miraty.desktop \
+  ./usr/share/miraty/deploy/digests.txt ./usr/share/miraty/deploy/miraty.conf \
+  ./usr/share/applications/miraty.desktop ./usr/share/doc/miraty/copyright \
+  ./usr/share/doc/miraty/changelog.Debian.gz ./usr/share/man/man1/miraty.1.gz \
   ./usr/share/icons/hicolor/scalable/apps/miraty.svg; do
   grep -qx -- "$file" <<<"$listing" || fail "miraty package lacks $file"
 done
@@ -52,7 +55,7 @@ for dep in libqt6quick6 libqt6qml6 libqt6multimedia6 libqt6network6 libsqlite3-0
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "miraty does not depend on $dep: $depends"
 done
 desktop=$(dpkg-deb --fsys-tarfile "$app" | tar -xO ./usr/share/applications/miraty.desktop)
-for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education;Kids;Qt;"; do
+for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education;Qt;"; do
   grep -qx -- "$line" <<<"$desktop" || fail "miraty.desktop lacks $line"
 done
 
@@ -76,7 +79,7 @@ if [ "$native" = yes ]; then
     fail "the unit cannot reload its configuration"
 fi
 depends=$(dpkg-deb --field "$tools" Depends)
-grep -qE "(^|, )miraty \(= [0-9.]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
+grep -qE "(^|, )miraty \(= [0-9.]+-[0-9]+\)" <<<"$depends" || fail "miraty-tools does not depend on miraty"
 # What the tools link: cpp-httplib (the development server, the preview); natively also
 # libmicrohttpd and libpq (the report service).
 tool_deps=libcpp-httplib
@@ -94,12 +97,42 @@ done
 apt-get install --simulate "$app" "$tools" >"$tmp/apt.log" 2>&1 ||
   { cat "$tmp/apt.log" >&2; fail "apt-get cannot install the $arch packages"; }
 
-# Unpacked, the app finds its screens in itself and the rest beside itself.
-dpkg-deb --extract "$app" "$tmp/root"
-dpkg-deb --extract "$tools" "$tmp/root"
+# lintian, when installed, finds no error and no warning; each of its remarks (I:) has its reason
+# in docs/decisions.md.
+if command -v lintian >/dev/null; then
+  lintian --pedantic --display-info "$app" "$tools" 2>&1 | grep -v '^running with root' \
+    >"$tmp/lintian.txt" || true
+  cat "$tmp/lintian.txt"
+  ! grep -E '^[EWX]: ' "$tmp/lintian.txt" || fail "lintian finds errors or warnings"
+  for tag in $(sed -n 's/^[IP]: [^ ]* \([^ ]*\).*/\1/p' "$tmp/lintian.txt" | sort -u); do
+    grep -q -- "\`$tag\`" "$here/../../docs/decisions.md" ||
+      fail "lintian's remark $tag has no reason in docs/decisions.md"
+  done
+else
+  echo "lintian is not installed: the packages are not checked with it"
+fi
+
+# Installed with dpkg into an empty root (the maintainer scripts run outside it, told where it is
+# through DPKG_ROOT), the app finds its screens in itself and the rest beside itself.
+root=$tmp/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+in_root() { dpkg --root="$root" --log=/dev/null --force-script-chrootless "$@"; }
+[ "$native" = yes ] || in_root --add-architecture "$arch"
+in_root --force-depends --install "$app" "$tools" >"$tmp/dpkg.log" 2>&1 ||
+  { cat "$tmp/dpkg.log" >&2; fail "dpkg cannot install the packages"; }
 machine=$(dpkg-architecture -a "$arch" -q DEB_HOST_GNU_CPU 2>/dev/null)
 case $machine in x86_64) machine=x86-64 ;; aarch64) machine="ARM aarch64" ;; esac
 for program in "$tmp"/root/usr/bin/*; do
   file "$program" | grep -q "$machine" || fail "$(basename "$program") is not a $arch program"
 done
-bash "$here/reach_main_menu.sh" "$tmp/root/usr/bin" "$tmp/run"
+bash "$here/reach_main_menu.sh" "$root/usr/bin" "$tmp/run"
+
+# The development server wrote the app's deployment data into the install tree; purged, the
+# packages leave nothing behind but dpkg's own records.
+in_root --purge miraty-tools miraty >"$tmp/dpkg.log" 2>&1 ||
+  { cat "$tmp/dpkg.log" >&2; fail "dpkg cannot purge the packages"; }
+left=$(find "$root" -mindepth 1 -not -path "$root/var" -not -path "$root/var/lib" \
+  -not -path "$root/var/lib/dpkg" -not -path "$root/var/lib/dpkg/*")
+[ -z "$left" ] || fail "purged, the packages leave behind: $left"
+echo "purged: nothing left"

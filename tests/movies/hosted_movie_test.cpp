@@ -8,6 +8,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ MovieHostLimits limitsHere() {
 
 HostedMovie hosted(MovieHostLimits limits = {}) {
     return HostedMovie(MIRATY_APP, limits);
+}
+
+// A whole WAV file: a tenth of a second of 16-bit mono silence at 8 kHz.
+std::string silentWav() {
+    const auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    const std::uint32_t data = 1600;
+    return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+           le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
 }
 
 // The same movie played in this process, the way the app's own view plays it.
@@ -264,7 +278,7 @@ TEST_F(HostedMovieTest, SoundsAreCuedByTheHostAndPlayedFromTheAppsCopyOfTheBundl
         {{"main.qml", test::movieQml(20, 60,
                                      "MovieSound { id: s; source: \"s.wav\"; frame: 3 }\n"
                                      "onCurrentFrameChanged: if (currentFrame === 5) s.stop()")},
-         {"s.wav", "RIFF"}});
+         {"s.wav", silentWav()}});
     HostedMovie movie = hosted();
     ASSERT_TRUE(movie.load(bytes)) << movie.stopped();
     movie.tick(kScale);
@@ -287,6 +301,13 @@ TEST_F(HostedMovieTest, SoundsAreCuedByTheHostAndPlayedFromTheAppsCopyOfTheBundl
         platform::qt::HostedSounds sounds(bytes, QStringLiteral("/movie-sounds/test"));
         sounds.cue(QStringLiteral("s.wav"), true);
         sounds.cue(QStringLiteral("../../etc/passwd"), true);
+        // Qt reads the sound from the app's copy on a thread of its own; it is let finish before
+        // the sounds go (a sound dropped while Qt still reads it leaves Qt's reader behind at
+        // exit, and a file Qt cannot read to its end never finishes loading).
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (sounds.loading() && Clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(sounds.loading());
         sounds.stopAll();
     }
     setTraceSink(nullptr);

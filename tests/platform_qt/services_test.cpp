@@ -1,15 +1,19 @@
 // Persian display text, the picture loader and the system services.
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "fixture_install.h"
 #include "platform/qt/persian_display_font.h"
+#include "platform/qt/persian_display_text.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_picture_loader.h"
 
@@ -72,6 +76,32 @@ TEST(PersianDisplayText, ShowsTheMappedGlyphsLeftToRightAndKeepsTheStoredText) {
     EXPECT_EQ(*one.begin(), *three.begin());
     EXPECT_GT(*three.rbegin(), *one.rbegin());
     EXPECT_EQ(msg->text(), "nIj");
+}
+
+// A text too long for one line reads on from the top line to the next: the top line holds the
+// words at the right end of the stored (visual) order, as Persian reads from the right.
+TEST(PersianDisplayText, ALongTextBreaksWithItsRightEndOnTheTopLine) {
+    auto d = fixtureDriver();
+    QFont font("DejaVu Sans");
+    font.setPixelSize(40);
+    const QFontMetricsF metrics(font);
+    const QString first = QString::fromUtf8("\uFE96\uFEB3\uFE8D"),
+                  second = QString::fromUtf8("\uFEE9\uFEAA\uFEB8\uFEE7"),
+                  third = QString::fromUtf8("\uFEAD\uFEED\uFEAE\uFEB3");
+    const QString text = first + ' ' + second + ' ' + third;  // third reads first
+    struct Case {
+        qreal width;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {metrics.horizontalAdvance(text) + 1, {text}},
+        {metrics.horizontalAdvance(second + ' ' + third) + 1, {second + ' ' + third, first}},
+        {metrics.horizontalAdvance(third) + 1, {third, second, first}},
+        {1, {third, second, first}},  // a word wider than the line stands alone
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::qt::PersianDisplayText::visualLines(text, font, c.width), c.lines)
+            << c.width;
 }
 
 TEST(PictureLoader, LoadsInTheBackgroundAndUnloadCancels) {

@@ -627,9 +627,9 @@ TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
     app.displayUpdates(1);
     play("Text { textFormat: Text.RichText; text: \"<img src=\\\"file://" + outside + "\\\">\" }");
     ASSERT_TRUE(session().loader->loaded());
-    if (app.tracedPrefix("movie host walls: this kernel has no Landlock") ||
-        app.tracedPrefix("movie host walls: Landlock"))
-        GTEST_SKIP() << "no Landlock on this kernel: the host may read other files";
+    if (app.tracedPrefix("movie host walls: Landlock"))
+        GTEST_SKIP() << "Landlock is not available in this environment (under an emulator no "
+                        "Landlock call reaches the kernel): the host may read other files";
     EXPECT_EQ(redShown(), 0);
 }
 

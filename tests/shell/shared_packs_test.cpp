@@ -96,6 +96,25 @@ TEST(SharedPacks, WithoutNetworkTheBoxShowsTheFailureUntilTheNetworkComesBack) {
     EXPECT_TRUE(app.storageHas("orvane/miraty/tashvigh/t1.mmv"));
 }
 
+// A new install's deployment names no download server: the box says that the school sets it
+// (not a download error), and nothing is tried again, whatever time passes or the network does.
+TEST(SharedPacks, WithoutADownloadServerTheBoxSaysTheSchoolSetsItAndNothingIsTried) {
+    AppFixture app(Network::None);
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    EXPECT_TRUE(box(app).shown);
+    EXPECT_EQ(box(app).text, shell::kContentNotSetUpText);
+    auto progress = app.stage().item("content_prog");
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->visible());
+    EXPECT_TRUE(app.tracedPrefix("LOG ERROR: no download server is set up"));
+    const auto lines = app.traceLines().size();
+    app.advance(2 * kLongestRetryMs);
+    EXPECT_EQ(app.traceLines().size(), lines) << "nothing is tried again";
+    app.network().notifyNetworkChange();
+    EXPECT_EQ(box(app).text, shell::kContentNotSetUpText);
+    EXPECT_FALSE(app.gateOpen());
+}
+
 TEST(SharedPacks, RefusedDownloadsWriteNothingAndShowTheFailure) {
     struct Case {
         const char* name;

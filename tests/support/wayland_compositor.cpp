@@ -55,18 +55,65 @@ bool hasQtWaylandPlatform() {
     return !platforms.entryList({"libqwayland-*.so"}, QDir::Files).isEmpty();
 }
 
-}  // namespace
-
-std::string WaylandCompositor::missing(Backend backend) {
-    std::vector<std::string> programs = {"weston", "weston-screenshooter"};
-    if (backend == Backend::X11) {
-        programs.push_back("Xvfb");
-        programs.push_back("xdotool");
-    }
+// The programs of the list not on $PATH, separated by commas.
+std::string absentPrograms(const std::vector<std::string>& programs) {
     std::string absent;
     for (const std::string& program : programs)
         if (onPath(program).empty())
             absent += (absent.empty() ? "" : ", ") + program;
+    return absent;
+}
+
+}  // namespace
+
+VirtualXServer::VirtualXServer(int width, int height, const std::string& logPath) {
+    // Xvfb picks a free display and writes its number to its output.
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{onPath("Xvfb"), "-displayfd", "1", "-nolisten", "tcp", "-screen",
+                                 "0", std::to_string(width) + "x" + std::to_string(height) + "x24"},
+        logPath);
+    waitFor(
+        [&] {
+            std::istringstream lines(readFile(logPath));
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                    display_ = ":" + line;
+                    return true;
+                }
+            }
+            return !server_->running();
+        },
+        std::chrono::seconds(10));
+}
+
+std::string VirtualXServer::missing() {
+    return absentPrograms({"Xvfb", "xdotool"});
+}
+
+std::vector<std::string> VirtualXServer::clientCommand(const std::vector<std::string>& argv,
+                                                       const Environment& env) const {
+    std::vector<std::string> command = {"/usr/bin/env"};
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY"}) {
+        command.push_back("-u");
+        command.push_back(name);
+    }
+    command.push_back("DISPLAY=" + display_);
+    command.push_back("QT_QPA_PLATFORM=xcb");
+    command.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    for (const auto& [name, value] : env)
+        command.push_back(name + "=" + value);
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
+std::string WaylandCompositor::missing(Backend backend) {
+    std::string absent = absentPrograms({"weston", "weston-screenshooter"});
+    if (backend == Backend::X11) {
+        const std::string x = VirtualXServer::missing();
+        if (!x.empty())
+            absent += (absent.empty() ? "" : ", ") + x;
+    }
     if (!hasQtWaylandPlatform())
         absent += std::string(absent.empty() ? "" : ", ") + "Qt's Wayland platform (qt6-wayland)";
     return absent;
@@ -105,27 +152,10 @@ WaylandCompositor::~WaylandCompositor() {
 }
 
 bool WaylandCompositor::startXServer() {
-    // Xvfb picks a free display and writes its number to its output.
-    const std::string log = dir_ + "/xvfb.log";
-    xServer_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            onPath("Xvfb"), "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-            std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24"},
-        log);
-    return waitFor(
-               [&] {
-                   std::istringstream lines(readFile(log));
-                   for (std::string line; std::getline(lines, line);) {
-                       if (!line.empty() &&
-                           line.find_first_not_of("0123456789") == std::string::npos) {
-                           xDisplay_ = ":" + line;
-                           return true;
-                       }
-                   }
-                   return !xServer_->running();
-               },
-               std::chrono::seconds(10)) &&
-           !xDisplay_.empty();
+    xServer_ =
+        std::make_unique<VirtualXServer>(options_.width, options_.height, dir_ + "/xvfb.log");
+    xDisplay_ = xServer_->display();
+    return xServer_->ready();
 }
 
 bool WaylandCompositor::waitForSocket() {

@@ -1,13 +1,14 @@
 #pragma once
-// A real Wayland compositor for tests: weston with one output of a given size, on a socket in a
-// runtime folder of its own (mode 0700, as weston asks, also when the tests run as root). On the
-// headless backend it has no input devices; on the X11 backend it runs inside a virtual X server
-// (Xvfb) of its own, and a click sent there through XTEST reaches the compositor's clients as a
-// mouse's does.
+// Display servers for tests. A real Wayland compositor: weston with one output of a given size, on
+// a socket in a runtime folder of its own (mode 0700, as weston asks, also when the tests run as
+// root). On the headless backend it has no input devices; on the X11 backend it runs inside a
+// virtual X server (Xvfb) of its own, and a click sent there through XTEST reaches the compositor's
+// clients as a mouse's does.
 //
 //   WaylandCompositor weston({.width = 1080, .height = 2340});
 //   ChildProcess app(weston.clientCommand({appPath}, {{"MIRATY_STORAGE_DIR", dir}}), log);
 //   weston.click({991, 298});   // the X11 backend only
+// And a bare X server (Xvfb without a window manager) whose clients run on Qt's X11 platform.
 #include <QImage>
 #include <QPoint>
 #include <memory>
@@ -18,6 +19,31 @@
 #include "processes.h"
 
 namespace miraty::test {
+
+// A virtual X server (Xvfb) of its own, with one screen of a given size and no window manager:
+// what a bare X display is. The X11 backend of the compositor below runs inside one.
+class VirtualXServer {
+  public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // The server's output goes to logPath.
+    VirtualXServer(int width, int height, const std::string& logPath);
+    // What is not installed ("" when everything is): Xvfb, xdotool.
+    static std::string missing();
+
+    // The server takes clients on display() (":N").
+    bool ready() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+    // argv that runs a program as a client of this server in a session with no desktop named:
+    // Qt's X11 platform, this display, the desktop and Wayland variables removed; plus env.
+    std::vector<std::string> clientCommand(const std::vector<std::string>& argv,
+                                           const Environment& env = {}) const;
+
+  private:
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};
 
 class WaylandCompositor {
   public:
@@ -68,7 +94,7 @@ class WaylandCompositor {
     std::string dir_;  // runtime folder, logs, screenshots
     std::string socket_ = "wayland-miraty";
     std::string xDisplay_;  // ":N" of the virtual X server (X11 backend)
-    std::unique_ptr<ChildProcess> xServer_;
+    std::unique_ptr<VirtualXServer> xServer_;
     std::unique_ptr<ChildProcess> weston_;
     bool ready_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/qt/persian_display_text.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QQmlEngine>
 
@@ -68,6 +69,20 @@ void PersianDisplayText::setHorizontalAlignment(int alignment) {
     update();
 }
 
+QStringList PersianDisplayText::visualLines(const QString& glyphs, const QFont& font, qreal width) {
+    const QFontMetricsF metrics(font);
+    QStringList words = glyphs.split(QLatin1Char(' '));
+    QStringList lines;
+    while (!words.isEmpty()) {
+        QString line = words.takeLast();
+        while (!words.isEmpty() &&
+               metrics.horizontalAdvance(words.last() + QLatin1Char(' ') + line) <= width)
+            line = words.takeLast() + QLatin1Char(' ') + line;
+        lines.append(line);
+    }
+    return lines;
+}
+
 void PersianDisplayText::paint(QPainter* painter) {
     QFont font("DejaVu Sans");
     font.setPixelSize(static_cast<int>(pixelSize_));
@@ -75,7 +90,12 @@ void PersianDisplayText::paint(QPainter* painter) {
     painter->setPen(color_);
     painter->setLayoutDirection(Qt::LeftToRight);
     const int align = (alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-    painter->drawText(QRectF(0, 0, width(), height()), align | Qt::TextWordWrap, displayText());
+    // Each line is laid out left to right on its own (a line break ends the override).
+    const QString shown = displayText();
+    QStringList lines = visualLines(shown.mid(1, shown.size() - 2), font, width());
+    for (QString& line : lines)
+        line = QChar(0x202D) + line + QChar(0x202C);
+    painter->drawText(QRectF(0, 0, width(), height()), align, lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace miraty::platform::qt

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace miraty::platform::qt {
@@ -38,6 +39,11 @@ class PersianDisplayText : public QQuickPaintedItem {
     void setHorizontalAlignment(int alignment);
 
     void paint(QPainter* painter) override;
+
+    // The glyphs (visual order) broken into the lines shown, top first, each at most width wide
+    // in font (a word wider than that stands alone): as the text reads from the right, the top
+    // line takes the words at the right end of the visual order.
+    static QStringList visualLines(const QString& glyphs, const QFont& font, qreal width);
 
   signals:
     void textChanged();

@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QQmlContext>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -84,6 +85,10 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, bool fullScre
         [this] { return playing_ || registry_.progressChanged(); });
     readContentSizes();
     if (fullScreen_) {
+        // Sized to its screen first: with no window manager (a bare X server) nobody acts on
+        // the full-screen state, and the window would keep its first size in the corner.
+        if (QScreen* screen = window_->screen())
+            window_->setGeometry(screen->geometry());
         window_->showFullScreen();
     } else {
         window_->show();

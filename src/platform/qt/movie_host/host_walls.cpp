@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace miraty::platform::qt {
@@ -53,9 +54,13 @@ constexpr std::uint64_t kNetBindTcp = 1, kNetConnectTcp = 2;
 std::string enterMovieHostWalls() {
     const long abi =
         ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    // ENOSYS: no Landlock call reaches a kernel that has it (an emulator such as qemu's user
+    // mode passes none on) or the kernel has none; EOPNOTSUPP: the kernel has it turned off.
     if (abi < 1)
-        return "this kernel has no Landlock: the movie host may read files outside Qt's own and "
-               "open connections (the URL walls still refuse them)";
+        return std::string(errno == EOPNOTSUPP ? "Landlock is turned off in this kernel"
+                                               : "Landlock is not available in this environment") +
+               ": the movie host may read files outside Qt's own and open connections (the URL "
+               "walls still refuse them)";
     Ruleset ruleset{handledFileRights(static_cast<int>(abi)),
                     abi >= 4 ? kNetBindTcp | kNetConnectTcp : 0};
     const std::size_t size = abi >= 4 ? sizeof ruleset : sizeof ruleset.handled_access_fs;

@@ -50,6 +50,13 @@ void HostedSounds::cue(const QString& file, bool play) {
     effect->play();
 }
 
+bool HostedSounds::loading() const {
+    for (const auto& [path, effect] : effects_)
+        if (effect && effect->status() == QSoundEffect::Loading)
+            return true;
+    return false;
+}
+
 void HostedSounds::stopAll() {
     for (auto& [path, effect] : effects_)
         if (effect)

@@ -23,6 +23,9 @@ class HostedSounds {
 
     void cue(const QString& file, bool play);
     void stopAll();
+    // True while a sound it was asked to play is still being read (Qt reads sounds on a thread
+    // of its own and reports on the event loop); false once each has loaded or failed.
+    bool loading() const;
 
   private:
     bool registered();
