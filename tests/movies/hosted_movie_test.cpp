@@ -83,14 +83,14 @@ TEST_F(HostedMovieTest, PlaysASampleMovieFrameByFrameAsTheAppDoes) {
     ASSERT_TRUE(movie.tick(kScale));
     here.movie().displayUpdate(platform::kDisplayRate);
     ASSERT_NE(movie.picture(), nullptr);
-    EXPECT_EQ(movie.picture()->image(), here.picture()) << "the host draws what the app would";
+    EXPECT_EQ(*movie.picture(), here.picture()) << "the host draws what the app would";
     for (int i = 0; i < platform::kDisplayRate; ++i) {
         movie.tick(kScale);
         here.movie().displayUpdate(platform::kDisplayRate);
     }
     EXPECT_EQ(movie.state().currentFrame, here.movie().currentFrame());
     EXPECT_GT(movie.state().currentFrame, 20) << "a second of the movie's own frames";
-    EXPECT_EQ(movie.picture()->image(), here.picture());
+    EXPECT_EQ(*movie.picture(), here.picture());
 
     ASSERT_TRUE(movie.stop());
     EXPECT_FALSE(movie.state().playing);
@@ -156,13 +156,13 @@ TEST_F(HostedMovieTest, TheRowsToldAsDrawnAgainHoldEveryChange) {
         HostedMovie movie = hosted();
         ASSERT_TRUE(movie.load(c.bytes)) << c.what << ": " << movie.stopped();
         ASSERT_TRUE(movie.tick(kScale)) << c.what;
-        QImage before = movie.picture()->image().copy();
+        QImage before = movie.picture()->copy();
         int pictures = 0, partial = 0;
         for (int update = 0; update < 2 * platform::kDisplayRate; ++update) {
             if (!movie.tick(kScale))
                 continue;
             ++pictures;
-            const QImage& now = movie.picture()->image();
+            const QImage& now = *movie.picture();
             ASSERT_EQ(now.size(), before.size()) << c.what;
             const auto& bands = movie.drawnRows();
             int told = 0;
@@ -216,7 +216,7 @@ TEST_F(HostedMovieTest, UpdatesHeldBackChangeNothingTheMovieDoes) {
             ASSERT_EQ(movie.state().playing, here.movie().playing()) << rate << ", " << update;
         }
         ASSERT_NE(movie.picture(), nullptr);
-        EXPECT_EQ(movie.picture()->image(), here.picture()) << rate;
+        EXPECT_EQ(*movie.picture(), here.picture()) << rate;
     }
 }
 

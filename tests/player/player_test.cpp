@@ -334,6 +334,7 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
         EXPECT_EQ(session().elapsedSeconds, 2) << "whole seconds";
         EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
         EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
+        app.displayUpdates(1);  // its host answers the load
         EXPECT_TRUE(session().loadert && session().loadert->loaded()) << "the encouragement plays";
         app.advance(4900);
         EXPECT_EQ(app.label(), "loader");
@@ -566,14 +567,14 @@ TEST_F(PlayerTest, TheWindowShowsWholePicturesItsHostDrew) {
         return true;
     };
     ASSERT_TRUE(hosted->view()->picture());
-    QImage before = hosted->view()->picture()->image().copy();
+    QImage before = hosted->view()->picture()->copy();
     int pictures = 0;
     for (int update = 0; update < 40; ++update) {
         app.displayUpdates(1);
         app.processEvents();
         const auto* picture = hosted->view()->picture();
         ASSERT_TRUE(picture);
-        const QImage drawn = picture->image().copy();
+        const QImage drawn = picture->copy();
         const QPoint at = (hosted->view()->mapToScene(QPointF()) * ratio).toPoint();
         const QQuickItem* panel =
             platform::qt::QtStage::findNamed(window->contentItem(), "panel_mc");
@@ -608,7 +609,7 @@ TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
         if (!picture)
             return -1;
         int n = 0;
-        const QImage& image = picture->image();
+        const QImage& image = *picture;
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2)
                 n += image.pixel(x, y) == qRgb(255, 0, 0);

@@ -39,6 +39,8 @@ class QtMovieRuntime : public platform::MovieRuntime {
 
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;
+    // Tests on a manual clock: waits until every movie's host has answered all it was asked.
+    void waitForHosts();
 
   private:
     template <class Fn>
