@@ -1,7 +1,7 @@
 #include "platform/qt/hosted_movie_display.h"
 
-#include "platform/qt/hosted_movie_view.h"
 #include <sstream>
+#include "platform/qt/hosted_movie_view.h"
 
 #include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/hosted_movie.h"
@@ -37,13 +37,17 @@ HostedMovieView* HostedMovieDisplay::view() const {
     return qobject_cast<HostedMovieView*>(quickItem());
 }
 
+pid_t HostedMovieDisplay::hostPid() const {
+    return movie_ ? movie_->pid() : -1;
+}
+
 void HostedMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
     unload();
     movie_ = hosts_();
     if (!movie_ || !movie_->startLoad(bytes)) {
-        trace("movie", "movie not loaded: " +
-                           (movie_ && !movie_->stopped().empty() ? movie_->stopped()
-                                                                 : std::string("no movie host")));
+        trace("movie", "movie not loaded: " + (movie_ && !movie_->stopped().empty()
+                                                   ? movie_->stopped()
+                                                   : std::string("no movie host")));
         movie_.reset();
         return;
     }

@@ -9,6 +9,8 @@
 // host ended (crashed, killed by a signal, for no answer or over its memory) is unloaded within
 // one display update with one diagnostic line naming why, and nothing of it after that reaches
 // the app.
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +57,8 @@ class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay>, public Runti
     // The centre of the named item of the shown movie, in the app's scene coordinates.
     std::optional<QPointF> centreOf(const std::string& dottedName) const;
     HostedMovieView* view() const;
+    // The process of the movie's host (-1: none).
+    pid_t hostPid() const;
 
   private:
     // What the host has sent meanwhile: the loaded movie, a new picture, calls.

@@ -57,7 +57,7 @@ class HostedMovieView : public QQuickItem {
     bool pictureChanged_ = false;
     bool opaque_ = false;
     std::optional<std::vector<RowBand>> changedRows_;  // since the picture last drawn; none: all
-    bool drawnDirect_ = false;  // the node is a DirectPictureNode
+    bool drawnDirect_ = false;                         // the node is a DirectPictureNode
     Pointer pointer_;
     Centres centres_;
 };

@@ -55,10 +55,10 @@ std::unique_ptr<HostedMovie> QtMovieRuntime::takeHost() {
         host->takeAnswers();
     if (!host || !host->usable()) {
         if (host)
-            trace("movie", "the waiting movie host is gone (" +
-                               (host->ended().empty() ? std::string("it stands stopped")
-                                                      : host->ended()) +
-                               "); a new one is started");
+            trace("movie",
+                  "the waiting movie host is gone (" +
+                      (host->ended().empty() ? std::string("it stands stopped") : host->ended()) +
+                      "); a new one is started");
         host = std::make_unique<HostedMovie>(hosts_.hostProgram, hosts_.limits);
     }
     warmHost_ = std::make_unique<HostedMovie>(hosts_.hostProgram, hosts_.limits);
@@ -113,6 +113,10 @@ void QtMovieRuntime::setHost(platform::MovieHost* host) {
 
 std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {
     return movieBundleProblem(bytes.data(), bytes.size());
+}
+
+pid_t QtMovieRuntime::spareHostPid() const {
+    return warmHost_ ? warmHost_->pid() : -1;
 }
 
 void QtMovieRuntime::waitForHosts() {

@@ -44,8 +44,8 @@ struct CallingHost : MovieHost {
                   double c2, double d1, double d2) override {
         std::ostringstream s;
         s.precision(17);
-        s << protocol::kEvaluate << ' ' << a1 << ' ' << a2 << ' ' << b1 << ' ' << b2 << ' ' << c1 << ' ' << c2
-          << ' ' << d1 << ' ' << d2;
+        s << protocol::kEvaluate << ' ' << a1 << ' ' << a2 << ' ' << b1 << ' ' << b2 << ' ' << c1
+          << ' ' << c2 << ' ' << d1 << ' ' << d2;
         Channel::send(protocol::kCall, s.str());
     }
     void home_Clicked() override { Channel::send(protocol::kCall, protocol::kHomeClicked); }
@@ -257,20 +257,20 @@ std::string answer(Player& player, ChannelReader& requests, const std::string& l
 }  // namespace
 
 bool isPlayerAnswer(std::string_view line) {
-    return line.substr(0, protocol::kAnswer.size()) == protocol::kAnswer || line == protocol::kReady;
+    return line.substr(0, protocol::kAnswer.size()) == protocol::kAnswer ||
+           line == protocol::kReady;
 }
 
 int playForApp(const MovieHostLimits& limits) {
     setTraceSink([](std::string_view tag, std::string_view line) {
         if (tag == "movie")
-            Channel::send(line.rfind("movie stopped: ", 0) == 0 ? protocol::kStopped
-                                                                : protocol::kTrace,
-                          line);
+            Channel::send(
+                line.rfind("movie stopped: ", 0) == 0 ? protocol::kStopped : protocol::kTrace,
+                line);
     });
     // The app plays the movie's sounds.
     MovieSound::setCue([](const QString& file, bool play) {
-        Channel::send(protocol::kSound,
-                      std::string(play ? "play " : "stop ") + file.toStdString());
+        Channel::send(protocol::kSound, std::string(play ? "play " : "stop ") + file.toStdString());
     });
     Player player(limits);
     ChannelReader requests;
@@ -282,7 +282,8 @@ int playForApp(const MovieHostLimits& limits) {
                 break;
             continue;
         }
-        if (*line == protocol::kQuit || !sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
+        if (*line == protocol::kQuit ||
+            !sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
             break;
     }
     setTraceSink(nullptr);

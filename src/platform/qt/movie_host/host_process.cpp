@@ -235,7 +235,8 @@ bool MovieHostProcess::standsStopped() const {
     if (pid_ <= 0)
         return false;
     std::array<char, 512> text{};
-    const int fd = ::open(("/proc/" + std::to_string(pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd =
+        ::open(("/proc/" + std::to_string(pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const ssize_t got = ::read(fd, text.data(), text.size() - 1);

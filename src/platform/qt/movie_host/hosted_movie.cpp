@@ -120,8 +120,8 @@ void HostedMovie::answered(const Request& request, const std::string& answer) {
             double rate = 0, w = 0, h = 0;
             if (answer.rfind("failed ", 0) == 0)
                 trace("movie", "movie not loaded: " + rest(answer, 7));
-            answered_ = std::sscanf(answer.c_str(), "loaded %d %lf %lf %lf", &total, &rate, &w,
-                                    &h) == 4;
+            answered_ =
+                std::sscanf(answer.c_str(), "loaded %d %lf %lf %lf", &total, &rate, &w, &h) == 4;
             loading_ = answered_ ? Loading::Loaded : Loading::Failed;
             state_.totalFrames = total;
             state_.frameRate = rate;

@@ -146,8 +146,8 @@ class HostedMovie {
     bool answered_ = false;             // the last request's answer was understood
     std::optional<QPointF> centre_;
     std::deque<Request> asked_;
-    std::uint64_t sent_ = 0;        // requests sent
-    std::uint64_t stateFrom_ = 0;   // the first request whose answer tells the frame again
+    std::uint64_t sent_ = 0;       // requests sent
+    std::uint64_t stateFrom_ = 0;  // the first request whose answer tells the frame again
     std::deque<bool> slowFrames_;  // of the last pictures asked for, which came late
     std::vector<Call> calls_;
     int evaluates_ = 0;
