@@ -1,7 +1,9 @@
 #include "platform/qt/movie_host/host_channel.h"
 
 #include <sys/socket.h>
+
 #include <unistd.h>
+#include <mutex>
 
 #include "platform/qt/movie_host/host_process.h"
 #include "platform/qt/movie_host/host_protocol.h"
@@ -97,6 +99,10 @@ bool LineRateCap::allow(Clock::time_point now, std::uint64_t& leftOut) {
     return false;
 }
 
+std::uint64_t LineRateCap::leftOutBy(Clock::time_point now) {
+    return now - second_ >= std::chrono::seconds(1) ? std::exchange(leftOut_, 0) : 0;
+}
+
 namespace {
 
 LineRateCap& traceCap() {
@@ -116,15 +122,38 @@ bool sendLine(std::string_view kind, std::string_view text) {
     return sendAll(kChannelFd, line);
 }
 
+std::string leftOutLine(std::uint64_t count) {
+    return std::to_string(count) + " diagnostic lines of the movie left out";
+}
+
+// Qt's lines may come from any of the host's threads: one line at a time on the channel.
+std::mutex& channelLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
+bool MovieHostChannel::answer(std::string_view line, int fd) {
+    const std::lock_guard<std::mutex> hold(channelLock());
+    // The count of a flood that has ended is told before the answer.
+    if (const auto leftOut = traceCap().leftOutBy(LineRateCap::Clock::now());
+        leftOut > 0 && !sendLine(protocol::kTrace, leftOutLine(leftOut)))
+        return false;
+    if (fd >= 0)
+        return sendWithDescriptor(kChannelFd, line, fd);
+    std::string text(line);
+    text += '\n';
+    return sendAll(kChannelFd, text);
+}
+
 bool MovieHostChannel::send(std::string_view kind, std::string_view text) {
+    const std::lock_guard<std::mutex> hold(channelLock());
     if (kind != protocol::kTrace)
         return sendLine(kind, text);
     std::uint64_t leftOut = 0;
     const bool allowed = traceCap().allow(LineRateCap::Clock::now(), leftOut);
-    if (leftOut > 0 &&
-        !sendLine(kind, std::to_string(leftOut) + " diagnostic lines of the movie left out"))
+    if (leftOut > 0 && !sendLine(kind, leftOutLine(leftOut)))
         return false;
     return !allowed || sendLine(kind, text);
 }

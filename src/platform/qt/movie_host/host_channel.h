@@ -49,6 +49,8 @@ class LineRateCap {
     // Whether a line at `now` may go; when a new second starts, `leftOut` gets the lines left
     // out in the seconds before (0: none).
     bool allow(Clock::time_point now, std::uint64_t& leftOut);
+    // Once the second is over: the lines left out in it (0: none, or not over yet).
+    std::uint64_t leftOutBy(Clock::time_point now);
 
   private:
     Clock::time_point second_{};
@@ -61,6 +63,8 @@ class MovieHostChannel {
     // Sends one line (a newline inside becomes a space, a text past the cap is cut); false once
     // the app's side is gone. Diagnostic lines (kind "trace") are held to the rate cap.
     static bool send(std::string_view kind, std::string_view text = {});
+    // Sends a line as it stands (an answer), with a descriptor when fd >= 0.
+    static bool answer(std::string_view line, int fd = -1);
 };
 
 }  // namespace miraty::platform::qt

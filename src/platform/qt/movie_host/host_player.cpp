@@ -153,10 +153,9 @@ std::string Player::tick(double scale, int updates) {
     if (newMemory_ && frame_) {
         newMemory_ = false;
         const QSize size = frame_->size();
-        sendWithDescriptor(
-            kChannelFd,
-            "memory " + std::to_string(size.width()) + ' ' + std::to_string(size.height()),
-            frame_->fd());
+        Channel::answer(std::string(protocol::kMemory) + ' ' + std::to_string(size.width()) + ' ' +
+                            std::to_string(size.height()),
+                        frame_->fd());
     }
     return state(true);
 }
@@ -282,8 +281,7 @@ int playForApp(const MovieHostLimits& limits) {
                 break;
             continue;
         }
-        if (*line == protocol::kQuit ||
-            !sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
+        if (*line == protocol::kQuit || !Channel::answer(answer(player, requests, *line)))
             break;
     }
     setTraceSink(nullptr);
