@@ -15,6 +15,7 @@
 
 #include "platform/event_loop.h"
 #include "platform/qt/movie_host/host_launcher.h"
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/hosted_movie.h"
 #include "platform/qt/movie_host/hosted_sounds.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -97,14 +98,14 @@ TEST_F(HostedMovieTest, PlaysASampleMovieFrameByFrameAsTheAppDoes) {
     ASSERT_TRUE(movie.tick(kScale));
     here.movie().displayUpdate(platform::kDisplayRate);
     ASSERT_NE(movie.picture(), nullptr);
-    EXPECT_EQ(movie.picture()->image(), here.picture()) << "the host draws what the app would";
+    EXPECT_EQ(*movie.picture(), here.picture()) << "the host draws what the app would";
     for (int i = 0; i < platform::kDisplayRate; ++i) {
         movie.tick(kScale);
         here.movie().displayUpdate(platform::kDisplayRate);
     }
     EXPECT_EQ(movie.state().currentFrame, here.movie().currentFrame());
     EXPECT_GT(movie.state().currentFrame, 20) << "a second of the movie's own frames";
-    EXPECT_EQ(movie.picture()->image(), here.picture());
+    EXPECT_EQ(*movie.picture(), here.picture());
 
     ASSERT_TRUE(movie.stop());
     EXPECT_FALSE(movie.state().playing);
@@ -170,13 +171,13 @@ TEST_F(HostedMovieTest, TheRowsToldAsDrawnAgainHoldEveryChange) {
         HostedMovie movie = hosted();
         ASSERT_TRUE(movie.load(c.bytes)) << c.what << ": " << movie.stopped();
         ASSERT_TRUE(movie.tick(kScale)) << c.what;
-        QImage before = movie.picture()->image().copy();
+        QImage before = movie.picture()->copy();
         int pictures = 0, partial = 0;
         for (int update = 0; update < 2 * platform::kDisplayRate; ++update) {
             if (!movie.tick(kScale))
                 continue;
             ++pictures;
-            const QImage& now = movie.picture()->image();
+            const QImage& now = *movie.picture();
             ASSERT_EQ(now.size(), before.size()) << c.what;
             const auto& bands = movie.drawnRows();
             int told = 0;
@@ -230,7 +231,7 @@ TEST_F(HostedMovieTest, UpdatesHeldBackChangeNothingTheMovieDoes) {
             ASSERT_EQ(movie.state().playing, here.movie().playing()) << rate << ", " << update;
         }
         ASSERT_NE(movie.picture(), nullptr);
-        EXPECT_EQ(movie.picture()->image(), here.picture()) << rate;
+        EXPECT_EQ(*movie.picture(), here.picture()) << rate;
     }
 }
 
@@ -325,13 +326,27 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
     const auto atFrame3 = [&scene](const std::string& script) {
         return scene("onCurrentFrameChanged: if (currentFrame === 3) { " + script + " }");
     };
-    enum class Outcome { Stopped, HostEnded, PlaysOn, NotLoaded, Bounded };
+    enum class Outcome { Stopped, HostEnded, PlaysOn, NotLoaded, Bounded, TooSlow };
     struct Case {
         const char* what;
         platform::Bytes bytes;
         Outcome outcome;
+        std::size_t mostCalls = 0;  // calls that may reach the app
     };
     const std::vector<Case> cases = {
+        // No one script passes the script limit, but every picture comes late.
+        {"slow frames",
+         scene("Item { NumberAnimation on x { from: 0; to: 1000; duration: 100000 } "
+               "onXChanged: { var t = Date.now(); while (Date.now() - t < 300) {} } }"),
+         Outcome::TooSlow},
+        {"a score flood",
+         scene("onCurrentFrameChanged: { for (var i = 0; i < 16; ++i) host.evaluate(0, 30, 30, "
+               "60, 60, 90, 90, 120) }"),
+         Outcome::PlaysOn, static_cast<std::size_t>(platform::qt::protocol::kMostEvaluatesPerRun)},
+        {"a log flood of long lines",
+         scene("onCurrentFrameChanged: { for (var i = 0; i < 3000; ++i) console.warn(\"flood "
+               "\" + i + \" \" + \"x\".repeat(20000)) }"),
+         Outcome::PlaysOn},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Stopped},
         {"a loop in an animation's handler",
          scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 30; "
@@ -362,6 +377,9 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
     MovieHostLimits limits;
     limits.memoryBytes = std::size_t{256} << 20;
     for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        setTraceSink(
+            [&lines](std::string_view, std::string_view line) { lines.emplace_back(line); });
         HostedMovie movie = hosted(limits);
         const auto start = Clock::now();
         double longest = 0;
@@ -373,14 +391,24 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
         };
         bool loaded = false;
         timed([&] { loaded = movie.load(c.bytes); });
-        for (int i = 0; loaded && i < 10 && movie.alive() && movie.stopped().empty(); ++i)
+        const int updates = c.outcome == Outcome::TooSlow ? 30 : 10;
+        for (int i = 0; loaded && i < updates && movie.alive() && movie.stopped().empty(); ++i)
             timed([&] { movie.tick(kScale); });
+        setTraceSink(nullptr);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         // One request waits at most the answer limit, and a little for the kill.
         const double answerSeconds = limitsHere().answerMs / 1000.0;
         EXPECT_LT(longest, answerSeconds + 1.0) << c.what;
         EXPECT_LT(seconds, 8.0 * answerSeconds) << c.what;
-        EXPECT_TRUE(movie.takeCalls().empty()) << c.what << ": nothing of it reaches the app";
+        EXPECT_LE(movie.takeCalls().size(), c.mostCalls)
+            << c.what << ": nothing of it reaches the app";
+        // What its host says is bounded: lines cut at the cap, and a flood held to a rate.
+        std::size_t flood = 0;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), platform::qt::protocol::kMaxLineBytes) << c.what;
+            flood += line.find("flood") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_LE(flood, 3u * platform::qt::protocol::kMostTraceLinesPerSecond) << c.what;
         switch (c.outcome) {
             case Outcome::Stopped:
                 EXPECT_TRUE(loaded) << c.what;
@@ -400,6 +428,11 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
                 break;
             case Outcome::NotLoaded:
                 EXPECT_FALSE(loaded) << c.what;
+                break;
+            case Outcome::TooSlow:
+                EXPECT_TRUE(loaded) << c.what;
+                EXPECT_NE(movie.stopped().find("too slow"), std::string::npos) << c.what;
+                EXPECT_FALSE(movie.alive()) << c.what << ": its host is ended";
                 break;
             case Outcome::Bounded:
                 EXPECT_TRUE(movie.alive() ? movie.stopped().empty()

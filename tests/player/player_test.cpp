@@ -1,6 +1,9 @@
 // The lesson movie player and exercise scoring in the whole app: where movies are found, the
 // panel and placement, the seek bar, leaving the player, and scores from exercise movies.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QColor>
@@ -10,14 +13,18 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "lessons/scoring.h"
 #include "lessons/starframe.h"
 #include "platform/digest.h"
 #include "platform/qt/hosted_movie_display.h"
 #include "platform/qt/hosted_movie_view.h"
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/shared_frame.h"
+#include "platform/qt/movie_runtime.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_stage.h"
 #include "support/app_fixture.h"
@@ -334,6 +341,7 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
         EXPECT_EQ(session().elapsedSeconds, 2) << "whole seconds";
         EXPECT_EQ(app.app().database().score("o_f2_i1"), "4");
         EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), static_cast<std::size_t>(attempt));
+        app.displayUpdates(1);  // its host answers the load
         EXPECT_TRUE(session().loadert && session().loadert->loaded()) << "the encouragement plays";
         app.advance(4900);
         EXPECT_EQ(app.label(), "loader");
@@ -408,9 +416,26 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         const char* what;
         platform::Bytes bytes;
         Outcome outcome;
+        std::size_t mostScores = 0;  // score rows it may leave
     };
     const std::vector<Case> cases = {
         {"truncated bundle", truncated, Outcome::NotShown},
+        // Every update's work takes longer than a picture may: stopped by how late its pictures
+        // come, though no one script passes the script limit.
+        {"slow frames",
+         scene("Item { NumberAnimation on x { from: 0; to: 1000; duration: 100000 } "
+               "onXChanged: { var t = Date.now(); while (Date.now() - t < 300) {} } }"),
+         Outcome::Dropped},
+        // Sixteen calls a frame pass the limit of calls at once; their rows are capped per run
+        // (a score leaves the player five seconds later, so it may be gone by then).
+        {"a score flood",
+         scene("onCurrentFrameChanged: { for (var i = 0; i < 16; ++i) host.evaluate(0, 30, 30, "
+               "60, 60, 90, 90, 120) }"),
+         Outcome::Bounded, 4},
+        {"a log flood of long lines",
+         scene("onCurrentFrameChanged: { for (var i = 0; i < 3000; ++i) console.warn(\"flood "
+               "\" + i + \" \" + \"x\".repeat(20000)) }"),
+         Outcome::PlaysOn},
         {"crafted bundle", crafted, Outcome::NotShown},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Dropped},
         // Handlers that feed themselves end in the script engine's depth limit, not in the app
@@ -509,8 +534,10 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         putInStorage(kExercise, c.bytes);
         open(kExercise, "o_f2_i1", false);
         const auto before = playerItems();
+        const std::size_t scoresBefore = storedScores(dbPath(), "o_f2_i1").size();
+        app.clearTrace();
         if (c.outcome == Outcome::Dropped) {
-            EXPECT_TRUE(app.waitUntil([&] { return !session().loader->loaded(); }, 10000))
+            EXPECT_TRUE(app.waitUntil([&] { return !session().loader->loaded(); }, 20000))
                 << c.what;
         } else {
             app.displayUpdates(10);
@@ -530,12 +557,21 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         if (page) {
             EXPECT_TRUE(platform::qt::quickItemOf(page.get())->isVisible()) << c.what;
         }
-        EXPECT_TRUE(storedScores(dbPath(), "o_f2_i1").empty()) << c.what;
+        EXPECT_LE(storedScores(dbPath(), "o_f2_i1").size(), scoresBefore + c.mostScores) << c.what;
+        // What the movie's host says reaches the app's log bounded: lines cut, and a flood
+        // held to a rate.
+        std::size_t flood = 0;
+        for (const std::string& line : app.traceLines()) {
+            EXPECT_LE(line.size(), platform::qt::protocol::kMaxLineBytes + 64) << c.what;
+            flood += line.find("flood") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_LE(flood, 1000u) << c.what;
         if (c.outcome == Outcome::PlaysOn) {
             EXPECT_EQ(playerItems(), before) << c.what << ": the player's panel and back button";
         }
 
-        app.backKey();
+        if (app.label() == "loader")
+            app.backKey();
         app.displayUpdates(1);
         ASSERT_EQ(app.label(), "p5_2") << c.what << ": back works";
         open(kLesson);
@@ -543,6 +579,94 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         const int frame = session().loader->currentFrame();
         app.displayUpdates(10);
         EXPECT_GT(session().loader->currentFrame(), frame) << c.what;
+        app.backKey();
+        app.displayUpdates(1);
+    }
+}
+
+// The state of a process ('T' stopped; 0: gone).
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// Waits until a child process of the app's has ended (all its threads) or stopped, without
+// waiting for it in the app's stead.
+bool hasEndedOrStopped(pid_t pid, bool stopped) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info,
+                    (stopped ? WSTOPPED : WEXITED) | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+// A movie's host that dies or stops answering. The playing one: a death is seen on the next
+// display update, a stop at the host's answer limit while the app's display updates, its panel
+// and back go on meanwhile; the movie is taken down with a line naming why. The one kept for the
+// next movie: replaced when that movie opens. Back works and the next movie plays either way.
+TEST_F(PlayerTest, AHostThatDiesOrStopsIsToldAndTheNextMoviePlays) {
+    auto* runtime = dynamic_cast<platform::qt::QtMovieRuntime*>(&app.app().runtime().movies());
+    ASSERT_TRUE(runtime);
+    enum class Whose { Playing, Waiting };
+    struct Case {
+        const char* what;
+        Whose whose;
+        int signal;
+        const char* line;  // the start of the line that names it
+    };
+    const std::vector<Case> cases = {
+        {"the playing host killed", Whose::Playing, SIGKILL, "movie stopped: crashed (signal 9"},
+        // Crashed, or (a sanitizer build's host) ended by its report.
+        {"the playing host crashing", Whose::Playing, SIGSEGV, "movie stopped: "},
+        {"the playing host told to end", Whose::Playing, SIGTERM,
+         "movie stopped: crashed (signal 15"},
+        {"the playing host stopped", Whose::Playing, SIGSTOP,
+         "movie stopped: killed: no answer within"},
+        {"the waiting host killed", Whose::Waiting, SIGKILL, "the waiting movie host is gone"},
+        {"the waiting host stopped", Whose::Waiting, SIGSTOP, "the waiting movie host is gone"},
+    };
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    for (const Case& c : cases) {
+        open(kLesson);
+        auto* hosted = dynamic_cast<platform::qt::HostedMovieDisplay*>(session().loader.get());
+        ASSERT_TRUE(hosted && hosted->loaded()) << c.what;
+        app.clearTrace();
+        const pid_t pid = c.whose == Whose::Playing ? hosted->hostPid() : runtime->spareHostPid();
+        ASSERT_GT(pid, 0) << c.what;
+        ASSERT_EQ(::kill(pid, c.signal), 0) << c.what;
+        ASSERT_TRUE(hasEndedOrStopped(pid, c.signal == SIGSTOP)) << c.what;
+        if (c.whose == Whose::Playing && c.signal == SIGSTOP) {
+            // The app's updates go on and its panel answers; none of them waits out the
+            // host's answer limit (that would kill the host).
+            app.waitForMovieHosts(false);
+            app.displayUpdates(20);
+            ASSERT_TRUE(app.tap("panel_mc.updnbt")) << c.what;
+            app.displayUpdates(1);
+            EXPECT_DOUBLE_EQ(item("panel_mc")->y(), 610.8) << c.what;
+            EXPECT_EQ(processState(pid), 'T') << c.what << ": not killed yet";
+            EXPECT_TRUE(hosted->loaded()) << c.what << ": the last picture stays";
+            EXPECT_TRUE(app.waitUntil([&] { return !hosted->loaded(); }, 15000)) << c.what;
+            app.waitForMovieHosts(true);
+        } else if (c.whose == Whose::Playing) {
+            app.displayUpdates(1);
+            EXPECT_FALSE(hosted->loaded()) << c.what << ": seen on the next update";
+        }
+        if (c.whose == Whose::Playing) {
+            EXPECT_TRUE(app.tracedPrefix(c.line)) << c.what;
+            EXPECT_EQ(app.label(), "loader") << c.what;
+        }
+        app.backKey();
+        app.displayUpdates(1);
+        ASSERT_EQ(app.label(), "p5_2") << c.what << ": back works";
+        open(kLesson);
+        ASSERT_TRUE(session().loader->loaded()) << c.what << ": the next movie opens";
+        if (c.whose == Whose::Waiting) {
+            EXPECT_TRUE(app.tracedPrefix(c.line)) << c.what;
+        }
+        const int frame = session().loader->currentFrame();
+        app.displayUpdates(10);
+        EXPECT_GT(session().loader->currentFrame(), frame) << c.what << ": and plays";
         app.backKey();
         app.displayUpdates(1);
     }
@@ -566,14 +690,14 @@ TEST_F(PlayerTest, TheWindowShowsWholePicturesItsHostDrew) {
         return true;
     };
     ASSERT_TRUE(hosted->view()->picture());
-    QImage before = hosted->view()->picture()->image().copy();
+    QImage before = hosted->view()->picture()->copy();
     int pictures = 0;
     for (int update = 0; update < 40; ++update) {
         app.displayUpdates(1);
         app.processEvents();
         const auto* picture = hosted->view()->picture();
         ASSERT_TRUE(picture);
-        const QImage drawn = picture->image().copy();
+        const QImage drawn = picture->copy();
         const QPoint at = (hosted->view()->mapToScene(QPointF()) * ratio).toPoint();
         const QQuickItem* panel =
             platform::qt::QtStage::findNamed(window->contentItem(), "panel_mc");
@@ -608,7 +732,7 @@ TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
         if (!picture)
             return -1;
         int n = 0;
-        const QImage& image = picture->image();
+        const QImage& image = *picture;
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2)
                 n += image.pixel(x, y) == qRgb(255, 0, 0);

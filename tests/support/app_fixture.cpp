@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/qt/movie_runtime.h"
 #include "platform/trace.h"
 #include "shell/shared_packs.h"
 #include "stage_driver.h"
@@ -92,6 +93,14 @@ void AppFixture::makeApp() {
     o.packLimits = options_.packLimits;
     o.movieHostProgram = MIRATY_APP;
     app_ = std::make_unique<app::App>(std::move(o));
+    // The app never waits for a movie's host; the tests wait after each display update, so
+    // that each ends where it would with the movie played in the app itself.
+    loop().setUpdateObserver([this](std::int64_t, std::int64_t) {
+        if (!waitForMovieHosts_)
+            return;
+        if (auto* movies = dynamic_cast<platform::qt::QtMovieRuntime*>(&app_->runtime().movies()))
+            movies->waitForHosts();
+    });
     system().setExitAction([] {});
     if (options_.refusePermission)
         system().refusePermission("denied");

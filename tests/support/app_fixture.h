@@ -104,6 +104,10 @@ class AppFixture : public ManualClockDriver {
     // (ManualClockDriver). Input through the window: tap, press, release, backKey, swipe
     // (WindowInput).
 
+    // Whether each display update waits for the movies' hosts to answer what it asked (yes
+    // unless told): no for a test of what the app does while a host does not answer.
+    void waitForMovieHosts(bool wait) { waitForMovieHosts_ = wait; }
+
     // Shows a screen directly, the way the app leaves the one shown: the player by the back
     // key, the main menu with its carousel taken down as a planet tap does. True when the
     // screen is shown.
@@ -138,6 +142,7 @@ class AppFixture : public ManualClockDriver {
     bool realWorkPending();
 
     Options options_;
+    bool waitForMovieHosts_ = true;
     std::string tempRoot_;
     bool ownStorage_ = false;
     platform::Directories dirs_;

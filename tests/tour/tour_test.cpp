@@ -132,7 +132,7 @@ class Tour : public ::testing::Test {
         const auto* picture = hosted ? hosted->view()->picture() : nullptr;
         if (!picture)
             return 0;
-        const QImage& image = picture->image();
+        const QImage& image = *picture;
         const int y = static_cast<int>(image.height() * (170.0 + 50.0) / hosted->view()->height());
         const auto yellow = [&](int x) {
             const QColor c = QColor::fromRgba(image.pixel(x, y));

@@ -1,6 +1,9 @@
 #include "platform/qt/hosted_movie_display.h"
 
+#include <sstream>
 #include "platform/qt/hosted_movie_view.h"
+
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/hosted_movie.h"
 #include "platform/qt/movie_host/hosted_sounds.h"
 #include "platform/qt/movie_host_bridge.h"
@@ -34,29 +37,47 @@ HostedMovieView* HostedMovieDisplay::view() const {
     return qobject_cast<HostedMovieView*>(quickItem());
 }
 
+pid_t HostedMovieDisplay::hostPid() const {
+    return movie_ ? movie_->pid() : -1;
+}
+
 void HostedMovieDisplay::load(Bytes bytes, std::function<void()> onLoaded) {
     unload();
-    const std::uint64_t generation = generation_;
     movie_ = hosts_();
-    if (!movie_ || !movie_->load(bytes)) {
-        // The host said why; a host that ended is named here.
-        if (!movie_ || !movie_->stopped().empty())
-            trace("movie", "movie not loaded: " +
-                               (movie_ ? movie_->stopped() : std::string("no movie host")));
+    if (!movie_ || !movie_->startLoad(bytes)) {
+        trace("movie", "movie not loaded: " + (movie_ && !movie_->stopped().empty()
+                                                   ? movie_->stopped()
+                                                   : std::string("no movie host")));
         movie_.reset();
+        return;
+    }
+    bytes_ = std::move(bytes);
+    onLoaded_ = std::move(onLoaded);
+}
+
+void HostedMovieDisplay::finishLoad() {
+    using Loading = HostedMovie::Loading;
+    if (movie_->loading() == Loading::Waiting && movie_->stopped().empty())
+        return;
+    if (movie_->loading() != Loading::Loaded || !movie_->stopped().empty()) {
+        // A host that said why has said it; a host that ended is named here.
+        if (!movie_->stopped().empty())
+            trace("movie", "movie not loaded: " + movie_->stopped());
+        movie_.reset();
+        bytes_ = Bytes();
+        onLoaded_ = nullptr;
         return;
     }
     ready_ = true;
     drawnScale_ = 0;
-    sounds_ = std::make_unique<HostedSounds>(std::move(bytes), roots_());
+    sounds_ = std::make_unique<HostedSounds>(std::exchange(bytes_, Bytes()), roots_());
     if (HostedMovieView* v = view())
         v->show(movie_->state().size);
     std::weak_ptr<bool> alive = alive_;
-    loop_.post([this, alive, generation, fn = std::move(onLoaded)] {
+    loop_.post([this, alive, generation = generation_, fn = std::exchange(onLoaded_, nullptr)] {
         if (!alive.expired() && generation == generation_ && ready_ && fn)
             fn();
     });
-    afterRequest();
 }
 
 void HostedMovieDisplay::unload() {
@@ -67,6 +88,8 @@ void HostedMovieDisplay::unload() {
     // Its host goes with it: killed now, so nothing of it runs on.
     movie_.reset();
     sounds_.reset();
+    bytes_ = Bytes();
+    onLoaded_ = nullptr;
 }
 
 bool HostedMovieDisplay::loaded() const {
@@ -84,38 +107,62 @@ int HostedMovieDisplay::totalFrames() const {
 void HostedMovieDisplay::play() {
     if (!loaded())
         return;
-    movie_->play();
+    movie_->ask(std::string(protocol::kPlay));
     afterRequest();
 }
 
 void HostedMovieDisplay::stop() {
     if (!loaded())
         return;
-    movie_->stop();
+    movie_->ask(std::string(protocol::kStop));
     afterRequest();
 }
 
 void HostedMovieDisplay::gotoAndPlay(int frame) {
     if (!loaded())
         return;
-    movie_->gotoAndPlay(frame);
+    movie_->ask(std::string(protocol::kGoto) + ' ' + std::to_string(frame));
+    afterRequest();
+}
+
+void HostedMovieDisplay::takeAnswers() {
+    if (!movie_)
+        return;
+    const bool loading = !ready_;
+    const bool drawn = movie_->takeAnswers();
+    if (loading) {
+        finishLoad();
+        if (!ready_)
+            return;
+    }
+    if (HostedMovieView* v = view(); drawn && v)
+        v->setPicture(movie_->picture(), movie_->state().opaque, &movie_->drawnRows());
     afterRequest();
 }
 
 void HostedMovieDisplay::displayUpdate() {
+    takeAnswers();
     if (!loaded())
         return;
     HostedMovieView* v = view();
     const double scale = v ? v->scaleOnScreen() : 0;
-    if (movie_->tick(scale) && v)
-        v->setPicture(movie_->picture(), movie_->state().opaque, &movie_->drawnRows());
+    movie_->displayUpdate(scale);
     drawnScale_ = scale;
     afterRequest();
 }
 
+void HostedMovieDisplay::waitForHost() {
+    if (!movie_)
+        return;
+    movie_->waitForAnswers();
+    takeAnswers();
+}
+
 bool HostedMovieDisplay::wantsDisplayUpdate() const {
-    if (!loaded())
+    if (!movie_)
         return false;
+    if (!ready_ || movie_->waiting())
+        return true;  // its answers are taken on display updates
     HostedMovieView* v = view();
     return movie_->state().wantsUpdate || (v && v->scaleOnScreen() != drawnScale_);
 }
@@ -124,7 +171,7 @@ void HostedMovieDisplay::stopSounds() {
     if (!loaded())
         return;
     sounds_->stopAll();
-    movie_->stopSounds();
+    movie_->ask(std::string(protocol::kSoundsOff));
 }
 
 int HostedMovieDisplay::playingSounds() const {
@@ -134,7 +181,10 @@ int HostedMovieDisplay::playingSounds() const {
 void HostedMovieDisplay::pointer(const char* kind, QPointF at) {
     if (!loaded())
         return;
-    movie_->pointer(kind, at);
+    std::ostringstream line;
+    line.precision(17);
+    line << kind << ' ' << at.x() << ' ' << at.y();
+    movie_->ask(line.str());
     afterRequest();
 }
 

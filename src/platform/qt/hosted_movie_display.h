@@ -2,10 +2,15 @@
 // A movie display whose movie plays in a movie host process (movie_host/hosted_movie.h): a
 // holder item (a HostedMovieView) that can be stacked, placed and scaled like any display
 // object, showing the pictures its host draws. Display updates, input, play and stop go to the
-// host; the movie's calls come back and reach the app's host on a later turn of the event loop.
-// A movie whose script its host stopped, or whose host ended (crashed, killed for no answer or
-// over its memory), is unloaded with one diagnostic line naming why, and nothing of it after
-// that reaches the app.
+// host without waiting for it: its answers are taken on the next display update, so a picture
+// not ready by then is shown on a later one and the app's screen answers the learner whatever
+// the movie does. The movie's calls come back and reach the app's host on a later turn of the
+// event loop. A movie whose script its host stopped, whose pictures keep coming late, or whose
+// host ended (crashed, killed by a signal, for no answer or over its memory) is unloaded within
+// one display update with one diagnostic line naming why, and nothing of it after that reaches
+// the app.
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,11 +53,18 @@ class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay>, public Runti
     bool wantsDisplayUpdate() const override;
     void stopSounds() override;
     int playingSounds() const override;
+    void waitForHost() override;
     // The centre of the named item of the shown movie, in the app's scene coordinates.
     std::optional<QPointF> centreOf(const std::string& dottedName) const;
     HostedMovieView* view() const;
+    // The process of the movie's host (-1: none).
+    pid_t hostPid() const;
 
   private:
+    // What the host has sent meanwhile: the loaded movie, a new picture, calls.
+    void takeAnswers();
+    // Once the host has answered the load.
+    void finishLoad();
     // After every request: the movie's calls go to the app's host, a stopped movie goes.
     void afterRequest();
     void pointer(const char* kind, QPointF at);
@@ -63,6 +75,8 @@ class HostedMovieDisplay : public QtItemOf<platform::MovieDisplay>, public Runti
     std::function<QString()> roots_;
     std::unique_ptr<HostedMovie> movie_;
     std::unique_ptr<HostedSounds> sounds_;
+    Bytes bytes_;  // the movie's, while it loads
+    std::function<void()> onLoaded_;
     bool ready_ = false;
     double drawnScale_ = 0;
     std::uint64_t generation_ = 0;

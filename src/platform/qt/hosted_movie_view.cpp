@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/qt/direct_picture_node.h"
-#include "platform/qt/movie_host/shared_frame.h"
 #include "platform/qt/picture_node.h"
 #include "platform/qt/screen_pixels.h"
 
@@ -28,7 +27,7 @@ void HostedMovieView::show(QSizeF movieSize) {
     update();
 }
 
-void HostedMovieView::setPicture(const SharedFrame* picture, bool opaque,
+void HostedMovieView::setPicture(const QImage* picture, bool opaque,
                                  const std::vector<RowBand>* changedRows) {
     // The rows changed since the picture last drawn: those of every picture set since.
     if (!changedRows)
@@ -52,8 +51,9 @@ bool HostedMovieView::pixelExact() const {
 }
 
 QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    // The software scene graph copies the shared memory itself onto the window, on this thread,
-    // before the host is asked for the next picture; a renderer that uploads later gets a copy.
+    // The software scene graph copies the picture itself onto the window, on this thread, before
+    // the picture changes again; a renderer that uploads it later holds a share of it, so the
+    // picture's next change leaves what it holds alone.
     const bool software =
         window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     const bool direct = software && pixelExact();
@@ -73,37 +73,20 @@ QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         const std::vector<RowBand>* changed = !pictureChanged_ ? &none
                                               : changedRows_   ? &*changedRows_
                                                                : nullptr;
-        node->show(picture_->image(), rect, opaque, changed);
+        // Over the picture's memory without a share of it, so its next change is made in place.
+        const QImage over(picture_->constBits(), picture_->width(), picture_->height(),
+                          picture_->bytesPerLine(), picture_->format());
+        node->show(over, rect, opaque, changed);
         pictureChanged_ = false;
         return node;
     }
     QImage shown;
-    if (picture_ && (pictureChanged_ || !old)) {
-        if (software) {
-            shown = picture_->image();
-        } else {
-            // The last picture's node lets go of its copy first, so the copy's memory is used
-            // again rather than taken anew (and faulted in) for every picture.
-            delete old;
-            old = nullptr;
-            shown = copyOf(picture_->image());
-        }
-    }
+    if (picture_ && (pictureChanged_ || !old))
+        shown = *picture_;
     QSGNode* node =
         pictureNodeFor(old, pictureChanged_, window(), shown, rect, pixelExact(), opaque);
     pictureChanged_ = false;
     return node;
-}
-
-const QImage& HostedMovieView::copyOf(const QImage& picture) {
-    if (copy_.size() != picture.size() || copy_.format() != picture.format() || !copy_.isDetached())
-        copy_ = QImage(picture.size(), picture.format());
-    if (copy_.isNull())
-        return copy_;
-    const auto rowBytes = static_cast<std::size_t>(picture.width()) * 4;
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(copy_.scanLine(y), picture.constScanLine(y), rowBytes);
-    return copy_;
 }
 
 bool HostedMovieView::forward(const char* kind, QPointF at) {

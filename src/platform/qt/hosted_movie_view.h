@@ -14,8 +14,6 @@
 
 namespace miraty::platform::qt {
 
-class SharedFrame;
-
 class HostedMovieView : public QQuickItem {
     Q_OBJECT
   public:
@@ -34,11 +32,12 @@ class HostedMovieView : public QQuickItem {
         return centres_ ? centres_(dottedName) : std::nullopt;
     }
     // The picture shown (nullptr: none).
-    const SharedFrame* picture() const { return picture_; }
-    // The picture to show from now on; it must stay until the next one (or show()). opaque: it
-    // covers every pixel (drawn without blending, and nothing under it drawn). changedRows: the
-    // rows in which it differs from the picture before (nullptr: it may differ anywhere).
-    void setPicture(const SharedFrame* picture, bool opaque = false,
+    const QImage* picture() const { return picture_; }
+    // The picture to show from now on; it must stay until the next one (or show()), and change
+    // only on the event thread, between this call and the next. opaque: it covers every pixel
+    // (drawn without blending, and nothing under it drawn). changedRows: the rows in which it
+    // differs from the picture before (nullptr: it may differ anywhere).
+    void setPicture(const QImage* picture, bool opaque = false,
                     const std::vector<RowBand>* changedRows = nullptr);
     // Pixels of the screen per movie unit (0 off screen).
     double scaleOnScreen() const;
@@ -52,16 +51,13 @@ class HostedMovieView : public QQuickItem {
 
   private:
     bool pixelExact() const;
-    // A copy of the picture for a renderer that uploads it later, in memory kept for the next.
-    const QImage& copyOf(const QImage& picture);
     bool forward(const char* kind, QPointF at);
 
-    const SharedFrame* picture_ = nullptr;
+    const QImage* picture_ = nullptr;
     bool pictureChanged_ = false;
     bool opaque_ = false;
     std::optional<std::vector<RowBand>> changedRows_;  // since the picture last drawn; none: all
-    QImage copy_;
-    bool drawnDirect_ = false;  // the node is a DirectPictureNode
+    bool drawnDirect_ = false;                         // the node is a DirectPictureNode
     Pointer pointer_;
     Centres centres_;
 };

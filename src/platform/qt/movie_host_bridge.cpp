@@ -1,5 +1,6 @@
 #include "platform/qt/movie_host_bridge.h"
 
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_watchdog.h"
 #include "platform/trace.h"
 
@@ -15,7 +16,7 @@ void MovieHostBridge::queue(const char* name, Call call) {
         trace("movie", std::string(name) + " from an unloaded movie ignored");
         return;
     }
-    if (static_cast<int>(pending_.size()) >= kMaxPendingCalls) {
+    if (callsBeforeDelivery_++ >= kMaxPendingCalls) {
         const std::string why =
             "it called the host more than " + std::to_string(kMaxPendingCalls) + " times at once";
         trace("movie", std::string(name) + " refused: " + why);
@@ -24,7 +25,13 @@ void MovieHostBridge::queue(const char* name, Call call) {
             watchdog_->stopMovie(*engine_, why);
         return;
     }
-    pending_.emplace_back(name, std::move(call));
+    if (std::string_view(name) == protocol::kEvaluate &&
+        ++evaluates_ > protocol::kMostEvaluatesPerRun)
+        trace("movie", "evaluate refused: the movie has called it " +
+                           std::to_string(protocol::kMostEvaluatesPerRun) + " times already");
+    else
+        pending_.emplace_back(name, std::move(call));
+    // Delivered on the next turn, or (when refused) the count of calls before it starts again.
     if (deliveryPosted_)
         return;
     deliveryPosted_ = true;
@@ -34,6 +41,7 @@ void MovieHostBridge::queue(const char* name, Call call) {
 
 void MovieHostBridge::deliver() {
     deliveryPosted_ = false;
+    callsBeforeDelivery_ = 0;
     auto calls = std::move(pending_);
     pending_.clear();
     if (watchdog_ && engine_ && watchdog_->interrupted(*engine_))

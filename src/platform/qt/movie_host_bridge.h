@@ -8,7 +8,8 @@
 // loop, in the order made), so the app's work never runs inside a movie's script, and the calls
 // of a movie whose script was stopped, or that was unloaded meanwhile, are dropped: nothing of a
 // stopped movie is scored. A movie that makes more than kMaxPendingCalls calls before they are
-// delivered (a loop of calls) is stopped.
+// delivered (a loop of calls) is stopped, and at most protocol::kMostEvaluatesPerRun evaluate
+// calls of one movie reach the host (the rest are refused with a line).
 #include <QObject>
 #include <functional>
 #include <vector>
@@ -61,6 +62,8 @@ class MovieHostBridge : public QObject {
     bool cutOff_ = false;
     bool deliveryPosted_ = false;
     int calls_ = 0;
+    int evaluates_ = 0;
+    int callsBeforeDelivery_ = 0;  // refused ones too
     std::vector<std::pair<const char*, Call>> pending_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/qt/movie_watchdog.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
+#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 
@@ -46,11 +47,20 @@ QString QtMovieRuntime::nextRoot() {
     return QStringLiteral("/movie/%1").arg(nextRoot_++);
 }
 
-// The first movie starts its host; from then on one waits for the next movie.
+// The first movie starts its host; from then on one waits for the next movie. A waiting host
+// that died or stands stopped is put aside for a fresh one.
 std::unique_ptr<HostedMovie> QtMovieRuntime::takeHost() {
     auto host = std::move(warmHost_);
-    if (!host || !host->alive())
+    if (host)
+        host->takeAnswers();
+    if (!host || !host->usable()) {
+        if (host)
+            trace("movie",
+                  "the waiting movie host is gone (" +
+                      (host->ended().empty() ? std::string("it stands stopped") : host->ended()) +
+                      "); a new one is started");
         host = std::make_unique<HostedMovie>(hosts_.hostProgram, hosts_.limits);
+    }
     warmHost_ = std::make_unique<HostedMovie>(hosts_.hostProgram, hosts_.limits);
     return host;
 }
@@ -103,6 +113,14 @@ void QtMovieRuntime::setHost(platform::MovieHost* host) {
 
 std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {
     return movieBundleProblem(bytes.data(), bytes.size());
+}
+
+pid_t QtMovieRuntime::spareHostPid() const {
+    return warmHost_ ? warmHost_->pid() : -1;
+}
+
+void QtMovieRuntime::waitForHosts() {
+    forEachDisplay([](RuntimeDisplay& d) { d.waitForHost(); });
 }
 
 int QtMovieRuntime::playingSounds() const {

@@ -4,6 +4,8 @@
 // program, every movie plays in a host process of its own (hosted_movie_display.h) and, from the
 // first movie on, one host is kept warm for the next; without one (tools, the runtime's own
 // tests) movies play in this process.
+#include <sys/types.h>
+
 #include <QString>
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ class QtMovieRuntime : public platform::MovieRuntime {
 
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;
+    // Tests on a manual clock: waits until every movie's host has answered all it was asked.
+    void waitForHosts();
+    // The process of the host kept for the next movie (-1: none yet).
+    pid_t spareHostPid() const;
 
   private:
     template <class Fn>

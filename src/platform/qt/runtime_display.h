@@ -10,6 +10,9 @@ class RuntimeDisplay {
     virtual bool wantsDisplayUpdate() const = 0;
     virtual void stopSounds() = 0;
     virtual int playingSounds() const = 0;
+    // Waits until the movie's host has answered all it was asked, and takes the answers (tests
+    // on a manual clock, so that each display update ends where it would with no host at all).
+    virtual void waitForHost() {}
 };
 
 }  // namespace miraty::platform::qt

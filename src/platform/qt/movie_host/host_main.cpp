@@ -9,6 +9,7 @@
 #include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_limits.h"
 #include "platform/qt/movie_host/host_player.h"
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/host_walls.h"
 #include "platform/qt/movie_sandbox.h"
 #include "platform/qt/movie_sound.h"
@@ -44,6 +45,11 @@ int runMovieHost(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // Qt's own lines (a movie's console among them) go to the app on the channel, held to its
+    // caps, rather than straight to the output the host shares with the app.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        MovieHostChannel::send(protocol::kTrace, text.toStdString());
+    });
     registerMovieTypes();
     MovieSound::setAudioEnabled(false);
     // Fonts are looked up once, before the walls close.

@@ -18,6 +18,7 @@
 #include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_process.h"
+#include "platform/qt/movie_host/host_protocol.h"
 #include "platform/qt/movie_host/manual_animation_driver.h"
 #include "platform/qt/movie_host/row_bands.h"
 #include "platform/qt/movie_host/sealed_bytes.h"
@@ -43,11 +44,11 @@ struct CallingHost : MovieHost {
                   double c2, double d1, double d2) override {
         std::ostringstream s;
         s.precision(17);
-        s << "evaluate " << a1 << ' ' << a2 << ' ' << b1 << ' ' << b2 << ' ' << c1 << ' ' << c2
-          << ' ' << d1 << ' ' << d2;
-        Channel::send("call", s.str());
+        s << protocol::kEvaluate << ' ' << a1 << ' ' << a2 << ' ' << b1 << ' ' << b2 << ' ' << c1
+          << ' ' << c2 << ' ' << d1 << ' ' << d2;
+        Channel::send(protocol::kCall, s.str());
     }
-    void home_Clicked() override { Channel::send("call", "home_Clicked"); }
+    void home_Clicked() override { Channel::send(protocol::kCall, protocol::kHomeClicked); }
 };
 
 void processPending() {
@@ -152,10 +153,9 @@ std::string Player::tick(double scale, int updates) {
     if (newMemory_ && frame_) {
         newMemory_ = false;
         const QSize size = frame_->size();
-        sendWithDescriptor(
-            kChannelFd,
-            "memory " + std::to_string(size.width()) + ' ' + std::to_string(size.height()),
-            frame_->fd());
+        Channel::answer(std::string(protocol::kMemory) + ' ' + std::to_string(size.width()) + ' ' +
+                            std::to_string(size.height()),
+                        frame_->fd());
     }
     return state(true);
 }
@@ -218,36 +218,37 @@ std::optional<QPointF> pointOf(const std::string& line) {
 }
 
 std::string answer(Player& player, ChannelReader& requests, const std::string& line) {
+    namespace p = protocol;
     const std::string word = line.substr(0, line.find(' '));
     const std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
-    if (word == "load")
+    if (word == p::kLoad)
         return player.load(requests.takeDescriptor());
-    if (word == "tick") {
+    if (word == p::kTick) {
         double scale = 0;
         int updates = 1;
         std::sscanf(rest.c_str(), "%lf %d", &scale, &updates);
         return player.tick(scale, std::clamp(updates, 1, kMostIdleUpdates + 1));
     }
-    if (word == "play")
+    if (word == p::kPlay)
         return player.withMovie([](MovieItem& m) { m.play(); });
-    if (word == "stop")
+    if (word == p::kStop)
         return player.withMovie([](MovieItem& m) { m.stop(); });
-    if (word == "goto") {
+    if (word == p::kGoto) {
         const int frame = std::atoi(rest.c_str());
         return player.withMovie([frame](MovieItem& m) { m.gotoAndPlay(frame); });
     }
-    if (word == "sounds-off")
+    if (word == p::kSoundsOff)
         return player.withMovie([](MovieItem& m) { m.stopSounds(); });
-    if (word == "centre")
+    if (word == p::kCentre)
         return player.centre(rest);
-    if (word == "ping")
+    if (word == p::kPing)
         return "= pong";
     const auto at = pointOf(line);
-    if (word == "press" && at)
+    if (word == p::kPress && at)
         return player.pointer(QEvent::MouseButtonPress, *at);
-    if (word == "move" && at)
+    if (word == p::kMove && at)
         return player.pointer(QEvent::MouseMove, *at);
-    if (word == "release" && at)
+    if (word == p::kRelease && at)
         return player.pointer(QEvent::MouseButtonRelease, *at);
     return "= unknown";
 }
@@ -255,21 +256,24 @@ std::string answer(Player& player, ChannelReader& requests, const std::string& l
 }  // namespace
 
 bool isPlayerAnswer(std::string_view line) {
-    return line.substr(0, 2) == "= " || line == "ready";
+    return line.substr(0, protocol::kAnswer.size()) == protocol::kAnswer ||
+           line == protocol::kReady;
 }
 
 int playForApp(const MovieHostLimits& limits) {
     setTraceSink([](std::string_view tag, std::string_view line) {
         if (tag == "movie")
-            Channel::send(line.rfind("movie stopped: ", 0) == 0 ? "stopped" : "trace", line);
+            Channel::send(
+                line.rfind("movie stopped: ", 0) == 0 ? protocol::kStopped : protocol::kTrace,
+                line);
     });
     // The app plays the movie's sounds.
     MovieSound::setCue([](const QString& file, bool play) {
-        Channel::send("sound", std::string(play ? "play " : "stop ") + file.toStdString());
+        Channel::send(protocol::kSound, std::string(play ? "play " : "stop ") + file.toStdString());
     });
     Player player(limits);
     ChannelReader requests;
-    Channel::send("ready");
+    Channel::send(protocol::kReady);
     for (;;) {
         const auto line = requests.takeLine();
         if (!line) {
@@ -277,7 +281,7 @@ int playForApp(const MovieHostLimits& limits) {
                 break;
             continue;
         }
-        if (*line == "quit" || !sendAll(kChannelFd, answer(player, requests, *line) + '\n'))
+        if (*line == protocol::kQuit || !Channel::answer(answer(player, requests, *line)))
             break;
     }
     setTraceSink(nullptr);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -26,6 +27,10 @@ namespace miraty::platform::qt {
 namespace {
 
 constexpr int kMemoryPollMs = 25;
+// What one look without waiting reads at most (a flood is read on by the next looks).
+constexpr int kReadsAtOnce = 64;
+// How long a host that closed its side is given to end before it is killed.
+constexpr int kEndingMs = 10;
 
 // The host's environment: the app's, with a small sanitizer quarantine so that a sanitizer
 // build's host stays near the memory a plain build's uses.
@@ -132,9 +137,12 @@ std::optional<std::string> MovieHostProcess::takeLine() {
     auto line = reader_.takeLine();
     if (!line)
         return std::nullopt;
-    heard_ = true;
-    if (!isAnswer_ || isAnswer_(*line))
+    if (!isAnswer_ || isAnswer_(*line)) {
+        if (heard_ && owed_ > 0)
+            --owed_;
         deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
+    }
+    heard_ = true;
     return line;
 }
 
@@ -196,6 +204,50 @@ std::optional<std::string> MovieHostProcess::next() {
     return takeLine();
 }
 
+std::optional<std::string> MovieHostProcess::nextNow() {
+    if (auto line = takeLine())
+        return line;
+    if (!running())
+        return std::nullopt;
+    if (overMemory()) {
+        kill(MovieHostEnd::How::OverMemory);
+        return std::nullopt;
+    }
+    for (int reads = 0; reads < kReadsAtOnce && !eof_; ++reads) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+        if (!reader_.receive(fd_))
+            eof_ = true;
+        else if (auto line = takeLine())
+            return line;
+    }
+    if (eof_) {
+        reapSoon();
+        return takeLine();
+    }
+    if (owed_ > 0 && Clock::now() >= deadline_)
+        kill(MovieHostEnd::How::NoAnswer);
+    return std::nullopt;
+}
+
+bool MovieHostProcess::standsStopped() const {
+    if (pid_ <= 0)
+        return false;
+    std::array<char, 512> text{};
+    const int fd =
+        ::open(("/proc/" + std::to_string(pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::read(fd, text.data(), text.size() - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    // "PID (NAME) STATE ...": the name may hold anything, so the state follows its last ')'.
+    const char* close = std::strrchr(text.data(), ')');
+    return close && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
 int MovieHostProcess::takeDescriptor() {
     return reader_.takeDescriptor();
 }
@@ -203,8 +255,10 @@ int MovieHostProcess::takeDescriptor() {
 bool MovieHostProcess::send(std::string_view line, int fd) {
     if (!running())
         return false;
-    // The host's answer to this is due within the answer limit from now.
-    deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
+    // The host's answer to this is due within the answer limit from now, unless it still owes
+    // one: then its clock runs from the answer before.
+    if (owed_++ == 0)
+        deadline_ = Clock::now() + std::chrono::milliseconds(limits_.answerMs);
     if (fd >= 0)
         return sendWithDescriptor(fd_, line, fd);
     std::string text(line);
@@ -220,12 +274,44 @@ void MovieHostProcess::kill(MovieHostEnd::How why) {
     end_.how = why;
 }
 
+// The app is done with the host: killed at once, and its end waited for on a thread of its own
+// when it takes more than a moment (a large host's memory takes a while to give back).
 void MovieHostProcess::stop() {
     if (!running())
         return reap();
     killGroup(pid_);
-    reap();
     end_.how = MovieHostEnd::How::Stopped;
+    int status = 0;
+    rusage usage{};
+    pid_t done = 0;
+    for (int i = 0; i < 4 && (done = ::wait4(pid_, &status, WNOHANG, &usage)) == 0; ++i)
+        ::usleep(250);
+    if (done == pid_)
+        end_.peakBytes = std::max(end_.peakBytes, static_cast<std::size_t>(usage.ru_maxrss) << 10);
+    else if (done == 0)
+        std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+    end_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    pid_ = -1;
+    closeFiles();
+}
+
+void MovieHostProcess::reapSoon() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kEndingMs);
+    const auto ended = [this] {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid_;
+    };
+    while (!ended()) {
+        if (Clock::now() >= deadline) {
+            // It closed its side and goes on: it answers nothing more.
+            killGroup(pid_);
+            end_.how = MovieHostEnd::How::NoAnswer;
+            break;
+        }
+        ::usleep(500);
+    }
+    reap();
 }
 
 void MovieHostProcess::reap() {
@@ -248,7 +334,7 @@ void MovieHostProcess::reap() {
             end_.how = MovieHostEnd::How::OverMemory;
             break;
         }
-        ::usleep(kMemoryPollMs * 1000);
+        ::usleep(1000);
     }
     if (done == pid_) {
         // Its peak of resident memory, in KiB.
@@ -265,6 +351,10 @@ void MovieHostProcess::reap() {
     }
     end_.seconds = std::chrono::duration<double>(Clock::now() - started_).count();
     pid_ = -1;
+    closeFiles();
+}
+
+void MovieHostProcess::closeFiles() {
     for (int* fd : {&fd_, &statm_}) {
         if (*fd >= 0)
             ::close(*fd);

@@ -37,6 +37,8 @@ class MovieHostProcess {
   public:
     // Whether a line from the host answers the app (a frame, a ping's answer): only answers
     // count against the answer limit; the host's other lines (its calls, diagnostics) do not.
+    // The first such line heard is the host's own (it is ready), the others each answer one
+    // line sent, in order.
     using IsAnswer = bool (*)(std::string_view line);
     // argv[0] is the host program's path; MIRATY_EMULATOR, where set, goes in front of it
     // (host_launcher.h).
@@ -52,9 +54,16 @@ class MovieHostProcess {
     // killed (end() tells how): when no answer came within the answer limit since the last one
     // (or since the start).
     std::optional<std::string> next();
+    // The same without waiting: a line that has come, or nothing. A host that has ended, has
+    // not answered within the answer limit the oldest line sent that it still owes an answer,
+    // or is over its memory limit is found out here too (then running() is false).
+    std::optional<std::string> nextNow();
     // Sends a line to the host, with a descriptor when fd >= 0 (the host gets a copy; fd stays
-    // the caller's); false when the host is gone.
+    // the caller's); false when the host is gone. The answer limit runs from now only when the
+    // host owes no earlier answer (a host that does not answer is not kept alive by more lines).
     bool send(std::string_view line, int fd = -1);
+    // Whether the host's process stands stopped (a stop signal, a tracer): it answers nothing.
+    bool standsStopped() const;
     // The oldest descriptor the host sent that was not taken yet (the caller owns it); -1: none.
     // A descriptor comes with a line of the host's, and is here once that line was given.
     int takeDescriptor();
@@ -72,6 +81,9 @@ class MovieHostProcess {
     bool overMemory();
     void kill(MovieHostEnd::How why);
     void reap();
+    // After the host closed its side: its end, waited for a moment at most (then killed).
+    void reapSoon();
+    void closeFiles();
 
     std::vector<std::string> argv_;
     MovieHostLimits limits_;
@@ -83,6 +95,7 @@ class MovieHostProcess {
     ChannelReader reader_;
     bool eof_ = false;
     bool heard_ = false;  // a line came: the host program runs
+    int owed_ = 0;        // answers the host owes to lines sent
     Clock::time_point started_;
     MovieHostEnd end_;
 };
