@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "load_figures.h"
 #include "raw_client.h"
 #include "report_database.h"
 #include "report_service.h"
@@ -49,22 +50,13 @@ constexpr const char* kPassword = "the teacher's password";
 
 const char* kForm = "Content-Type: application/x-www-form-urlencoded\r\n";
 
-std::string values(int shift) {
-    std::string list;
-    for (int i = 0; i < 71; ++i)
-        list += (i ? "," : "") + std::to_string((i + shift) % 5);
-    return list;
-}
-
 std::string cardBody(const std::string& id) {
-    return "id1=" + id + "&kar1=" + values(static_cast<int>(id.size())) + "&grade1=miraty";
+    return "id1=" + id + "&kar1=" + miraty::bench::reportValues(static_cast<int>(id.size())) +
+           "&grade1=miraty";
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p / 100.0 * static_cast<double>(v.size() - 1))];
+double percentile(const std::vector<double>& values, double p) {
+    return miraty::bench::percentileOf(values, p);
 }
 
 // Cards stored with an id starting with prefix, each counted.

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "common/arguments.h"
+#include "load_figures.h"
 #include "raw_client.h"
 #include "report_database.h"
 #include "report_service.h"
@@ -57,13 +58,6 @@ constexpr int kWrongLogins = 64;
 constexpr int kWrongTokens = 64;
 constexpr int kPerAddress = 25;  // clients of one loopback address
 constexpr double kGoalP99Ms = 200;
-
-std::string values(int shift) {
-    std::string list;
-    for (int i = 0; i < 71; ++i)
-        list += (i ? "," : "") + std::to_string((i + shift) % 5);
-    return list;
-}
 
 std::string learner(const std::string& run, int client, int i) {
     return run + "c" + std::to_string(client) + "n" + std::to_string(i);
@@ -97,8 +91,9 @@ Load post(int port, const std::string& run, int posts, int clients) {
         threads.emplace_back([&, c] {
             RawClient client(address(0, c / kPerAddress), port);
             for (int i = 0; i < share(posts, clients, c); ++i) {
-                const std::string body =
-                    "id1=" + learner(run, c, i) + "&kar1=" + values(i) + "&grade1=miraty";
+                const std::string body = "id1=" + learner(run, c, i) +
+                                         "&kar1=" + miraty::bench::reportValues(i) +
+                                         "&grade1=miraty";
                 const auto sent = Clock::now();
                 const int status =
                     client.request("POST", "/sendkarnameh.php",
@@ -127,10 +122,7 @@ Load post(int port, const std::string& run, int posts, int clients) {
 }
 
 double percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty())
-        return 0;
-    const auto at = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1));
-    return sorted[at];
+    return miraty::bench::percentileOfSorted(sorted, p);
 }
 
 void report(const char* backend, const char* what, int posts, int clients, const Load& load) {
@@ -298,7 +290,8 @@ double toolSeconds(const std::string& database, const std::vector<std::int64_t>&
                 for (std::size_t i = 0; i < size; ++i, ++row)
                     out << "INSERT INTO bench_rows (learner_id, grade, report_values, sender) "
                            "VALUES ('t"
-                        << row << "', 'miraty', '" << values(row) << "', '127.0.0.1');\n";
+                        << row << "', 'miraty', '" << miraty::bench::reportValues(row)
+                        << "', '127.0.0.1');\n";
                 out << "COMMIT;\n";
             }
         }

@@ -3,6 +3,7 @@
 // and one address opening more connections than it may.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -142,6 +143,23 @@ TEST(HttpLimits, SlowConnectionsDoNotDelayCardsAndOneAddressHoldsAtMost32) {
         refused += c->closedWithin(500);
     EXPECT_EQ(refused, 8);
     EXPECT_EQ(rig.post("other", cyclingValues()), 200);  // another address still gets in
+}
+
+// The connections in all are lowered to what the open-files limit holds, with room for those
+// being closed and the service's own files; never raised.
+TEST(HttpLimits, TheTotalFitsTheOpenFilesLimit) {
+    struct Case {
+        long openFiles;
+        int connections;
+    };
+    const Case cases[] = {{1024, 739}, {8192, 7111}, {20000, 16384}, {65536, 16384}, {100, 16}};
+    for (const Case& c : cases) {
+        const reportserver::HttpLimits fitted =
+            reportserver::fitToDescriptors(reportserver::HttpLimits{}, c.openFiles);
+        EXPECT_EQ(fitted.connections, c.connections) << c.openFiles;
+        EXPECT_LE(reportserver::mhdConnectionLimit(fitted) + 128, std::max(c.openFiles, 300L))
+            << c.openFiles;
+    }
 }
 
 // A card on a new connection; whether it was stored (answered 200). The connection stays

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "login_limiter.h"
 #include "raw_http.h"
@@ -188,6 +190,43 @@ TEST(TeacherLogin, ADeviceCookieKeepsItsTeacherInWhileGuessersLockTheAccount) {
                                     {{"Authorization", std::string("Bearer ") + kTeacherSecret}});
     ASSERT_TRUE(script);
     EXPECT_EQ(script->status, 200);
+}
+
+// Guesses that fill the password threads and their queue (the service answers 503 to more)
+// never keep a browser with a device cookie waiting: its logins have threads of their own.
+TEST(TeacherLogin, GuessesFillingThePasswordThreadsDoNotHoldUpAKnownDevice) {
+    reportserver::ServiceConfig config;
+    // Unknown accounts are checked against the first hash: a slow one here.
+    config.teacherPasswords.push_back({"slow", reportserver::hashSecret("s-secret", 200000)});
+    config.teacherPasswords.push_back({"maryam", reportserver::hashSecret("m-secret", 1000)});
+    ServiceRig rig(Backend::Sqlite, config);
+    const LoginAnswer laptop = loginFrom(rig.port(), "127.0.0.1", "maryam", "m-secret");
+    ASSERT_EQ(laptop.status, 303);
+
+    std::atomic<int> busy{0}, refused{0};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < 40; ++g)
+        guessers.emplace_back([&, g] {
+            const int status = loginFrom(rig.port(), "127.0.3." + std::to_string(g + 2),
+                                         "nobody" + std::to_string(g), "guess")
+                                   .status;
+            ++(status == 503 ? busy : refused);
+        });
+    // Two checking, 32 waiting: the rest were turned away as busy, and so is a login without
+    // the cookie while they wait ...
+    const bool full = eventually([&] { return busy > 0; });
+    const int withoutCookie = loginFrom(rig.port(), "127.0.4.2", "maryam", "m-secret").status;
+    // ... but the laptop logs in at once, long before the guesses are checked.
+    const int withCookie =
+        loginFrom(rig.port(), "127.0.4.3", "maryam", "m-secret", laptop.device).status;
+    const int checkedMeanwhile = refused;
+    for (auto& g : guessers)
+        g.join();
+    EXPECT_TRUE(full);
+    EXPECT_EQ(withoutCookie, 503);
+    EXPECT_EQ(withCookie, 303);
+    EXPECT_LT(checkedMeanwhile, 30);
+    EXPECT_EQ(busy + refused, 40);
 }
 
 std::string configText(const std::string& password, const std::string& token) {

@@ -225,7 +225,7 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
     EXPECT_NE(overview.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos);
     EXPECT_NE(overview.find("href=\"/teachers/learner?id=%3Cb%3Ex%3C%2Fb%3E\""), std::string::npos);
 
-    // p1's history: two cards; on each lesson row the grade word of each card, oldest first.
+    // p1's history: two cards; on each lesson row the grade word of each card, newest first.
     const std::string history = client->Get("/teachers/learner?id=p1", auth)->body;
     EXPECT_NE(history.find("(۲)"), std::string::npos);
     std::size_t sections = 0, at = 0;
@@ -235,10 +235,10 @@ TEST_P(ReportService, PagesShowGradeWordsRightToLeftAndTheExportMatchesTheRows) 
     }
     EXPECT_EQ(sections, devserver::reportGroups().size());
     // Social studies lesson 1 is value 0 on the first card, 3 on the second; lesson 2: 1 and 4.
-    EXPECT_NE(history.find("<tr><th>۱</th><td class=\"g0\">—</td><td class=\"g3\">خوب</td></tr>"),
+    EXPECT_NE(history.find("<tr><th>۱</th><td class=\"g3\">خوب</td><td class=\"g0\">—</td></tr>"),
               std::string::npos);
-    EXPECT_NE(history.find("<tr><th>۲</th><td class=\"g1\">نیازمند تلاش</td>"
-                           "<td class=\"g4\">خیلی خوب</td></tr>"),
+    EXPECT_NE(history.find("<tr><th>۲</th><td class=\"g4\">خیلی خوب</td>"
+                           "<td class=\"g1\">نیازمند تلاش</td></tr>"),
               std::string::npos);
     EXPECT_NE(history.find("<svg"), std::string::npos);
 

@@ -245,6 +245,7 @@ TEST_P(FailingStorage, IsLoggedWithItsReasonAtMostOnceASecondAndSoIsItsEnd) {
     EXPECT_TRUE(eventually([&] { return service.log().find(again) != std::string::npos; }))
         << service.log();
     const std::string log = service.log();
+    EXPECT_NE(log.find("connections: at most "), std::string::npos) << log;  // its first line
     const int lines = lineCount(log, "storage failed (storing report cards): ");
     EXPECT_EQ(lines, lineCount(log, "no space left on the disk")) << log;
     EXPECT_GE(lines, 1);

@@ -5,9 +5,12 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "devserver/report_card.h"
 #include "service_rig.h"
 #include "support/processes.h"
 #include "teachers_page.h"
@@ -397,6 +400,134 @@ TEST_F(ClassPages, PrintsOneLearnerToASheetInColourWithoutButtons) {
                           ".filter(e => e.getClientRects().length > 0).length")
                   .get<int>(),
               0);
+}
+
+// The class's averages per subject as the class view should show them: the mean of each
+// learner's subject mean on the newest card ("۳٫۲ (۲ از ۲)").
+std::vector<std::string> expectedAverages(const std::vector<std::string>& newestValues) {
+    std::vector<std::string> out;
+    std::size_t first = 0;
+    for (const devserver::ReportGroup& group : devserver::reportGroups()) {
+        double sum = 0;
+        int learners = 0;
+        for (const std::string& list : newestValues) {
+            const auto values = devserver::parseReportValues(list).value();
+            const auto result = reportserver::subjectResult(values, first, group.valueNames.size());
+            if (result.done) {
+                sum += result.mean;
+                ++learners;
+            }
+        }
+        char mean[16];
+        std::snprintf(mean, sizeof mean, "%.1f", learners ? sum / learners : 0);
+        std::string text = reportserver::persianDigits(mean);
+        text.replace(text.find('.'), 1, "٫");
+        out.push_back(text + " (" + reportserver::persianDigits(std::to_string(learners)) + " از " +
+                      reportserver::persianDigits(std::to_string(newestValues.size())) + ")");
+        first += group.valueNames.size();
+    }
+    return out;
+}
+
+// At a desktop's width: a learner's newest cards stand beside the lessons without scrolling,
+// long lists have first, last and a page jump, the chart has labelled axes, and a class shows
+// its averages per subject and exports its learners for a spreadsheet.
+TEST_F(ClassPages, NewestCardsInViewPageJumpClassAveragesAndExportAtADesktopsWidth) {
+    for (int card = 24; card < 54; ++card)  // 54 cards: three pages
+        ASSERT_EQ(rig_.post("pupil0042", cyclingValues(card)), 200);
+    Browser browser(rig_.database().folder());
+    ASSERT_TRUE(browser.ok()) << browser.log();
+    logIn(browser);
+    browser.go(rig_.address() + "/teachers/learner?id=pupil0042");
+    ASSERT_NE(browser.element("#learner"), "");
+    const json columns = browser.script(
+        "const heads = [...document.querySelector('.subject tr').querySelectorAll('th')];"
+        "const r = e => e.getBoundingClientRect();"
+        "return {count: heads.length, lesson: r(heads[0]).left, newest: r(heads[1]).left,"
+        " newestRight: r(heads[1]).right, newestText: heads[1].textContent,"
+        " view: document.documentElement.clientWidth}");
+    EXPECT_EQ(columns["count"].get<int>(), 25);
+    EXPECT_GE(columns["newest"].get<double>(), 0);
+    EXPECT_LE(columns["newestRight"].get<double>(), columns["view"].get<double>());
+    EXPECT_LT(columns["newest"].get<double>(), columns["lesson"].get<double>());  // right to left
+    const auto newest = rig_.stored().back();
+    EXPECT_EQ(columns["newestText"].get<std::string>(),
+              reportserver::shownTimeText(newest.received, ""));
+    EXPECT_LE(pageWidth(browser), columns["view"].get<int>());  // the tables scroll in their box
+    // The chart's axes: the grades 1 to 4 and the cards, labelled in Persian digits.
+    const json axes = browser.script(
+        "return [...document.querySelector('svg.chart').querySelectorAll('text')]"
+        ".map(t => t.textContent)");
+    for (const char* label :
+         {"۱", "۲", "۳", "۴", "نمره",
+          "کارنامه‌ها (۲۴، تازه‌تر → قدیمی‌تر)"})
+        EXPECT_NE(std::find(axes.begin(), axes.end(), label), axes.end()) << label << axes.dump();
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-learner-newest")), 1000u);
+
+    // The pager: first and last, and a jump to any page.
+    EXPECT_EQ(browser.element("a.first"), "");
+    follow(browser, browser.element("a.last"));
+    EXPECT_NE(browser.url().find("page=3"), std::string::npos);
+    EXPECT_NE(browser.text(browser.element(".pager")).find("صفحهٔ ۳ از ۳"), std::string::npos);
+    browser.script("document.querySelector('.pager input[name=page]').value = '2'");
+    follow(browser, browser.element(".pager form button"));
+    EXPECT_NE(browser.text(browser.element(".pager")).find("صفحهٔ ۲ از ۳"), std::string::npos);
+    EXPECT_EQ(browser.text(browser.element("#learner")), "pupil0042");
+    follow(browser, browser.element("a.first"));
+    EXPECT_NE(browser.text(browser.element(".pager")).find("صفحهٔ ۱ از ۳"), std::string::npos);
+
+    // A class: its averages per subject, then its export.
+    browser.go(rig_.address() + "/teachers?class=" + "%D9%BE%D9%86%D8%AC%D9%85%20%DB%B1");
+    ASSERT_NE(browser.element("#class-averages"), "") << browser.source();
+    const json shown = browser.script(
+        "return [...document.querySelectorAll('#class-averages td')].map(td => td.textContent)");
+    std::vector<std::string> averages;
+    for (const json& cell : shown)
+        averages.push_back(cell.get<std::string>());
+    EXPECT_EQ(averages, expectedAverages({cyclingValues(53), cyclingValues(3)}));
+    EXPECT_EQ(pageWidth(browser), 1280);
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-class-averages")), 1000u);
+    browser.click(browser.element("#class-export"));
+    const std::string saved = browser.downloads() + "/class.csv";
+    ASSERT_TRUE(eventually([&] { return fs::exists(saved) && fileBytes(saved).size() > 0; }))
+        << browser.log();
+    const std::string csv = fileBytes(saved);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "شناسه,نام,کلاس,",
+                        0),
+              0u)
+        << csv.substr(0, 80);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);  // the header and two learners
+    EXPECT_NE(csv.find("\r\npupil0042,سارا رضایی,پنجم ۱,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\npupil0103,نیما احمدی,پنجم ۱,"), std::string::npos);
+    EXPECT_EQ(csv.find("pupil0017"), std::string::npos);
+}
+
+// At a phone's width and printed, the new parts stay within the page: the class averages
+// scroll in their box, and the chart prints on the learner's one sheet.
+TEST_F(ClassPages, ClassAveragesAtAPhonesWidthAndTheChartPrinted) {
+    Browser browser(rig_.database().folder());
+    ASSERT_TRUE(browser.ok()) << browser.log();
+    browser.phone(390, 844);
+    logIn(browser);
+    browser.go(rig_.address() + "/teachers?class=" + "%D9%BE%D9%86%D8%AC%D9%85%20%DB%B1");
+    ASSERT_NE(browser.element("#class-averages"), "") << browser.source();
+    EXPECT_EQ(pageWidth(browser), 390);
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-class-averages-phone")), 1000u);
+
+    browser.phone(1280, 900, false);
+    browser.go(rig_.address() + "/teachers/learner?id=pupil0042");
+    ASSERT_NE(browser.element("#learner"), "");
+    EXPECT_EQ(sheets(browser.printed()), 1);
+    browser.phone(718, 1047, false);
+    browser.printMedia(true);
+    const json charts = browser.script(
+        "const c = [...document.querySelectorAll('svg.chart')];"
+        "return {count: c.length, shown: c.filter(e => e.getClientRects().length > 0 &&"
+        " e.getBoundingClientRect().width > 50).length}");
+    EXPECT_EQ(charts["shown"].get<int>(), charts["count"].get<int>());
+    EXPECT_GT(charts["count"].get<int>(), 0);
+    EXPECT_GT(browser.screenshot(screenshotPath("teachers-learner-print-chart")), 1000u);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 // as visible codes, each id and name isolated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "class_summary.h"
 #include "devserver/report_card.h"
 #include "roster_file.h"
 #include "service_rig.h"
@@ -191,6 +194,72 @@ TEST_P(TeachersPages, TheRosterGivesNamesAndClassesToFilterSearchAndSortBy) {
     // Loading again replaces the roster whole.
     loadRoster({{"p1", "Sara", "6"}});
     EXPECT_EQ(learnersOf(get("/teachers")), (std::vector<std::string>{"p1", "p3", "p9"}));
+}
+
+// A picked class shows its averages per subject, and its export has one line per learner of
+// the class (by name), each lesson's grade on the newest card and the mean per subject, after
+// a byte-order mark; a formula is made harmless and a comma quoted.
+TEST_P(TeachersPages, AClassExportHasEveryLearnerOfTheClassWithTheNewestGrades) {
+    loadRoster({{"p1", "سارا رضایی", "پنجم ۱"},
+                {"p2", "علی‌رضا کاظمی", "پنجم ۲"},
+                {"p3", "Amini, Zahra", "پنجم ۱"},
+                {"p5", "=HYPERLINK(x)", "پنجم ۱"}});
+    ASSERT_EQ(rig_.post("p1", valuesWith({{0, 2}})), 200);
+    ASSERT_EQ(rig_.post("p1", valuesWith({{0, 4}, {1, 3}})), 200);  // the newest counts
+    ASSERT_EQ(rig_.post("p3", valuesWith({{0, 2}})), 200);
+    ASSERT_EQ(rig_.post("p2", valuesWith({{0, 1}})), 200);
+    const auto stored = rig_.stored();
+    const std::string classQuery = "?class=%D9%BE%D9%86%D8%AC%D9%85%20%DB%B1";  // پنجم ۱
+
+    // The first subject: p1 has 3.5 on its newest card, p3 2.0, p5 nothing yet.
+    const std::string page = get("/teachers" + classQuery);
+    EXPECT_NE(page.find("<section id=\"class-averages\">"), std::string::npos);
+    EXPECT_NE(page.find("<td>۲٫۸ <span class=\"done\">(۲ از ۳)</span></td>"), std::string::npos);
+    EXPECT_EQ(get("/teachers").find("class-averages"), std::string::npos);
+
+    // Each lesson's grade (empty when not done), then the subject's mean, subject by subject.
+    auto grades = [](const std::string& list) {
+        const auto values = devserver::parseReportValues(list).value();
+        std::string cells;
+        std::size_t first = 0;
+        for (const devserver::ReportGroup& group : devserver::reportGroups()) {
+            int sum = 0, done = 0;
+            for (std::size_t i = first; i < first + group.valueNames.size(); ++i) {
+                cells += "," + (values[i] ? std::to_string(values[i]) : "");
+                sum += values[i];
+                done += values[i] > 0;
+            }
+            char mean[16] = "";
+            if (done)
+                std::snprintf(mean, sizeof mean, "%.2f", static_cast<double>(sum) / done);
+            cells += std::string(",") + mean;
+            first += group.valueNames.size();
+        }
+        return cells;
+    };
+    auto res = client_->Get("/teachers/class.csv" + classQuery,
+                            {{"Authorization", std::string("Bearer ") + kTeacherSecret}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
+    const std::string& csv = res->body;
+    const std::string header = reportserver::classCsvHeader();
+    EXPECT_EQ(header.rfind("\xEF\xBB\xBF"
+                           "شناسه,نام,کلاس,",
+                           0),
+              0u);
+    const std::string empty = grades(valuesWith({}));
+    EXPECT_EQ(csv, header + "p5,'=HYPERLINK(x),پنجم ۱," + empty + "\r\n" +
+                       "p3,\"Amini, Zahra\",پنجم ۱," + stored[2].received +
+                       grades(valuesWith({{0, 2}})) + "\r\n" + "p1,سارا رضایی,پنجم ۱," +
+                       stored[1].received + grades(valuesWith({{0, 4}, {1, 3}})) + "\r\n");
+    // Without a class: every learner.
+    auto all = client_->Get("/teachers/class.csv",
+                            {{"Authorization", std::string("Bearer ") + kTeacherSecret}});
+    ASSERT_TRUE(all);
+    EXPECT_EQ(std::count(all->body.begin(), all->body.end(), '\n'), 5);
+    EXPECT_NE(all->body.find("\r\np2,"), std::string::npos);
+    EXPECT_EQ(client_->Get("/teachers/class.csv")->status, 401);  // teachers only
 }
 
 TEST_P(TeachersPages, TextsThatCouldReorderOrHideCharactersAreShownAsCodes) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "class_summary.h"
 #include "devserver/report_card.h"
 #include "provision.h"
 #include "service_log.h"
@@ -314,6 +315,39 @@ void ReportService::addRoutes(Routes& server, bool teachers) {
             learnerAnswer(db_, [&](const std::string& name) { return req.get_param_value(name); });
         storageOutcome(kPageStorage, answer.status != 503);
         privatePage(res, answer.status, answer.html);
+    });
+    server.Get("/teachers/class.csv", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!authorized(req))
+            return privatePage(res, 401, loginPage(""));
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("Content-Disposition", "attachment; filename=\"class.csv\"");
+        // A piece of kExportPiece learners at a time, in the order of their names.
+        auto query = std::make_shared<OverviewQuery>();
+        query->className = req.get_param_value("class");
+        query->sortColumn = 1;
+        query->limit = kExportPiece;
+        query->offset = -1;
+        res.set_chunked_content_provider(
+            "text/csv; charset=utf-8", [this, query](std::size_t, httplib::DataSink& sink) {
+                if (query->offset < 0) {
+                    query->offset = 0;
+                    const std::string header = classCsvHeader();
+                    return sink.write(header.data(), header.size());
+                }
+                const auto piece = db_.overview(*query);
+                storageOutcome(kPageStorage, piece.has_value());
+                if (!piece)
+                    return false;  // the export ends unfinished rather than looking complete
+                if (piece->rows.empty()) {
+                    sink.done();
+                    return true;
+                }
+                std::string lines;
+                for (const OverviewRow& row : piece->rows)
+                    lines += classCsvLine(row);
+                query->offset += query->limit;
+                return sink.write(lines.data(), lines.size());
+            });
     });
     server.Get(
         "/teachers/report-cards.csv", [this](const httplib::Request& req, httplib::Response& res) {

@@ -6,8 +6,10 @@
 //                                 letters and digits, or kar1 is not 71 whole numbers 0..4
 //   GET  /teachers                   learners with their newest cards (teachers_answers.h)
 //   GET  /teachers/learner?id=ID     one learner's history
-//   GET  /teachers/report-cards.csv  every stored card
-//   POST /teachers/login, /teachers/logout
+//   GET  /teachers/report-cards.csv  every stored card (for IT)
+//   GET  /teachers/class.csv?class=C a class's learners with their newest grades and means
+//   POST /teachers/login, /teachers/logout (a login also sets the device cookie,
+//                                 device_cookie.h)
 // The teachers' pages need a teacher's session cookie (from the login form) or the header
 // "Authorization: Bearer TOKEN" with a token the configuration holds the SHA-256 of.
 // With https configured, the teachers' pages are served only on the https listener; report

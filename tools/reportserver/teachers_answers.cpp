@@ -10,6 +10,8 @@ namespace miraty::reportserver {
 namespace {
 
 constexpr std::size_t kMaxFilterBytes = 100;
+// A class's averages are over at most this many of its learners (a class has tens).
+constexpr int kAveragedLearners = 5000;
 constexpr const char* kUnavailable = "پایگاه داده در دسترس نیست.";
 
 // Page N (from 1) of a parameter; 1 when absent or not a whole number.
@@ -40,7 +42,17 @@ PageAnswer overviewAnswer(ReportDatabase& db, const QueryParameter& parameter) {
     }
     if (!result)
         return unavailable();
-    return {200, overviewPage(*result, query)};
+    if (query.className.empty())
+        return {200, overviewPage(*result, query)};
+    OverviewQuery whole;  // every learner of the class, for its averages
+    whole.className = query.className;
+    whole.limit = kAveragedLearners;
+    const auto everyone = db.overview(whole);
+    if (!everyone)
+        return unavailable();
+    const std::vector<SubjectAverage> averages = subjectAverages(everyone->rows);
+    return {200, overviewPage(*result, query, &averages,
+                              static_cast<std::int64_t>(everyone->rows.size()))};
 }
 
 PageAnswer learnerAnswer(ReportDatabase& db, const QueryParameter& parameter) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <utility>
 
 #include "devserver/report_card.h"
 #include "shown_text.h"
@@ -25,8 +27,10 @@ constexpr const char* kStyle =
     ".mark{font:.8em monospace;color:#900;background:#fde2e2;border:1px solid #d99;"
     "border-radius:3px;padding:0 2px;direction:ltr;unicode-bidi:isolate}"
     "form.filters{margin:.5em 0 1em;display:flex;flex-wrap:wrap;gap:.5em 1em;align-items:end}"
-    ".pager{margin:.5em 0 1em}.pager a{margin:0 .5em}"
-    ".subject{display:inline-block;vertical-align:top;margin:0 0 1em 2em;max-width:100%}"
+    ".pager{margin:.5em 0 1em}.pager a{margin:0 .5em}.pager form{display:inline-block;"
+    "margin:0 1em}.pager input{width:5em}"
+    ".subject{display:inline-block;vertical-align:top;margin:0 0 1em 2em;"
+    "max-width:calc(100% - 2em)}"
     ".scroll{overflow-x:auto;max-width:100%}"
     "svg{background:#fff;border:1px solid "
     "#ccc;max-width:100%;height:auto}form.login{max-width:20em}"
@@ -42,11 +46,12 @@ constexpr const char* kStyle =
     ".subject table{font-size:.85em}.subject tr>th:first-child{position:sticky;right:0}}"
     ".printed{display:none}"
     "@media print{@page{size:A4;margin:10mm}.older{display:none}.printed{display:block}"
-    "nav,form,button,.pager{display:none!important}"
+    "nav,form,button,.pager,.export{display:none!important}"
     "*{-webkit-print-color-adjust:exact;print-color-adjust:exact}"
     "body{margin:0;background:#fff;font-size:7.5pt}h1{font-size:11pt;margin:0 0 4pt}"
     "h2{font-size:8.5pt;margin:0 0 2pt}.subject{margin:0 0 5pt 5pt;break-inside:avoid}"
-    "td,th{padding:0 2px}table{margin:0}svg{display:none}.scroll{overflow:visible}"
+    "td,th{padding:0 2px}table{margin:0}svg.chart{width:45mm;height:auto;display:block}"
+    ".scroll{overflow:visible}"
     "main.learner{columns:2;column-gap:8pt}main>h1,main>p{column-span:all}"
     ".subject{display:block;margin:0 0 5pt}"
     "#learners tr{break-inside:avoid}main{break-after:page}}";
@@ -60,7 +65,8 @@ std::string page(const std::string& title, const std::string& body) {
 
 std::string navigation() {
     return "<nav><a href=\"/teachers\">همهٔ دانش‌آموزان</a>"
-           "<a href=\"/teachers/report-cards.csv\">خروجی CSV</a>"
+           "<a href=\"/teachers/report-cards.csv\">همهٔ کارنامه‌های مدرسه "
+           "(CSV)</a>"
            "<form method=\"post\" action=\"/teachers/logout\" style=\"display:inline\">"
            "<button type=\"submit\">خروج</button></form></nav>\n";
 }
@@ -162,19 +168,41 @@ std::string overviewLink(const OverviewQuery& q) {
     return link;
 }
 
-// "صفحهٔ ۲ از ۵" with links to the pages before and after; nothing for a single page.
-std::string pager(std::int64_t current, std::int64_t pages, const std::string& before,
-                  const std::string& after, const char* beforeText, const char* afterText) {
+// How a pager reaches page n (from 1), and the query fields its page-jump form keeps.
+struct PagerLinks {
+    std::function<std::string(std::int64_t)> page;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string action;
+};
+
+std::string hiddenField(const std::string& name, const std::string& value) {
+    return "<input type=\"hidden\" name=\"" + htmlEscape(name) + "\" value=\"" + htmlEscape(value) +
+           "\">";
+}
+
+// "صفحهٔ ۲ از ۵" with links to the first page, the pages before and after and the last one,
+// and a form that jumps to any page; nothing for a single page.
+std::string pager(std::int64_t current, std::int64_t pages, const PagerLinks& links,
+                  const char* beforeText, const char* afterText) {
     if (pages <= 1)
         return "";
-    std::string html = "<p class=\"pager\">";
+    std::string html = "<div class=\"pager\">";
     if (current > 1)
-        html += "<a rel=\"prev\" href=\"" + before + "\">" + beforeText + "</a>";
+        html += "<a class=\"first\" href=\"" + links.page(1) +
+                "\">« اولین</a><a rel=\"prev\" href=\"" + links.page(current - 1) + "\">" +
+                beforeText + "</a>";
     html += "صفحهٔ " + persianDigits(std::to_string(current)) + " از " +
             persianDigits(std::to_string(pages));
     if (current < pages)
-        html += "<a rel=\"next\" href=\"" + after + "\">" + afterText + "</a>";
-    return html + "</p>\n";
+        html += "<a rel=\"next\" href=\"" + links.page(current + 1) + "\">" + afterText +
+                "</a><a class=\"last\" href=\"" + links.page(pages) + "\">آخرین »</a>";
+    html += "<form class=\"jump\" method=\"get\" action=\"" + links.action + "\">";
+    for (const auto& [name, value] : links.fields)
+        html += hiddenField(name, value);
+    html += "<label>برو به صفحهٔ <input type=\"number\" name=\"page\" min=\"1\" max=\"" +
+            std::to_string(pages) + "\" value=\"" + std::to_string(current) +
+            "\" required></label> <button type=\"submit\">برو</button></form>";
+    return html + "</div>\n";
 }
 
 std::string option(const std::string& value, const std::string& text, bool selected) {
@@ -212,49 +240,74 @@ std::string gradeCell(int value, bool older) {
            "</td>";
 }
 
-// A small line chart of the subject's mean on each card, oldest at the right as the table
-// reads; the grid lines stand at the four grades. A mean below 0 (nothing done) is not drawn.
-std::string chart(const std::vector<double>& means, const std::string& title) {
-    const int width = 240, height = 70, pad = 8;
-    std::string svg = "<svg role=\"img\" width=\"" + std::to_string(width) + "\" height=\"" +
-                      std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "\"><title>" + htmlEscape(title) + "</title>";
-    auto y = [&](double v) { return height - pad - v / 4.0 * (height - 2 * pad); };
-    for (int g = 1; g <= 4; ++g)
-        svg += "<line x1=\"0\" x2=\"" + std::to_string(width) + "\" y1=\"" +
-               std::to_string(static_cast<int>(y(g))) + "\" y2=\"" +
-               std::to_string(static_cast<int>(y(g))) + "\" stroke=\"#e4e4e4\"/>";
+// "10/10" of a received time, in Persian digits: the day on a chart's axis.
+std::string shortDay(const std::string& received) {
+    const std::string date = shownTime(received).first;
+    return persianDigits(date.size() > 5 ? date.substr(5) : date);
+}
+
+// A label of a chart; the chart lays out left to right, a sentence reads right to left.
+std::string svgText(int x, int y, const std::string& anchor, const std::string& text,
+                    bool sentence = false) {
+    return "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"" +
+           anchor + "\"" + (sentence ? " direction=\"rtl\"" : "") +
+           " font-size=\"10\" fill=\"#555\">" + text + "</text>";
+}
+
+// A line chart of the subject's mean on each card: the cards along the bottom axis, oldest at
+// the left and newest at the right (as the table's columns run from the newest at the right),
+// the first and last labelled with their day; the grades 1 to 4 up the side, labelled, with a
+// grid line each. A mean below 0 (nothing done) is not drawn.
+std::string chart(const std::vector<double>& means, const std::vector<std::string>& days,
+                  const std::string& title) {
+    const int width = 280, height = 112, left = 30, right = 10, top = 8, bottom = 30;
+    std::string svg = "<svg class=\"chart\" role=\"img\" direction=\"ltr\" width=\"" +
+                      std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                      "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
+                      "\"><title>" + htmlEscape(title) + "</title>";
+    auto y = [&](double v) {
+        return static_cast<int>(height - bottom - v / 4.0 * (height - top - bottom));
+    };
+    const double step =
+        means.size() > 1 ? (width - left - right) / static_cast<double>(means.size() - 1) : 0;
+    auto x = [&](std::size_t i) { return static_cast<int>(left + step * static_cast<double>(i)); };
+    for (int g = 1; g <= 4; ++g) {
+        svg += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(width - right) +
+               "\" y1=\"" + std::to_string(y(g)) + "\" y2=\"" + std::to_string(y(g)) +
+               "\" stroke=\"#e4e4e4\"/>";
+        svg += svgText(left - 6, y(g) + 4, "end", persianDigits(std::to_string(g)));
+    }
+    svg += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(width - right) +
+           "\" y1=\"" + std::to_string(y(0)) + "\" y2=\"" + std::to_string(y(0)) +
+           "\" stroke=\"#888\"/><line x1=\"" + std::to_string(left) + "\" x2=\"" +
+           std::to_string(left) + "\" y1=\"" + std::to_string(top) + "\" y2=\"" +
+           std::to_string(y(0)) + "\" stroke=\"#888\"/>";
+    svg += svgText(4, top + 4, "start", "نمره");
+    if (!days.empty()) {
+        svg += svgText(x(0), y(0) + 13, means.size() > 1 ? "start" : "middle", days.front());
+        if (days.size() > 1)
+            svg += svgText(x(days.size() - 1), y(0) + 13, "end", days.back());
+    }
+    // Read right to left, the arrow points from the older cards at the left to the newer.
+    svg += svgText((left + width - right) / 2, height - 4, "middle",
+                   "کارنامه‌ها (" + persianDigits(std::to_string(means.size())) +
+                       "، تازه‌تر → قدیمی‌تر)",
+                   true);
     std::string points;
     int drawn = 0;
     for (std::size_t i = 0; i < means.size(); ++i) {
         if (means[i] < 0)
             continue;  // no lesson of the subject done on this card
         ++drawn;
-        const double step = means.size() > 1 ? (width - 2.0 * pad) / (means.size() - 1) : 0;
-        const int x = static_cast<int>(width - pad - step * static_cast<double>(i));
-        const std::string at =
-            std::to_string(x) + "," + std::to_string(static_cast<int>(y(means[i])));
+        const std::string at = std::to_string(x(i)) + "," + std::to_string(y(means[i]));
         points += (points.empty() ? "" : " ") + at;
-        svg += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" +
-               std::to_string(static_cast<int>(y(means[i]))) + "\" r=\"3\" fill=\"#2a6fb0\"/>";
+        svg += "<circle cx=\"" + std::to_string(x(i)) + "\" cy=\"" + std::to_string(y(means[i])) +
+               "\" r=\"3\" fill=\"#2a6fb0\"/>";
     }
     if (drawn > 1)
         svg += "<polyline fill=\"none\" stroke=\"#2a6fb0\" stroke-width=\"2\" points=\"" + points +
                "\"/>";
     return svg + "</svg>";
-}
-
-std::string csvField(const std::string& text) {
-    // Cells a spreadsheet would run as a formula start with a quote mark instead.
-    std::string value = text;
-    if (!value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos)
-        value.insert(0, "'");
-    if (value.find_first_of(",\"\r\n") == std::string::npos)
-        return value;
-    std::string quoted = "\"";
-    for (char c : value)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
 }
 
 }  // namespace
@@ -311,7 +364,36 @@ std::string subjectText(const SubjectResult& result) {
            persianDigits(std::to_string(result.lessons)) + ")</span>";
 }
 
-std::string overviewPage(const OverviewResult& result, const OverviewQuery& query) {
+// The class's averages per subject, and its export.
+std::string classSection(const std::string& className, const std::vector<SubjectAverage>& averages,
+                         std::int64_t learners) {
+    std::string html = "<section id=\"class-averages\"><h2>میانگین کلاس " +
+                       isolated(className, TextKind::Name) + " <span class=\"done\">(" +
+                       persianDigits(std::to_string(learners)) +
+                       " دانش‌آموز)</span></h2><div class=\"scroll\"><table><tr>";
+    for (const ReportGroup& group : reportGroups())
+        html += "<th>" + htmlEscape(group.title) + "</th>";
+    html += "</tr><tr>";
+    for (const SubjectAverage& a : averages)
+        html += "<td>" + (a.learners ? oneDecimal(a.mean) : std::string("—")) +
+                " <span class=\"done\">(" + persianDigits(std::to_string(a.learners)) + " از " +
+                persianDigits(std::to_string(learners)) + ")</span></td>";
+    return html + "</tr></table></div></section>\n";
+}
+
+std::string classExportLink(const std::string& className) {
+    return "<p class=\"export\"><a id=\"class-export\" href=\"/teachers/class.csv" +
+           (className.empty() ? std::string() : "?class=" + percentEncoded(className)) + "\">" +
+           (className.empty()
+                ? "خروجی CSV همهٔ دانش‌آموزان (برای "
+                  "صفحه‌گسترده)"
+                : "خروجی CSV این کلاس (برای صفحه‌گسترده)") +
+           "</a></p>\n";
+}
+
+std::string overviewPage(const OverviewResult& result, const OverviewQuery& query,
+                         const std::vector<SubjectAverage>* averages,
+                         std::int64_t averagedLearners) {
     const bool roster = !result.classes.empty();
     std::vector<std::string> titles = {"شناسه", "نام", "کلاس", "دریافت (وقت ایران)"};
     for (const ReportGroup& group : reportGroups())
@@ -320,9 +402,12 @@ std::string overviewPage(const OverviewResult& result, const OverviewQuery& quer
         return roster || (column != 1 && column != 2);
     };
 
-    std::string body = navigation() + "<main><h1>دانش‌آموزان (" +
-                       persianDigits(std::to_string(result.total)) + ")</h1>\n" +
-                       filterForm(result, query, titles) + "<table id=\"learners\"><thead><tr>";
+    std::string body =
+        navigation() + "<main><h1>دانش‌آموزان (" +
+        persianDigits(std::to_string(result.total)) + ")</h1>\n" +
+        filterForm(result, query, titles) +
+        (averages ? classSection(query.className, *averages, averagedLearners) : std::string()) +
+        classExportLink(query.className) + "<table id=\"learners\"><thead><tr>";
     for (std::size_t column = 0; column < titles.size(); ++column) {
         if (!shownColumn(column))
             continue;
@@ -366,10 +451,21 @@ std::string overviewPage(const OverviewResult& result, const OverviewQuery& quer
     body += "</tbody></table>\n";
     const std::int64_t pages = (result.total + query.limit - 1) / query.limit;
     const std::int64_t current = query.offset / query.limit + 1;
-    OverviewQuery newer = query, older = query;
-    newer.offset -= query.limit;
-    older.offset += query.limit;
-    body += pager(current, pages, overviewLink(newer), overviewLink(older), "قبلی", "بعدی");
+    PagerLinks links;
+    links.action = "/teachers";
+    links.page = [&](std::int64_t n) {
+        OverviewQuery at = query;
+        at.offset = (n - 1) * query.limit;
+        return overviewLink(at);
+    };
+    links.fields = {{"sort", overviewSortKeys()[static_cast<std::size_t>(query.sortColumn)]}};
+    if (query.descending)
+        links.fields.push_back({"order", "desc"});
+    if (!query.className.empty())
+        links.fields.push_back({"class", query.className});
+    if (!query.search.empty())
+        links.fields.push_back({"q", query.search});
+    body += pager(current, pages, links, "قبلی", "بعدی");
     return page("کارنامه‌های دانش‌آموزان", body + "</main>\n");
 }
 
@@ -387,16 +483,24 @@ std::string learnerPage(const std::string& learnerId, const HistoryResult& histo
         return page(title, body + "<p>کارنامه‌ای نرسیده است.</p></main>\n");
     const std::int64_t pages = (history.total + kCardsPerPage - 1) / kCardsPerPage;
     const std::string link = "/teachers/learner?id=" + percentEncoded(learnerId) + "&amp;page=";
-    const std::string pagerHtml =
-        pager(pageNumber, pages, link + std::to_string(pageNumber - 1),
-              link + std::to_string(pageNumber + 1), "جدیدتر", "قدیمی‌تر");
+    PagerLinks links;
+    links.action = "/teachers/learner";
+    links.page = [&](std::int64_t n) { return link + std::to_string(n); };
+    links.fields = {{"id", learnerId}};
+    const std::string pagerHtml = pager(pageNumber, pages, links, "جدیدتر", "قدیمی‌تر");
     body += pagerHtml;
     if (history.cards.size() > kPrintedCards)
         body += "<p class=\"printed\">" + persianDigits(std::to_string(kPrintedCards)) +
                 " کارنامهٔ تازه‌ترِ این صفحه</p>\n";
     std::vector<std::vector<int>> values;
-    for (const StoredCard& card : history.cards)
+    std::vector<std::string> days;
+    for (const StoredCard& card : history.cards) {
         values.push_back(valuesOf(card));
+        days.push_back(shortDay(card.received));
+    }
+    const std::size_t cards = history.cards.size();
+    // Columns newest first, so the newest card stands beside the lessons, in view at once.
+    auto older = [&](std::size_t card) { return card + kPrintedCards < cards; };
     std::size_t first = 0;
     for (const ReportGroup& group : reportGroups()) {
         const std::size_t count = group.valueNames.size();
@@ -408,22 +512,33 @@ std::string learnerPage(const std::string& learnerId, const HistoryResult& histo
         body += "<section class=\"subject\"><h2>" + htmlEscape(group.title) +
                 " <span class=\"latest\">" +
                 subjectText(subjectResult(values.back(), first, count)) + "</span></h2>" +
-                chart(means, group.title) + "\n<div class=\"scroll\"><table><tr><th>درس</th>";
-        for (std::size_t card = 0; card < history.cards.size(); ++card)
-            body += std::string(card + kPrintedCards < history.cards.size() ? "<th class=\"older\">"
-                                                                            : "<th>") +
+                chart(means, days, group.title) + "\n<div class=\"scroll\"><table><tr><th>درس</th>";
+        for (std::size_t card = cards; card-- > 0;)
+            body += std::string(older(card) ? "<th class=\"older\">" : "<th>") +
                     shownTimeText(history.cards[card].received, "<br>") + "</th>";
         body += "</tr>\n";
         for (std::size_t row = 0; row < count; ++row) {
             body += "<tr><th>" + persianDigits(lessonOf(group.valueNames[row])) + "</th>";
-            for (std::size_t card = 0; card < values.size(); ++card)
-                body += gradeCell(values[card][first + row], card + kPrintedCards < values.size());
+            for (std::size_t card = cards; card-- > 0;)
+                body += gradeCell(values[card][first + row], older(card));
             body += "</tr>\n";
         }
         body += "</table></div></section>\n";
         first += count;
     }
     return page(title, body + "</main>\n");
+}
+
+std::string csvField(const std::string& text) {
+    std::string value = text;
+    if (!value.empty() && std::string("=+-@\t\r").find(value[0]) != std::string::npos)
+        value.insert(0, "'");
+    if (value.find_first_of(",\"\r\n") == std::string::npos)
+        return value;
+    std::string quoted = "\"";
+    for (char c : value)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
 }
 
 std::string csvHeader() {

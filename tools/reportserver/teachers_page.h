@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "class_summary.h"
 #include "report_database.h"
 
 namespace miraty::reportserver {
@@ -39,10 +40,17 @@ std::string subjectText(const SubjectResult& result);
 constexpr int kLearnersPerPage = 50;
 constexpr int kCardsPerPage = 24;
 
-std::string overviewPage(const OverviewResult& result, const OverviewQuery& query);
+// averages: with a class picked, its subjects' averages over its learners (class_summary.h).
+std::string overviewPage(const OverviewResult& result, const OverviewQuery& query,
+                         const std::vector<SubjectAverage>* averages = nullptr,
+                         std::int64_t averagedLearners = 0);
 // page counts from 1 (the newest cards).
 std::string learnerPage(const std::string& learnerId, const HistoryResult& history,
                         std::int64_t page);
+
+// A CSV cell: quoted when it holds a comma, a quote or a line break; one that a spreadsheet
+// would run as a formula (starting with =, +, -, @, tab, CR) gets a leading quote mark.
+std::string csvField(const std::string& text);
 
 // The export: a header line, then one line per card (CRLF line ends).
 std::string csvHeader();
