@@ -46,8 +46,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 class AppProcess {
   public:
     AppProcess(const std::string& storage, const std::string& dir)
-        : log_(dir + "/app.log"),
-          process_(command(storage, dir), log_) {}
+        : log_(dir + "/app.log"), process_(command(storage, dir), log_) {}
     ChildProcess& process() { return process_; }
     std::string log() const { return readFile(log_); }
 

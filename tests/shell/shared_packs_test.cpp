@@ -176,7 +176,7 @@ TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithTheirFolderAndFetchedAga
         AppFixture app(Network::Servers, content.path());
         platform::Files::write(app.storagePath("orvane/miraty/tashvigh/t9.mmv"),
                                platform::Bytes{'h', 'a', 'l', 'f'});
-        platform::Files::createDirectories(app.storagePath("orvane/miraty/tizer"));
+        app.putInstalled("orvane/miraty/tizer");
         platform::Files::write(app.storagePath("orvane/miraty/tashvigh.zip"),
                                platform::Bytes(c.bytes.begin(), c.bytes.end()));
 
