@@ -12,7 +12,8 @@
 //   shared    every movie of the sample shared packs read and hashed against its pack's
 //             manifest before it is shown (InstalledLessons::movieIntact), against the read
 //             alone: the slowest is the longest the event thread is held at once (goal at most
-//             33 ms), the sum what hashing every shared file at each start would cost.
+//             33 ms), and both packs hashed whole as the first main menu of a run has the
+//             background thread do.
 //
 //   bench_storage_safety [rows = 30000] [runs = 21]
 #include <sqlite3.h>
@@ -238,6 +239,15 @@ int main(int argc, char** argv) {
         " (goal at most 33 ms)\n",
         slowestChecked, slowestPlain);
     std::printf("  all of them: %.3f ms, read alone %.3f ms\n", sumChecked, sumPlain);
+    // What the first main menu of a run starts on the background thread.
+    bool intactPacks = true;
+    const Timing background = timeMs(runs, [&] {
+        for (const char* pack : {"tashvigh", "tizer"})
+            intactPacks = intactPacks && miraty::content::bytesProblem(root + pack, true).empty();
+    });
+    ok = ok && intactPacks;
+    std::printf("  both packs hashed at the start, off the event thread: %.3f / %.3f ms\n",
+                background.median, background.maximum);
 
     fs::remove_all(work);
     std::printf("%s\n", ok ? "all checks held" : "A CHECK FAILED");

@@ -129,6 +129,22 @@ InstalledState checkInstalled(const std::string& placed, bool placedIsFolder, st
     return InstalledState::Damaged;
 }
 
+std::string bytesProblem(const std::string& placed, bool placedIsFolder) {
+    const std::string manifestPath = manifestPathFor(placed, placedIsFolder);
+    const std::optional<Manifest> manifest = readManifest(manifestPath);
+    if (!manifest)
+        return "no readable manifest " + manifestPath;
+    const std::string base = manifestBaseFor(placed, placedIsFolder);
+    for (const ManifestEntry& e : *manifest) {
+        const std::optional<std::string> digest = platform::sha256FileHex(base + "/" + e.path);
+        if (!digest)
+            return "cannot read " + e.path;
+        if (*digest != e.sha256)
+            return "the bytes of " + e.path + " are not the installed ones";
+    }
+    return {};
+}
+
 void takeBackInstalled(const std::string& placed, bool placedIsFolder) {
     // The readiness name first: a pack without it counts as not installed whatever is left.
     Files::removeTree(placed);

@@ -57,6 +57,11 @@ enum class InstalledState {
 InstalledState checkInstalled(const std::string& placed, bool placedIsFolder,
                               std::string* why = nullptr);
 
+// Why the files of the pack placed at placed do not have the bytes its manifest lists (each
+// file hashed from storage), or the empty text; a missing or unreadable manifest is a problem
+// too. Reads every file: for the background thread.
+std::string bytesProblem(const std::string& placed, bool placedIsFolder);
+
 // Takes an installed pack back: its placed name and, for a placed file, the manifest beside it.
 void takeBackInstalled(const std::string& placed, bool placedIsFolder);
 

@@ -317,6 +317,30 @@ TEST(SharedPacks, ADamagedPackIsFetchedAgainAtTheMainMenu) {
               tashvighEntries()[2].second.size());
 }
 
+// A change the sizes cannot show (a byte of the teaser pack, whose files the app never opens)
+// is found by the hash of every shared file the first main menu of a run starts off the event
+// thread: the pack is taken back and fetched again, and its bytes are the pack's once more.
+TEST(SharedPacks, ASameSizeChangeIsFoundByTheHashAndThePackFetchedAgain) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    const std::string teaser = app.storagePath("orvane/miraty/tizer/teaser.mmv");
+    auto bytes = platform::Files::read(teaser);
+    ASSERT_TRUE(bytes && !bytes->empty());
+    const platform::Bytes original = *bytes;
+    (*bytes)[bytes->size() / 2] ^= 0x5a;
+    ASSERT_TRUE(platform::Files::write(teaser, *bytes));
+    app.restart();
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.tracedPrefix("LOG ERROR: the shared pack "); }));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 2);
+    EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1) << "the whole one stays";
+    EXPECT_EQ(platform::Files::read(teaser), original);
+}
+
 // Storage without room for a pack's content: its archive stays, the gate stays closed, and once
 // there is room the retry finishes it from the archive, without downloading it again.
 TEST(SharedPacks, FullStorageKeepsTheArchiveAndFinishesItOnceThereIsRoom) {
