@@ -1,9 +1,11 @@
 #pragma once
 // The real app as the benchmarks start it: on Qt's offscreen platform with its own log lines
 // off (unless the environment says otherwise), on storage of its own with both shared packs in
-// place and no servers, so that the main menu opens with the gate open and nothing to fetch.
+// place (each with the manifest its extraction writes) and no servers, so that the main menu opens
+// with the gate open and nothing to fetch.
 #include <QtGlobal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/app.h"
@@ -23,8 +25,10 @@ inline void preferQuietOffscreen() {
 // folders are made here; the default deployment.
 inline app::AppOptions appOnOwnStorage(const std::filesystem::path& work,
                                        const std::string& install) {
-    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"})
+    for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"}) {
         std::filesystem::create_directories(work / folder);
+        std::ofstream(work / folder / "manifest.sha256");  // an empty pack's manifest
+    }
     app::AppOptions options;
     options.dirs.install = install;
     options.dirs.appStorage = work.string();

@@ -4,9 +4,7 @@
 //           the bytes compared with the lesson's manifest (InstalledLessons::movieIntact),
 //           against the read alone;
 //   hub     the readiness of the lesson (manifest read, every file's size) against the bare
-//           existence test of its folder;
-//   first   the first check of a lesson installed before manifests (every file hashed from
-//           storage, the manifest written) against the same existence test.
+//           existence test of its folder.
 // Each figure is the median (and maximum) of RUNS runs, with the file in the page cache as it
 // is right after a download; the ratio is checked / plain.
 //
@@ -23,6 +21,7 @@
 #include "common/timing.h"
 #include "content/installed_lessons.h"
 #include "content/lesson_manifest.h"
+#include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/trace.h"
 
@@ -67,11 +66,15 @@ int main(int argc, char** argv) {
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 16);
     miraty::platform::Files::write(movie, bytes);
-    for (const char* name : {"o_f2_a1", "o_f2_i2", "o_f2_i3", "o_f2_az1", "o_f2_az2", "o_f2_az3"})
-        miraty::platform::Files::write(folder + "/" + name + ext,
-                                       miraty::platform::Bytes(30000, 7));
+    miraty::content::Manifest manifest = {
+        {"o_f2_i1" + ext, bytes.size(), miraty::platform::sha256Hex(bytes)}};
+    for (const char* name : {"o_f2_a1", "o_f2_i2", "o_f2_i3", "o_f2_az1", "o_f2_az2", "o_f2_az3"}) {
+        const miraty::platform::Bytes small(30000, 7);
+        miraty::platform::Files::write(folder + "/" + name + ext, small);
+        manifest.push_back({name + ext, small.size(), miraty::platform::sha256Hex(small)});
+    }
     // The manifest, as an extraction leaves it.
-    miraty::content::checkInstalled(folder, true);
+    miraty::content::writeManifest(folder + "/" + miraty::content::kManifestName, manifest);
 
     miraty::content::InstalledLessons lessons(files, catalogue);
     bool intact = true;
@@ -86,18 +89,12 @@ int main(int argc, char** argv) {
                              miraty::content::InstalledState::Intact;
     });
     const Timing plainHub = timeMs(runs, [&] { (void)miraty::platform::Files::exists(folder); });
-    const Timing firstCheck = timeMs(runs, [&] {
-        fs::remove(folder + "/" + miraty::content::kManifestName);
-        ready = ready && miraty::content::checkInstalled(folder, true) ==
-                             miraty::content::InstalledState::Intact;
-    });
 
     std::printf("a %d MB movie in a lesson of 7 files; median / maximum of %d runs\n", megabytes,
                 runs);
     std::printf("%-7s %23s %23s %9s\n", "", "checked", "plain", "ratio");
     print("player", checkedOpen, plainOpen);
     print("hub", checkedHub, plainHub);
-    print("first", firstCheck, plainHub);
     std::printf("movie %s, lesson %s\n", intact ? "intact" : "NOT INTACT",
                 ready ? "ready" : "NOT READY");
     fs::remove_all(work);

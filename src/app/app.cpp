@@ -70,6 +70,7 @@ struct App::Modules {
           pages(p.stage, catalogue, database, player),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
+        scoring.setSharedFiles(&installedLessons);
     }
 
     // Shared state first: it outlives every module that holds it.

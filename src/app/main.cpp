@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "platform/qt/already_open_notice.h"
+#include "platform/qt/instance_beacon.h"
 #include "platform/qt/movie_host/host_main.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_system.h"
@@ -78,6 +79,10 @@ int main(int argc, char* argv[]) {
     if (lock.heldByAnother()) {
         miraty::trace("app",
                       "Miraty is already open on this storage; this copy ends without touching it");
+        // The open copy comes forward where the window system allows it; this one says why it
+        // ends either way.
+        if (!miraty::platform::qt::InstanceBeacon::askToComeForward(options.dirs.appStorage))
+            miraty::trace("app", "the open copy did not answer");
         return miraty::platform::qt::showAlreadyOpenNotice();
     }
     if (!lock.problem().empty())
@@ -88,6 +93,7 @@ int main(int argc, char* argv[]) {
     options.session = sessionFacts();
     options.movieHostProgram = QCoreApplication::applicationFilePath().toStdString();
 
+    const miraty::platform::qt::InstanceBeacon beacon(options.dirs.appStorage);
     miraty::app::App app(std::move(options));
     app.start();
     // An end asked for before the event loop runs (QCoreApplication::exit does nothing then).

@@ -10,8 +10,18 @@ namespace miraty::content {
 namespace {
 
 constexpr const char* kTag = "content";
+// The shared packs' folders below the storage root.
+constexpr const char* kSharedPacks[] = {"tashvigh", "tizer"};
 
 }  // namespace
+
+std::string InstalledLessons::sharedPackOf(const std::string& relative) {
+    for (const char* pack : kSharedPacks) {
+        if (relative.rfind(std::string(pack) + "/", 0) == 0)
+            return pack;
+    }
+    return {};
+}
 
 const catalogue::Lesson* InstalledLessons::lessonOf(const std::string& relative) const {
     for (const catalogue::Subject& subject : catalogue_.subjects()) {
@@ -31,11 +41,13 @@ bool InstalledLessons::movieIntact(const std::string& path,
     const std::string root = files_.inStorage(catalogue::kStorageRoot);
     if (path.rfind(root, 0) != 0)
         return true;
-    const catalogue::Lesson* lesson = lessonOf(path.substr(root.size()));
-    if (lesson == nullptr)
+    const std::string relative = path.substr(root.size());
+    const catalogue::Lesson* lesson = lessonOf(relative);
+    const std::string pack = sharedPackOf(relative);
+    if (lesson == nullptr && pack.empty())
         return true;
-    const bool folder = !lesson->checkIsFile;
-    const std::string placed = root + lesson->checkPath;
+    const bool folder = lesson == nullptr || !lesson->checkIsFile;
+    const std::string placed = root + (lesson ? lesson->checkPath : pack);
     std::string why;
     const InstalledState state = checkInstalled(placed, folder, &why);
     const std::optional<Manifest> manifest = state == InstalledState::Intact

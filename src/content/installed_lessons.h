@@ -1,6 +1,7 @@
 #pragma once
-// The installed lessons as the player sees them: a movie from app-private storage is played only
-// when its bytes match its lesson's manifest (lesson_manifest.h), hashed as it is opened.
+// The installed lessons and shared packs as the player and the encouragement see them: a movie
+// from app-private storage is played only when its bytes match its pack's manifest
+// (lesson_manifest.h), hashed as it is opened.
 #include "catalogue/catalogue.h"
 #include "context/lesson_files.h"
 #include "platform/files.h"
@@ -17,6 +18,8 @@ class InstalledLessons : public context::LessonFiles {
   private:
     // The lesson whose pack brought the file at relative (below the storage root), or null.
     const catalogue::Lesson* lessonOf(const std::string& relative) const;
+    // The shared pack folder that brought it ("tashvigh", "tizer"), or the empty text.
+    static std::string sharedPackOf(const std::string& relative);
 
     const platform::Files& files_;
     const catalogue::Catalogue& catalogue_;

@@ -27,21 +27,6 @@ bool isHex(const std::string& text) {
            });
 }
 
-// Every regular file below folder, relative to it, manifests left out.
-void filesBelow(const std::string& folder, const std::string& relative,
-                std::vector<std::string>& out) {
-    std::vector<std::string> names =
-        Files::list(relative.empty() ? folder : folder + "/" + relative);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string path = relative.empty() ? name : relative + "/" + name;
-        if (Files::isDirectory(folder + "/" + path))
-            filesBelow(folder, path, out);
-        else if (!isManifestName(path))
-            out.push_back(path);
-    }
-}
-
 }  // namespace
 
 std::string manifestPathFor(const std::string& placed, bool placedIsFolder) {
@@ -102,24 +87,6 @@ std::optional<Manifest> readManifest(const std::string& path) {
     return parseManifest(std::string(bytes->begin(), bytes->end()));
 }
 
-std::optional<Manifest> manifestOfFiles(const std::string& placed, bool placedIsFolder) {
-    std::vector<std::string> paths;
-    if (placedIsFolder)
-        filesBelow(placed, "", paths);
-    else
-        paths.push_back(nameOf(placed));
-    const std::string base = manifestBaseFor(placed, placedIsFolder);
-    Manifest manifest;
-    for (const std::string& path : paths) {
-        struct stat info {};
-        const std::optional<std::string> digest = platform::sha256FileHex(base + "/" + path);
-        if (!digest || ::stat((base + "/" + path).c_str(), &info) != 0)
-            return std::nullopt;
-        manifest.push_back({path, static_cast<std::uint64_t>(info.st_size), *digest});
-    }
-    return manifest;
-}
-
 std::string sizeProblem(const std::string& base, const Manifest& manifest) {
     for (const ManifestEntry& e : manifest) {
         struct stat info {};
@@ -146,13 +113,10 @@ InstalledState checkInstalled(const std::string& placed, bool placedIsFolder, st
         problem =
             (folder ? "a file in place of the folder " : "a folder in place of the file ") + placed;
     } else if (!Files::exists(manifestPath)) {
-        // Installed before packs carried a manifest: the files as they are count.
-        const std::optional<Manifest> made = manifestOfFiles(placed, folder);
-        if (made && writeManifest(manifestPath, *made)) {
-            trace(kTag, "manifest made from the files as they are: " + manifestPath);
-            return InstalledState::Intact;
-        }
-        problem = "cannot make a manifest for " + placed;
+        // Installed before packs carried a manifest, or the manifest was lost: the files were
+        // never checked against the pack's digest, so nothing vouches for them. A manifest is
+        // only ever written from bytes of a digest-tested archive.
+        problem = "no manifest " + manifestPath;
     } else if (const std::optional<Manifest> manifest = readManifest(manifestPath); !manifest) {
         problem = "unreadable manifest " + manifestPath;
     } else {
@@ -163,6 +127,22 @@ InstalledState checkInstalled(const std::string& placed, bool placedIsFolder, st
     if (why)
         *why = problem;
     return InstalledState::Damaged;
+}
+
+std::string bytesProblem(const std::string& placed, bool placedIsFolder) {
+    const std::string manifestPath = manifestPathFor(placed, placedIsFolder);
+    const std::optional<Manifest> manifest = readManifest(manifestPath);
+    if (!manifest)
+        return "no readable manifest " + manifestPath;
+    const std::string base = manifestBaseFor(placed, placedIsFolder);
+    for (const ManifestEntry& e : *manifest) {
+        const std::optional<std::string> digest = platform::sha256FileHex(base + "/" + e.path);
+        if (!digest)
+            return "cannot read " + e.path;
+        if (*digest != e.sha256)
+            return "the bytes of " + e.path + " are not the installed ones";
+    }
+    return {};
 }
 
 void takeBackInstalled(const std::string& placed, bool placedIsFolder) {

@@ -39,10 +39,6 @@ std::optional<Manifest> parseManifest(const std::string& text);
 bool writeManifest(const std::string& path, const Manifest& manifest);
 std::optional<Manifest> readManifest(const std::string& path);
 
-// A manifest of the files as they are: the placed file, or every file below the placed folder
-// (manifests left out), each hashed from storage; nullopt when one cannot be read.
-std::optional<Manifest> manifestOfFiles(const std::string& placed, bool placedIsFolder);
-
 // Why the files at base do not have the manifest's sizes (a file missing, a folder in its
 // place, another size), or the empty text. Reads no file's bytes.
 std::string sizeProblem(const std::string& base, const Manifest& manifest);
@@ -51,15 +47,20 @@ std::string sizeProblem(const std::string& base, const Manifest& manifest);
 enum class InstalledState {
     Missing,  // the placed name is not there: not installed
     Intact,   // its manifest is there and every file has its size
-    Damaged,  // a manifest that cannot be read, or a file without its size
+    Damaged,  // no manifest or one that cannot be read, or a file without its size
 };
 
 // Checks the pack placed at placed (absolute), a folder or a file as placedIsFolder says (the
-// other kind in its place is damage). A pack installed before manifests existed (its placed
-// name there, no manifest) gets one from its files as they are, written as a diagnostic line,
-// and counts as intact. why tells what was damaged.
+// other kind in its place is damage). A pack without its manifest (installed before manifests
+// existed, or the manifest lost) is damaged: the caller takes it back and it is downloaded
+// again once. why tells what was damaged.
 InstalledState checkInstalled(const std::string& placed, bool placedIsFolder,
                               std::string* why = nullptr);
+
+// Why the files of the pack placed at placed do not have the bytes its manifest lists (each
+// file hashed from storage), or the empty text; a missing or unreadable manifest is a problem
+// too. Reads every file: for the background thread.
+std::string bytesProblem(const std::string& placed, bool placedIsFolder);
 
 // Takes an installed pack back: its placed name and, for a placed file, the manifest beside it.
 void takeBackInstalled(const std::string& placed, bool placedIsFolder);

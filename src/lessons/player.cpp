@@ -4,6 +4,7 @@
 
 #include "lessons/placement.h"
 #include "platform/digest.h"
+#include "platform/message_box.h"
 #include "platform/trace.h"
 
 namespace miraty::lessons {
@@ -59,9 +60,14 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     session_.myTimer.stop();
     session_.myTimer.start();
 
-    auto bytes = findMovie(moviePath);
+    bool damaged = false;
+    auto bytes = findMovie(moviePath, &damaged);
     if (!bytes) {
         trace(kTag, "movie not found: " + moviePath);
+        // The lesson was taken back: its hub offers the download again, and the learner is
+        // told so at once rather than left waiting for a movie that never comes.
+        if (damaged)
+            platform::flashMsg(stage_, loop_, kMovieDamagedMessage);
         return;
     }
     buffer_ = std::move(*bytes);
@@ -85,13 +91,15 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     wireControls();
 }
 
-std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath) const {
+std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath,
+                                                 bool* damaged) const {
     const std::string own = files_.inStorage(moviePath);
     if (platform::Files::exists(own)) {
         std::optional<platform::Bytes> bytes = platform::Files::read(own);
         // Hashed as it is opened: a movie whose bytes are not its lesson's is not played.
         if (bytes && lessonFiles_ && !lessonFiles_->movieIntact(own, *bytes)) {
             trace(kTag, "movie refused, not the bytes its lesson was installed with: " + own);
+            *damaged = true;
             return std::nullopt;
         }
         return usableMovie(std::move(bytes), own);

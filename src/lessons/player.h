@@ -16,6 +16,11 @@
 
 namespace miraty::lessons {
 
+// "Download the movie again!", for the Persian display font: shown on the player screen when a
+// movie's lesson turned out damaged and was taken back.
+inline constexpr const char* kMovieDamagedMessage =
+    "!\uFEE6\uFB90 j\u00BC\u00B1\u00BAHj \uFEE9nI\uFE91\uFEEDj Hn \uFEE2\u00B1\u00C3\uFED3";
+
 class Player : public context::LessonPlayer {
   public:
     // Copies on removable storage must match the deployment's digests; the movie runtime tells
@@ -53,8 +58,10 @@ class Player : public context::LessonPlayer {
     bool seekBarFlag() const { return seekbarflag_; }
 
   private:
-    // The movie's bytes from the first of the five places that has it (nullopt: none).
-    std::optional<platform::Bytes> findMovie(const std::string& moviePath) const;
+    // The movie's bytes from the first of the five places that has it (nullopt: none);
+    // *damaged tells a movie of app storage refused because its lesson was damaged (and taken
+    // back).
+    std::optional<platform::Bytes> findMovie(const std::string& moviePath, bool* damaged) const;
     // bytes when the runtime can load them; nullopt after a diagnostic line.
     std::optional<platform::Bytes> usableMovie(std::optional<platform::Bytes> bytes,
                                                const std::string& path) const;

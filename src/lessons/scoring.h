@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "context/lesson_files.h"
 #include "context/screens.h"
 #include "lessons/player_session.h"
 #include "platform/event_loop.h"
@@ -46,6 +47,9 @@ class Scoring : public platform::MovieHost {
     void home_Clicked() override;
 
     void welldone();
+    // An encouragement movie is shown only when sharedFiles finds its bytes those its pack was
+    // installed with (a damaged pack is taken back and fetched again at the main menu).
+    void setSharedFiles(context::LessonFiles* sharedFiles) { sharedFiles_ = sharedFiles; }
 
   private:
     platform::Stage& stage_;
@@ -57,6 +61,7 @@ class Scoring : public platform::MovieHost {
     progress::Database& database_;
     context::Screens& screens_;
     platform::Bytes buffer_;  // the encouragement movie's bytes until handed to its display
+    context::LessonFiles* sharedFiles_ = nullptr;
 };
 
 }  // namespace miraty::lessons

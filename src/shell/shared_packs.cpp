@@ -69,6 +69,47 @@ void SharedPacks::checkInstalledPacks() {
               "LOG ERROR: the shared pack " + *pack + " is damaged (" + why + "), fetched again");
         content::takeBackInstalled(*pack, true);
     }
+    if (!hashed_) {
+        hashed_ = true;
+        hashInstalledPacks();
+    }
+}
+
+void SharedPacks::hashInstalledPacks() {
+    struct Hash {
+        std::vector<std::string> packs;
+        std::vector<std::string> problems;  // one per pack, empty when its bytes are its own
+    };
+    auto hash = std::make_shared<Hash>();
+    for (const auto& [pack, archive] :
+         {std::pair{&tashvigh_, &tashvighZip_}, {&tizer_, &tizerZip_}}) {
+        if (!Files::exists(*archive) && Files::isDirectory(*pack))
+            hash->packs.push_back(*pack);
+    }
+    // Off the event thread: display updates go on while the files are read.
+    loop_.inBackground(
+        [hash] {
+            for (const std::string& pack : hash->packs)
+                hash->problems.push_back(content::bytesProblem(pack, true));
+        },
+        [this, hash, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired())
+                return;
+            bool takenBack = false;
+            for (std::size_t i = 0; i < hash->packs.size(); ++i) {
+                const std::string& pack = hash->packs[i];
+                // A pack fetched or changed meanwhile is not this hash's to judge.
+                if (hash->problems[i].empty() || downloading() || Files::exists(pack + ".zip") ||
+                    !Files::isDirectory(pack))
+                    continue;
+                trace(kTag, "LOG ERROR: the shared pack " + pack + " is damaged (" +
+                                hash->problems[i] + "), fetched again");
+                content::takeBackInstalled(pack, true);
+                takenBack = true;
+            }
+            if (takenBack)
+                applySharedPackRule();
+        });
 }
 
 void SharedPacks::finishLeftoverArchive() {

@@ -57,8 +57,13 @@ class SharedPacks {
     // when its folder is missing; a pack whose archive is still there is left to the leftover
     // rule, and nothing starts while a shared-pack download runs.
     void applySharedPackRule();
+    // Hashes every file of both installed packs against their manifests on the background
+    // thread; a pack whose bytes differ is taken back and the shared-pack rule runs.
+    void hashInstalledPacks();
     // Checks each installed pack against its manifest (lesson_manifest.h): a damaged one is
     // taken back, so the shared-pack rule fetches it again and the gate stays closed meanwhile.
+    // The first call of a run also hashes every file of both packs against the manifest, on the
+    // background thread; a pack whose bytes differ is taken back and fetched again then.
     void checkInstalledPacks();
     // Extracts a leftover encouragement archive, otherwise a leftover teaser archive; removes
     // staging folders whose archive is gone.
@@ -125,6 +130,7 @@ class SharedPacks {
     platform::TimerId retryTimer_ = 0;
     int retryPauseMs_ = kFirstRetryMs;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool hashed_ = false;  // the packs' bytes were hashed in this run
 };
 
 }  // namespace miraty::shell

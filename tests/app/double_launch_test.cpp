@@ -1,5 +1,6 @@
-// The app's real program started twice on one storage: the second copy tells the pupil that
-// Miraty is already open and ends without touching the storage; a copy killed with SIGKILL
+// The app's real program started twice on one storage: the second copy asks the open one to
+// come forward, tells the pupil that Miraty is already open and ends without touching the
+// storage; a copy killed with SIGKILL
 // leaves nothing that stops the next start, and the pupil's scores stay whole throughout.
 #include <gtest/gtest.h>
 
@@ -46,8 +47,7 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
 class AppProcess {
   public:
     AppProcess(const std::string& storage, const std::string& dir)
-        : log_(dir + "/app.log"),
-          process_(command(storage, dir), log_) {}
+        : log_(dir + "/app.log"), process_(command(storage, dir), log_) {}
     ChildProcess& process() { return process_; }
     std::string log() const { return readFile(log_); }
 
@@ -105,7 +105,10 @@ TEST(DoubleLaunch, TheSecondCopyEndsWithoutTouchingTheStorage) {
         EXPECT_TRUE(fs::exists(root + "/second/shots/already-open.png"))
             << "the pupil is told on screen";
         EXPECT_EQ(second.log().find("-maina.png"), std::string::npos) << "no main menu";
+        EXPECT_EQ(second.log().find("the open copy did not answer"), std::string::npos);
     }
+    EXPECT_TRUE(first.waitFor("another copy was started on this storage: this one comes forward"))
+        << "the open copy was asked to come forward";
     EXPECT_EQ(snapshot(storage), before) << "the second copy wrote nothing";
     EXPECT_TRUE(first.process().running());
 

@@ -118,7 +118,7 @@ TEST(TouchTargets, EveryControlIsAtLeast48DpOnAPhoneHeldSidewaysAndApartFromItsN
 
     // The player with its panel at each of its places.
     const std::string movie = "orvane/miraty/olum/f2/o_f2_a1.mmv";
-    ASSERT_TRUE(platform::Files::write(app.storagePath(movie), sampleMovie("olum/f2/o_f2_a1.mmv")));
+    app.putLessonMovie(movie, sampleMovie("olum/f2/o_f2_a1.mmv"));
     screens.tarnsationfxto("p5_2");
     app.app().player().openLessonMovie(movie, "", true);
     app.displayUpdates(2);

@@ -88,7 +88,7 @@ TEST_F(HubAvailability, PresentCheckPathMakesTheLessonReady) {
         HubRig rig(*servers_);
         ASSERT_EQ(rig.ext(), ext);
         if (*c.present)
-            c.asFile ? rig.putFile(c.present) : rig.putFolder(c.present);
+            rig.putInstalled(c.present, c.asFile);
         rig.show(c.hub);
         const bool ready = *c.page != '\0';
         EXPECT_EQ(rig.visible(c.marker), !ready);
@@ -114,7 +114,7 @@ TEST_F(HubAvailability, PresentCheckPathMakesTheLessonReady) {
 
 TEST_F(HubAvailability, AnEmptyLessonFolderCountsAsReady) {
     HubRig rig(*servers_);
-    rig.putFolder("olum/f9");
+    rig.putInstalled("olum/f9", false);
     rig.show("PLANET5");
     EXPECT_FALSE(rig.visible("dl_519"));
     EXPECT_TRUE(rig.traced("fi: YES f9"));
@@ -122,23 +122,27 @@ TEST_F(HubAvailability, AnEmptyLessonFolderCountsAsReady) {
     EXPECT_EQ(rig.stage().currentLabel(), "p5_9");
 }
 
-// A lesson installed before packs carried a manifest gets one at its first check, from its
-// files as they are, and counts as ready; from then on that manifest is what it is held to.
-TEST_F(HubAvailability, ALessonFromBeforeManifestsGetsOneAtItsFirstCheck) {
+// A lesson without its manifest (installed before packs carried one, or the manifest lost) is
+// never vouched for by its files as they are: it is taken back and offers its download, and
+// once installed again it is held to the manifest its pack brought.
+TEST_F(HubAvailability, ALessonWithoutAManifestIsTakenBackAndOffersItsDownload) {
     HubRig rig(*servers_);
     rig.putFile("olum/f4/o_f4_a1" + rig.ext(), "lesson movie");
     rig.putFile("olum/f4/sub/o_f4_i1" + rig.ext(), "exercise");
     rig.putFile("sher/sh_f3_a1" + rig.ext(), "poem");
     rig.show("PLANET5");
-    EXPECT_FALSE(rig.visible("dl_514"));
-    EXPECT_TRUE(rig.traced("manifest made from the files as they are"));
-    const std::string manifest = rig.readFile("olum/f4/manifest.sha256");
-    EXPECT_NE(manifest.find(" 12 o_f4_a1" + rig.ext() + "\n"), std::string::npos) << manifest;
-    EXPECT_NE(manifest.find(" 8 sub/o_f4_i1" + rig.ext() + "\n"), std::string::npos) << manifest;
+    EXPECT_TRUE(rig.visible("dl_514"));
+    EXPECT_FALSE(rig.exists("olum/f4"));
+    EXPECT_FALSE(rig.exists("olum/f4/manifest.sha256")) << "no manifest made from the files";
     rig.show("PLANET3");
-    EXPECT_FALSE(rig.visible("dl_573"));
-    EXPECT_TRUE(rig.exists("sher/sh_f3_a1" + rig.ext() + ".manifest.sha256"));
+    EXPECT_TRUE(rig.visible("dl_573"));
+    EXPECT_FALSE(rig.exists("sher/sh_f3_a1" + rig.ext()));
+    EXPECT_FALSE(rig.exists("sher/sh_f3_a1" + rig.ext() + ".manifest.sha256"));
 
+    rig.putFile("olum/f4/o_f4_a1" + rig.ext(), "lesson movie");
+    rig.putInstalled("olum/f4", false);
+    rig.show("PLANET5");
+    EXPECT_FALSE(rig.visible("dl_514"));
     rig.putFile("olum/f4/o_f4_a1" + rig.ext(), "lesson movie, longer now");
     rig.show("PLANET5");
     EXPECT_TRUE(rig.visible("dl_514")) << "held to its manifest";
@@ -151,7 +155,7 @@ TEST_F(HubAvailability, SciencePoemPlaysOnlyWhenItsMovieIsStored) {
     rig.driver().tap("sh_olum2");
     EXPECT_TRUE(rig.openedMovies().empty());
 
-    rig.putFile("olum/sher/sh_olum2" + rig.ext());
+    rig.putInstalled("olum/sher/sh_olum2" + rig.ext(), true);
     rig.show("PLANET5");
     EXPECT_FALSE(rig.visible("dl_5116"));
     EXPECT_TRUE(rig.visible("dl_5115"));

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/installed_packs.h"
+
 namespace miraty::test {
 namespace fs = std::filesystem;
 
@@ -41,6 +43,14 @@ void HubRig::putFile(const std::string& underRoot, const std::string& bytes) con
 
 void HubRig::putFolder(const std::string& underRoot) const {
     fs::create_directories(stored(underRoot));
+}
+
+void HubRig::putInstalled(const std::string& underRoot, bool asFile) const {
+    if (asFile)
+        putFile(underRoot);
+    else
+        putFolder(underRoot);
+    writeManifestOfFiles(stored(underRoot), !asFile);
 }
 
 bool HubRig::exists(const std::string& underRoot) const {

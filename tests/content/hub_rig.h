@@ -47,6 +47,9 @@ class HubRig {
     std::string stored(const std::string& underRoot) const;
     void putFile(const std::string& underRoot, const std::string& bytes = "x") const;
     void putFolder(const std::string& underRoot) const;
+    // A lesson as its pack installs it: the folder (with what was put in it) or the file, and
+    // its manifest.
+    void putInstalled(const std::string& underRoot, bool asFile) const;
     bool exists(const std::string& underRoot) const;
     std::string readFile(const std::string& underRoot) const;
 

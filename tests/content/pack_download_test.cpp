@@ -232,13 +232,13 @@ TEST_F(PackDownload, AWriteFailingWhilePuttingThePackInPlaceTakesBackWhatItAdded
     rig_ = std::make_unique<HubRig>(*servers_, options);
     rig_->putFile("olum/f3/o_f3_i2" + rig_->ext() + "/in_the_way", "mine");
     rig_->putFile("olum/f3/kept.txt", "mine");
+    rig_->putInstalled("olum/f3", false);
     rig_->show("PLANET5");
     rig_->downloads().startDownload(servers_->downloadServer() + path, 513, "olum", "f3.zip");
     ASSERT_TRUE(rig_->waitForDownloads());
     EXPECT_TRUE(rig_->traced("An error occured: "));
     const std::string blocked = "f3/o_f3_i2" + rig_->ext();
-    // The folder found on showing the hub counted as a lesson installed before manifests: it
-    // got one from its files as they were, and nothing else of it changed.
+    // The lesson installed before stays as it was, its manifest too.
     EXPECT_EQ(listing("olum"), (std::vector<std::string>{"f3", "f3/kept.txt", "f3/manifest.sha256",
                                                          blocked, blocked + "/in_the_way"}));
 }
@@ -285,6 +285,7 @@ TEST_F(PackDownload, DownloadingAgainReplacesSameNamedFilesAndKeepsTheOthers) {
     const std::string movie = "olum/f2/o_f2_a1" + rig_->ext();
     rig_->putFile(movie, "old bytes");
     rig_->putFile("olum/f2/notes.txt", "mine");
+    rig_->putInstalled("olum/f2", false);
     rig_->show("PLANET5");
     EXPECT_FALSE(rig_->visible("dl_512"));
     rig_->downloads().startDownload(servers_->downloadServer() + kF2, 512, "olum", "f2.zip");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/trace.h"
+#include "support/sql_files.h"
 #include "support/test_servers.h"
 
 namespace miraty::test {
@@ -35,6 +36,20 @@ inline void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+inline std::string readText(const std::string& path);
+
+// An install directory holding the database template built from the shipped schema, and app
+// storage for its working copy.
+struct DatabaseDirs {
+    TempFolder root;
+    std::string templatePath = root / "install/db/brimo.idf";
+    std::string workingPath = root / "storage/db/brimo.idf";
+    DatabaseDirs() {
+        writeText(templatePath, "");
+        runSql(templatePath, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql"));
+    }
+};
 
 inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

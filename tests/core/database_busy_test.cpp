@@ -15,24 +15,14 @@ namespace miraty::progress {
 namespace {
 
 using test::queryRows;
-using test::readText;
-using test::runSql;
 using test::SqlLockHolder;
-using test::TempFolder;
 using test::TraceLines;
-using test::writeText;
 
 constexpr const char* kHolderRow = "INSERT INTO TESTS VALUES ('h_f1_i1', '9', '2', 'held');";
 
-struct Dirs {
-    TempFolder root;
-    std::string templatePath = root / "install/db/brimo.idf";
-    std::string workingPath = root / "storage/db/brimo.idf";
-    Dirs() {
-        writeText(templatePath, "");
-        runSql(templatePath, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql"));
-        test::putScoreDatabase(workingPath, 300);
-    }
+// A working copy of 300 score rows beside the template.
+struct Dirs : test::DatabaseDirs {
+    Dirs() { test::putScoreDatabase(workingPath, 300); }
     std::vector<std::string> rows() const {
         return queryRows(workingPath, "SELECT TestID, Score FROM TESTS ORDER BY rowid");
     }

@@ -29,16 +29,7 @@ std::vector<std::string> testRows(const std::string& path) {
     return queryRows(path, "SELECT TestID, ID, Score, Date FROM TESTS ORDER BY rowid");
 }
 
-// An install directory holding the template built from the shipped schema, and app storage.
-struct Dirs {
-    TempFolder root;
-    std::string templatePath = root / "install/db/brimo.idf";
-    std::string workingPath = root / "storage/db/brimo.idf";
-    Dirs() {
-        writeText(templatePath, "");
-        runSql(templatePath, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql"));
-    }
-};
+using Dirs = test::DatabaseDirs;
 
 TEST(Database, WorkingCopyIsMadeOnceAndNeverReplaced) {
     Dirs dirs;

@@ -14,9 +14,11 @@
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <iterator>
 
+#include "lessons/player.h"
 #include "lessons/scoring.h"
 #include "lessons/starframe.h"
 #include "platform/digest.h"
@@ -63,7 +65,8 @@ class PlayerTest : public ::testing::Test {
         ASSERT_TRUE(platform::Files::write(path, bytes));
     }
     void putInStorage(const std::string& moviePath, const platform::Bytes& bytes) {
-        put(app.storagePath(moviePath), bytes);
+        ASSERT_FALSE(bytes.empty()) << moviePath;
+        app.putLessonMovie(moviePath, bytes);
     }
     void open(const std::string& moviePath, const std::string& testId = "", bool seekBar = true) {
         app.app().player().openLessonMovie(moviePath, testId, seekBar);
@@ -381,6 +384,38 @@ TEST_F(PlayerTest, AScoreIsStoredAlsoWithoutTheEncouragementMovie) {
     EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), std::vector<std::string>{"2"});
     app.advance(5000);
     EXPECT_EQ(app.label(), "p5_2");
+}
+
+// An encouragement movie whose bytes are not those its pack brought (a same-size change the
+// sizes cannot show) is hashed before it is shown: it is not played, its pack is taken back,
+// the score is stored and the return comes as ever; the next main menu fetches the pack again.
+TEST_F(PlayerTest, AChangedEncouragementMovieIsNotShownAndItsPackIsFetchedAgain) {
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    const std::string pack = app.storagePath("orvane/miraty/tashvigh");
+    std::map<std::string, platform::Bytes> original;
+    for (const auto& entry : std::filesystem::directory_iterator(pack)) {
+        if (entry.path().extension() != ".mmv")
+            continue;
+        auto bytes = platform::Files::read(entry.path().string());
+        ASSERT_TRUE(bytes && !bytes->empty());
+        original[entry.path().string()] = *bytes;
+        (*bytes)[bytes->size() / 2] ^= 0x5a;
+        ASSERT_TRUE(platform::Files::write(entry.path().string(), *bytes));
+    }
+    ASSERT_FALSE(original.empty());
+    open(kExercise, "o_f2_i1", false);
+    ASSERT_TRUE(answerExercise() || !storedScores(dbPath(), "o_f2_i1").empty());
+    app.displayUpdates(2);
+    EXPECT_FALSE(session().loadert && session().loadert->loaded()) << "not played";
+    EXPECT_TRUE(app.tracedPrefix("encouragement movie refused"));
+    EXPECT_EQ(storedScores(dbPath(), "o_f2_i1").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(pack)) << "taken back";
+    app.advance(5000);
+    EXPECT_EQ(app.label(), "p5_2");
+    ASSERT_TRUE(app.show("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    for (const auto& [path, bytes] : original)
+        EXPECT_EQ(platform::Files::read(path), bytes) << path;
 }
 
 // Movies made to hurt the app, each opened from the lesson page as an exercise: each is stopped
@@ -796,8 +831,7 @@ TEST(BrokenDatabase, IsSetAsideAtStartUpAndTheNextStarIsStored) {
             ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
             app.app().mainMenu().takeDownCarousel();
             app.app().navigation().tarnsationfxto("p5_2");
-            ASSERT_TRUE(platform::Files::write(app.storagePath(kExercise),
-                                               test::sampleMovie("olum/f2/o_f2_i1.mmv")));
+            app.putLessonMovie(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
             app.app().player().openLessonMovie(kExercise, "o_f2_i1", false);
             app.displayUpdates(2);
             ASSERT_TRUE(app.session().loader->loaded());
@@ -826,7 +860,9 @@ TEST(BrokenDatabase, IsSetAsideAtStartUpAndTheNextStarIsStored) {
 // An installed lesson damaged the ways storage and cleaner apps damage it, seen through the real
 // hub and player: damage the hub can see from the sizes brings the download marker back at once;
 // same-size damage is found when the movie is opened (the player stays on "loader" as for a
-// movie found nowhere) and the marker is back on the hub after; either way the lesson folder is
+// movie found nowhere, and tells the pupil at once to download it again) and the marker is back
+// on the hub after; a lesson whose manifest is gone is damaged like one whose files are; either
+// way the lesson folder is
 // taken back and a tap on the marker downloads the lesson again, which then plays. A stray file
 // beside the lesson's own changes nothing.
 TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
@@ -866,6 +902,18 @@ TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
                  std::filesystem::path(m).parent_path() / "stray.txt", platform::Bytes{'x'}));
          },
          Found::Never},
+        // No manifest vouches for files that were never checked against the pack's digest.
+        {"its manifest deleted",
+         [](const std::string& m) {
+             std::filesystem::remove(std::filesystem::path(m).parent_path() / "manifest.sha256");
+         },
+         Found::ByTheHub},
+        {"its manifest deleted and the movie truncated",
+         [](const std::string& m) {
+             std::filesystem::remove(std::filesystem::path(m).parent_path() / "manifest.sha256");
+             std::filesystem::resize_file(m, std::filesystem::file_size(m) / 2);
+         },
+         Found::ByTheHub},
     };
     test::AppFixture app;
     ASSERT_TRUE(app.runUntilLabel("maina"));
@@ -884,12 +932,16 @@ TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
         }));
         EXPECT_TRUE(std::filesystem::exists(folder + "/manifest.sha256"));
     };
-    // Opens the exercise from the hub; whether its movie plays.
+    // Opens the exercise from the hub; whether its movie plays. told: whether the player said
+    // at once (before any time passed) that the movie must be downloaded again.
+    bool told = false;
     const auto playExercise = [&] {
         EXPECT_TRUE(app.tap("o_f2"));
         EXPECT_EQ(app.label(), "p5_2");
         EXPECT_TRUE(app.tap("o_f2_i1"));
         EXPECT_EQ(app.label(), "loader");
+        auto text = app.stage().item("msg_box.msg_txt");
+        told = visible("msg_box") && text && text->text() == lessons::kMovieDamagedMessage;
         const bool plays = app.waitUntil([&] { return app.session().loader->loaded(); }, 3000);
         app.backKey();
         app.displayUpdates(1);
@@ -912,6 +964,7 @@ TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
         } else {
             EXPECT_FALSE(visible("dl_512"));
             EXPECT_EQ(playExercise(), c.found == Found::Never);
+            EXPECT_EQ(told, c.found == Found::ByThePlayer) << "the pupil is told at once";
             EXPECT_EQ(visible("dl_512"), c.found == Found::ByThePlayer);
             EXPECT_EQ(std::filesystem::exists(folder), c.found == Found::Never);
         }

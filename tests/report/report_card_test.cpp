@@ -20,9 +20,9 @@ class ReportCard : public ::testing::Test {
   protected:
     // gateOpen false: the teaser pack is missing and its download is held.
     void start(bool gateOpen = true) {
-        std::filesystem::create_directories(app_.storagePath("orvane/miraty/tashvigh"));
+        app_.putInstalled("orvane/miraty/tashvigh");
         if (gateOpen) {
-            std::filesystem::create_directories(app_.storagePath("orvane/miraty/tizer"));
+            app_.putInstalled("orvane/miraty/tizer");
         } else {
             app_.servers()->holdPath("/kalvenor/miraty/tizer.zip");
         }

@@ -12,6 +12,7 @@
 #include "service_rig.h"
 #include "shell/startup.h"
 #include "support/app_fixture.h"
+#include "support/installed_packs.h"
 #include "support/processes.h"
 #include "support/shared_pack_content.h"
 #include "support/sql_files.h"
@@ -197,8 +198,10 @@ TEST_F(Provision, TheAppShowsTheBannerAndItsReportCardReachesTheTeachers) {
     addSharedContent(content);
     const std::string bannerBytes = fileBytes(content.path() + kBannerAddress);
     content.addFile("/panel/storage/pictures/banners/school7.jpg", bannerBytes);
-    fs::create_directories(storage + "/orvane/miraty/tashvigh");
-    fs::create_directories(storage + "/orvane/miraty/tizer");
+    for (const char* pack : {"/orvane/miraty/tashvigh", "/orvane/miraty/tizer"}) {
+        fs::create_directories(storage + pack);
+        writeManifestOfFiles(storage + pack, true);
+    }
     ServiceRig school(Backend::Postgres);
 
     AppFixture::Options options;

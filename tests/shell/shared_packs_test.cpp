@@ -195,7 +195,7 @@ TEST(SharedPacks, LeftoverArchivesThatFailAreDeletedWithTheirFolderAndFetchedAga
         AppFixture app(Network::Servers, content.path());
         platform::Files::write(app.storagePath("orvane/miraty/tashvigh/t9.mmv"),
                                platform::Bytes{'h', 'a', 'l', 'f'});
-        platform::Files::createDirectories(app.storagePath("orvane/miraty/tizer"));
+        app.putInstalled("orvane/miraty/tizer");
         platform::Files::write(app.storagePath("orvane/miraty/tashvigh.zip"),
                                platform::Bytes(c.bytes.begin(), c.bytes.end()));
 
@@ -334,6 +334,30 @@ TEST(SharedPacks, ADamagedPackIsFetchedAgainAtTheMainMenu) {
     EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 1) << "the whole one stays";
     EXPECT_EQ(std::filesystem::file_size(app.storagePath("orvane/miraty/tashvigh/t2.mmv")),
               tashvighEntries()[2].second.size());
+}
+
+// A change the sizes cannot show (a byte of the teaser pack, whose files the app never opens)
+// is found by the hash of every shared file the first main menu of a run starts off the event
+// thread: the pack is taken back and fetched again, and its bytes are the pack's once more.
+TEST(SharedPacks, ASameSizeChangeIsFoundByTheHashAndThePackFetchedAgain) {
+    ContentFolder content;
+    addSharedContent(content);
+    AppFixture app(Network::Servers, content.path());
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    const std::string teaser = app.storagePath("orvane/miraty/tizer/teaser.mmv");
+    auto bytes = platform::Files::read(teaser);
+    ASSERT_TRUE(bytes && !bytes->empty());
+    const platform::Bytes original = *bytes;
+    (*bytes)[bytes->size() / 2] ^= 0x5a;
+    ASSERT_TRUE(platform::Files::write(teaser, *bytes));
+    app.restart();
+    ASSERT_TRUE(app.runUntilLabel("maina"));
+    ASSERT_TRUE(app.waitUntil([&] { return app.tracedPrefix("LOG ERROR: the shared pack "); }));
+    ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
+    EXPECT_EQ(app.servers()->requestCount(kTizerAddress), 2);
+    EXPECT_EQ(app.servers()->requestCount(kTashvighAddress), 1) << "the whole one stays";
+    EXPECT_EQ(platform::Files::read(teaser), original);
 }
 
 // Storage without room for a pack's content: its archive stays, the gate stays closed, and once

@@ -1,9 +1,12 @@
 #include "app_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <filesystem>
 
+#include "installed_packs.h"
 #include "platform/files.h"
 #include "platform/qt/movie_runtime.h"
 #include "platform/trace.h"
@@ -182,7 +185,17 @@ std::string AppFixture::storagePath(const std::string& relative) const {
 
 void AppFixture::putSharedPacks() {
     for (const char* folder : {"orvane/miraty/tashvigh", "orvane/miraty/tizer"})
-        fs::create_directories(storagePath(folder));
+        putInstalled(folder);
+}
+
+void AppFixture::putInstalled(const std::string& folder) {
+    fs::create_directories(storagePath(folder));
+    writeManifestOfFiles(storagePath(folder), true);
+}
+
+void AppFixture::putLessonMovie(const std::string& moviePath, const platform::Bytes& bytes) {
+    ASSERT_TRUE(platform::Files::write(storagePath(moviePath), bytes));
+    putInstalled(fs::path(moviePath).parent_path().string());
 }
 
 bool AppFixture::storageHas(const std::string& relative) const {

@@ -118,6 +118,12 @@ class AppFixture : public ManualClockDriver {
     // Puts both shared pack folders in storage, as a finished first run leaves them: the gate
     // opens without a download.
     void putSharedPacks();
+    // A pack's folder (relative to storage) as its extraction leaves it: made, with the manifest
+    // of what it holds.
+    void putInstalled(const std::string& folder);
+    // A movie written into its lesson folder (relative to storage), whose manifest is made again
+    // to hold it: the lesson as a pack with this movie would have installed it.
+    void putLessonMovie(const std::string& moviePath, const platform::Bytes& bytes);
     bool storageHas(const std::string& relative) const;
     // The readiness gate as the app computes it.
     bool gateOpen();

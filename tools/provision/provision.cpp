@@ -9,6 +9,7 @@
 
 #include "common/visible_text.h"
 #include "platform/files.h"
+#include "progress/connection.h"
 #include "progress/schema_steps.h"
 #include "shell/startup.h"
 
@@ -19,8 +20,9 @@ namespace fs = std::filesystem;
 
 class Connection {
   public:
+    // With the app's busy timeout: a copy the app holds for a moment is waited for.
     Connection(const std::string& path, int flags) {
-        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (progress::openWithBusyTimeout(path, flags, &db_) != SQLITE_OK) {
             error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
