@@ -128,6 +128,14 @@ for program in "$tmp"/root/usr/bin/*; do
 done
 bash "$here/reach_main_menu.sh" "$root/usr/bin" "$tmp/run"
 
+# The report service's unit keeps no privilege: systemd rates its exposure at most 2.5 ("OK").
+if [ "$native" = yes ] && command -v systemd-analyze >/dev/null; then
+  systemd-analyze security --offline=yes --threshold=25 --root="$root" \
+    miraty-report-server.service >"$tmp/security.txt" 2>&1 ||
+    { cat "$tmp/security.txt" >&2; fail "the report service's unit is rated above 2.5"; }
+  tail -n 1 "$tmp/security.txt"
+fi
+
 # The development server wrote the app's deployment data into the install tree; purged, the
 # packages leave nothing behind but dpkg's own records.
 in_root --purge miraty-tools miraty >"$tmp/dpkg.log" 2>&1 ||
