@@ -59,6 +59,12 @@ for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education
   grep -qx -- "$line" <<<"$desktop" || fail "miraty.desktop lacks $line"
 done
 
+# The changelog's newest entry is the packages' version.
+version=$(dpkg-deb --field "$app" Version)
+newest=$(dpkg-deb --fsys-tarfile "$app" | tar -xO ./usr/share/doc/miraty/changelog.Debian.gz |
+  gzip -dc | head -n 1)
+grep -qF "miraty ($version) " <<<"$newest" || fail "changelog.Debian.gz begins with $newest, not $version"
+
 # Package of the tools: the server with its sample content, the preview, the provisioning, the
 # report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
