@@ -25,8 +25,9 @@ constexpr const char* kTag = "app";
 constexpr const char* kDatabase = "db/brimo.idf";
 
 catalogue::Deployment deploymentFor(const AppOptions& options) {
-    return options.deployment ? *options.deployment
-                              : catalogue::Deployment::load(options.dirs.install);
+    return options.deployment
+               ? *options.deployment
+               : catalogue::Deployment::load(options.dirs.install, options.deployDir);
 }
 
 platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,

@@ -35,8 +35,9 @@ namespace miraty::app {
 
 struct AppOptions {
     platform::Directories dirs;
-    // Deployment data; empty: read from the install directory.
+    // Deployment data; empty: read from deployDir, "" meaning the install directory's deploy/.
     std::optional<catalogue::Deployment> deployment;
+    std::string deployDir;
     bool manualClock = false;        // tests: time moves only through the event loop's advance()
     std::string screenshotDir;       // empty: $MIRATY_SCREENSHOT_DIR, if set
     content::PackLimits packLimits;  // the lesson downloads' bounds

@@ -1,4 +1,5 @@
-// Entry point: finds the install directory and app-private storage, prepares Qt and runs the
+// Entry point: finds the install directory, the deployment data ($MIRATY_DEPLOY_DIR, else the
+// install directory's deploy/) and app-private storage, prepares Qt and runs the
 // app until it ends itself. "--full-screen" or "--window" on the command line says how it
 // shows; without either the deployment data or the session decides. "--movie-host" makes it a
 // movie host process of the app's instead.
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     miraty::app::AppOptions options;
     options.dirs.install = installDir();
     options.dirs.appStorage = storageDir();
+    options.deployDir = fromEnvironment("MIRATY_DEPLOY_DIR");
     QDir().mkpath(QString::fromStdString(options.dirs.appStorage));
     // One copy of the app per storage, before anything in it is touched.
     const miraty::platform::StorageLock lock(options.dirs.appStorage);

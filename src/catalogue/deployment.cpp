@@ -11,8 +11,9 @@ namespace miraty::catalogue {
 namespace {
 
 constexpr const char* kTag = "catalogue";
-constexpr const char* kConfFile = "deploy/miraty.conf";
-constexpr const char* kDigestFile = "deploy/digests.txt";
+constexpr const char* kDeployFolder = "deploy";
+constexpr const char* kConfFile = "miraty.conf";
+constexpr const char* kDigestFile = "digests.txt";
 
 std::string join(const std::string& dir, const std::string& relative) {
     if (dir.empty() || dir.back() == '/')
@@ -131,8 +132,8 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
 }
 
 // Reads the settings; on a missing or malformed file nothing of it is used.
-void loadSettings(Deployment& d, const std::string& installDir) {
-    const std::string path = join(installDir, kConfFile);
+void loadSettings(Deployment& d, const std::string& installDir, const std::string& deployDir) {
+    const std::string path = join(deployDir, kConfFile);
     const auto lines = readLines(path);
     if (!lines) {
         trace(kTag, "deployment settings missing: " + path);
@@ -183,8 +184,8 @@ bool parseDigestLine(const std::string& line, Digests& digests) {
     return inserted || it->second == hex;
 }
 
-void loadDigests(Deployment& d, const std::string& installDir) {
-    const std::string path = join(installDir, kDigestFile);
+void loadDigests(Deployment& d, const std::string& deployDir) {
+    const std::string path = join(deployDir, kDigestFile);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         trace(kTag, "pack digests missing: " + path);
@@ -229,10 +230,11 @@ std::optional<std::string> Deployment::digest(const std::string& key) const {
     return it->second;
 }
 
-Deployment Deployment::load(const std::string& installDir) {
+Deployment Deployment::load(const std::string& installDir, const std::string& deployDir) {
+    const std::string folder = deployDir.empty() ? join(installDir, kDeployFolder) : deployDir;
     Deployment d;
-    loadSettings(d, installDir);
-    loadDigests(d, installDir);
+    loadSettings(d, installDir, folder);
+    loadDigests(d, folder);
     return d;
 }
 

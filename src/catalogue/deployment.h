@@ -1,5 +1,6 @@
 #pragma once
-// Deployment data shipped in the install directory, read once at start-up:
+// Deployment data shipped in the install directory (or in a folder of its own, such as one a
+// development server writes: $MIRATY_DEPLOY_DIR), read once at start-up:
 //   deploy/miraty.conf   key = value lines: download_server, content_server, report_server
 //                        (base addresses without a trailing slash), movie_extension (".mmv"),
 //                        ca_certificate (optional, a PEM file relative to the install directory),
@@ -49,8 +50,9 @@ struct Deployment {
     // The expected digest for a key, or nullopt: a missing digest refuses the file.
     std::optional<std::string> digest(const std::string& key) const;
 
-    // Reads both files from installDir; never fails, see above.
-    static Deployment load(const std::string& installDir);
+    // Reads both files from deployDir, by default installDir's deploy/ (a relative
+    // ca_certificate is relative to installDir all the same); never fails, see above.
+    static Deployment load(const std::string& installDir, const std::string& deployDir = {});
 };
 
 }  // namespace miraty::catalogue

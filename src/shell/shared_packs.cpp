@@ -238,7 +238,8 @@ void SharedPacks::hideBox() {
         box->setVisible(false);
 }
 
-void SharedPacks::completed(const std::string& packPath, const std::string& error, bool refused) {
+void SharedPacks::completed(const std::string& packPath, const std::string& error,
+                            bool refused) {
     if (!error.empty()) {
         // Content this storage will never take is not fetched again by itself: the next start
         // of the app or a tap on the box tries again.

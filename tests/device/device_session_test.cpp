@@ -59,10 +59,12 @@ class AppRun {
         : dir_(makeTemporaryDir("miraty-device")) {
         env.emplace_back("MIRATY_STORAGE_DIR", dir_ + "/storage");
         // The Wayland and X client libraries and Qt's platform plugins leave memory behind at
-        // exit; the app's own leaks are the other tests' to find.
+        // exit; the app's own leaks are the other tests' to find. And libxkbcommon's X11 keymap
+        // reader gives strndup names that end at their length rather than at a NUL, which the
+        // strict string checks take for an overflow.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        env.emplace_back("ASAN_OPTIONS",
-                         std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0");
+        env.emplace_back("ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") +
+                                             ":detect_leaks=0:strict_string_checks=0");
         env.emplace_back("MIRATY_SCREENSHOT_DIR", dir_ + "/shots");
         arguments.insert(arguments.begin(), MIRATY_APP);
         app_ = std::make_unique<ChildProcess>(launch(arguments, env), dir_ + "/app.log");

@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 prefix=$tmp/prefix
 for file in bin/miraty bin/miraty-devserver bin/miraty-preview share/miraty/db/brimo.idf \
-  share/miraty/banner/default.jpg share/miraty/deploy/digests.txt \
+  share/miraty/banner/default.jpg share/miraty/deploy/digests.txt share/miraty/deploy/miraty.conf \
   share/applications/miraty.desktop share/icons/hicolor/scalable/apps/miraty.svg; do
   [ -e "$prefix/$file" ] || { echo "missing from the install tree: $file" >&2; exit 1; }
 done
@@ -29,3 +29,22 @@ if grep -q "^miraty.content:" "$tmp/run/app.log"; then
   echo "a line of the filtered category miraty.content was logged" >&2
   exit 1
 fi
+
+# One installed tree served by two development servers at once, each writing the deployment
+# data into a folder of its own (--deploy-dir) where its app finds it (MIRATY_DEPLOY_DIR): each
+# app reaches its main menu against its own server, and the tree stays as it was.
+tree() { (cd "$prefix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+before=$(tree)
+MIRATY_DEPLOY_DIR=$tmp/one/deploy bash "$here/reach_main_menu.sh" "$prefix/bin" "$tmp/one" &
+first=$!
+MIRATY_DEPLOY_DIR=$tmp/two/deploy bash "$here/reach_main_menu.sh" "$prefix/bin" "$tmp/two"
+wait "$first"
+one=$(sed -n 's/^download_server = //p' "$tmp/one/deploy/miraty.conf")
+two=$(sed -n 's/^download_server = //p' "$tmp/two/deploy/miraty.conf")
+[ "$one" != "$two" ] || { echo "both servers wrote $one" >&2; exit 1; }
+# Each app took its banner from its own server at start-up.
+for run in one two; do
+  grep -q "^miraty.shell: The file is written.$" "$tmp/$run/app.log" ||
+    { echo "the app of server $run did not reach it:" >&2; cat "$tmp/$run/app.log" >&2; exit 1; }
+done
+[ "$(tree)" = "$before" ] || { echo "a server with --deploy-dir changed the install tree" >&2; exit 1; }

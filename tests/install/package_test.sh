@@ -59,6 +59,12 @@ for line in "Type=Application" "Exec=miraty" "Icon=miraty" "Categories=Education
   grep -qx -- "$line" <<<"$desktop" || fail "miraty.desktop lacks $line"
 done
 
+# The changelog's newest entry is the packages' version.
+version=$(dpkg-deb --field "$app" Version)
+newest=$(dpkg-deb --fsys-tarfile "$app" | tar -xO ./usr/share/doc/miraty/changelog.Debian.gz |
+  gzip -dc | head -n 1)
+grep -qF "miraty ($version) " <<<"$newest" || fail "changelog.Debian.gz begins with $newest, not $version"
+
 # Package of the tools: the server with its sample content, the preview, the provisioning, the
 # report service.
 listing=$(dpkg-deb --contents "$tools" | awk '{print $6}')
@@ -127,6 +133,14 @@ for program in "$tmp"/root/usr/bin/*; do
   file "$program" | grep -q "$machine" || fail "$(basename "$program") is not a $arch program"
 done
 bash "$here/reach_main_menu.sh" "$root/usr/bin" "$tmp/run"
+
+# The report service's unit keeps no privilege: systemd rates its exposure at most 2.5 ("OK").
+if [ "$native" = yes ] && command -v systemd-analyze >/dev/null; then
+  systemd-analyze security --offline=yes --threshold=25 --root="$root" \
+    miraty-report-server.service >"$tmp/security.txt" 2>&1 ||
+    { cat "$tmp/security.txt" >&2; fail "the report service's unit is rated above 2.5"; }
+  tail -n 1 "$tmp/security.txt"
+fi
 
 # The development server wrote the app's deployment data into the install tree; purged, the
 # packages leave nothing behind but dpkg's own records.

@@ -10,6 +10,8 @@
 # the app, and MIRATY_NATIVE_SERVER, if set, is a development server of the build machine that
 # serves BIN_DIR's sample content and points BIN_DIR's install directory at itself; without it
 # BIN_DIR's own server runs under the emulator too.
+# With MIRATY_DEPLOY_DIR set, the server writes the deployment data there (--deploy-dir) and the
+# app reads it from there, and the install directory is left as it is.
 set -euo pipefail
 bin=$1
 work=$2
@@ -34,6 +36,11 @@ if [ -n "${MIRATY_NATIVE_SERVER:-}" ]; then
   server_command=("$MIRATY_NATIVE_SERVER" --install-dir "$install_dir"
     --content-dir "$(dirname "$bin")/share/miraty-devserver/content")
 fi
+deploy_dir=$install_dir/deploy
+if [ -n "${MIRATY_DEPLOY_DIR:-}" ]; then
+  deploy_dir=$MIRATY_DEPLOY_DIR
+  server_command+=(--deploy-dir "$deploy_dir")
+fi
 for _ in 1 2 3 4 5; do
   https=$((20000 + RANDOM % 20000))
   "${server_command[@]}" --state-dir "$work/state" --https-port "$https" \
@@ -53,7 +60,7 @@ if [ -z "$server" ]; then
   cat "$work/server.log" >&2
   exit 1
 fi
-grep -q "^download_server = https://127.0.0.1:$https$" "$install_dir/deploy/miraty.conf"
+grep -q "^download_server = https://127.0.0.1:$https$" "$deploy_dir/miraty.conf"
 
 env QT_QPA_PLATFORM=offscreen MIRATY_STORAGE_DIR="$work/storage" \
   MIRATY_SCREENSHOT_DIR="$work/shots" ${rules:+QT_LOGGING_RULES="$rules"} \

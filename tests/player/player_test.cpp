@@ -756,7 +756,7 @@ TEST_F(PlayerTest, TheWindowShowsWholePicturesItsHostDrew) {
 }
 
 // A movie's rich text naming a picture outside the movie shows nothing of it: the movie's host
-// reads no file but its own movie (where the kernel has Landlock).
+// reads no file but its own movie (where Landlock is available).
 TEST_F(PlayerTest, ARichTextPictureFromOutsideTheMovieIsNotShown) {
     const std::string outside = app.storagePath("outside.png");
     const std::string red = test::pngPicture(200, 200, Qt::red);

@@ -55,6 +55,25 @@ bool hasQtWaylandPlatform() {
     return !platforms.entryList({"libqwayland-*.so"}, QDir::Files).isEmpty();
 }
 
+// argv run through env in a session with no desktop named and without the other display
+// server's variable (otherDisplay), with the display's settings and then env set.
+std::vector<std::string> sessionCommand(const char* otherDisplay,
+                                        const std::vector<std::string>& settings,
+                                        const std::vector<std::pair<std::string, std::string>>& env,
+                                        const std::vector<std::string>& argv) {
+    std::vector<std::string> command = {"/usr/bin/env"};
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", otherDisplay}) {
+        command.push_back("-u");
+        command.push_back(name);
+    }
+    command.insert(command.end(), settings.begin(), settings.end());
+    for (const auto& [name, value] : env)
+        command.push_back(name + "=" + value);
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+}
+
 // The programs of the list not on $PATH, separated by commas.
 std::string absentPrograms(const std::vector<std::string>& programs) {
     std::string absent;
@@ -92,19 +111,9 @@ std::string VirtualXServer::missing() {
 
 std::vector<std::string> VirtualXServer::clientCommand(const std::vector<std::string>& argv,
                                                        const Environment& env) const {
-    std::vector<std::string> command = {"/usr/bin/env"};
-    for (const char* name :
-         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "WAYLAND_DISPLAY"}) {
-        command.push_back("-u");
-        command.push_back(name);
-    }
-    command.push_back("DISPLAY=" + display_);
-    command.push_back("QT_QPA_PLATFORM=xcb");
-    command.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    for (const auto& [name, value] : env)
-        command.push_back(name + "=" + value);
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
+    return sessionCommand("WAYLAND_DISPLAY",
+                          {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1"},
+                          env, argv);
 }
 
 std::string WaylandCompositor::missing(Backend backend) {
@@ -175,20 +184,10 @@ std::string WaylandCompositor::log() const {
 
 std::vector<std::string> WaylandCompositor::clientCommand(const std::vector<std::string>& argv,
                                                           const Environment& env) const {
-    std::vector<std::string> command = {"/usr/bin/env"};
-    for (const char* name :
-         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "DISPLAY"}) {
-        command.push_back("-u");
-        command.push_back(name);
-    }
-    command.push_back("XDG_RUNTIME_DIR=" + dir_);
-    command.push_back("WAYLAND_DISPLAY=" + socket_);
-    command.push_back("QT_QPA_PLATFORM=wayland");
-    command.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    for (const auto& [name, value] : env)
-        command.push_back(name + "=" + value);
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
+    return sessionCommand("DISPLAY",
+                          {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + socket_,
+                           "QT_QPA_PLATFORM=wayland", "LIBGL_ALWAYS_SOFTWARE=1"},
+                          env, argv);
 }
 
 QImage WaylandCompositor::screenshot() {

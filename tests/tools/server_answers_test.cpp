@@ -5,6 +5,7 @@
 
 #include "catalogue/deployment.h"
 #include "clients.h"
+#include "devserver/deployment_files.h"
 #include "devserver/info_pages.h"
 
 namespace miraty::test {
@@ -174,6 +175,32 @@ TEST(Deployment, WrittenDataLoadsAsTheServersDeployment) {
     EXPECT_EQ(loaded.digests, expected.digests);
     EXPECT_FALSE(loaded.digests.empty());
     std::filesystem::remove_all(install);
+}
+
+// Written into a folder of its own (several servers on one read-only build), the data loads
+// from there, the certificate by its absolute path, and the install directory stays as it is.
+TEST(Deployment, WrittenIntoAFolderOfItsOwnLoadsFromThereAndLeavesTheInstallDirectory) {
+    TestServers servers;
+    const std::string install = makeTemporaryDir("miraty-install");
+    const std::string outside = makeTemporaryDir("miraty-deploy");
+    const std::string folder = outside + "/one/deploy";
+    const catalogue::Deployment expected = servers.deployment();
+    const devserver::DeploymentValues values{expected.downloadServer, expected.contentServer,
+                                             expected.reportServer, ".mmv",
+                                             servers.caCertificate()};
+    std::string error;
+    ASSERT_TRUE(devserver::writeDeploymentFolder(folder, values, expected.digests, &error))
+        << error;
+    EXPECT_TRUE(std::filesystem::is_empty(install));
+    const catalogue::Deployment loaded = catalogue::Deployment::load(install, folder);
+    EXPECT_EQ(loaded.downloadServer, expected.downloadServer);
+    EXPECT_EQ(loaded.reportServer, expected.reportServer);
+    EXPECT_EQ(loaded.caCertificate, folder + "/devserver-ca.pem");
+    EXPECT_EQ(fileBytes(loaded.caCertificate), fileBytes(servers.caCertificate()));
+    EXPECT_EQ(loaded.digests, expected.digests);
+    EXPECT_FALSE(catalogue::Deployment::load(install).hasNetwork());
+    std::filesystem::remove_all(install);
+    std::filesystem::remove_all(outside);
 }
 
 }  // namespace

@@ -77,6 +77,10 @@ tools::Arguments arguments(CommandLine& cl) {
                "install directory to point at this server (deploy/); default: ../share/miraty "
                "beside this program",
                cl.installDir)
+        .value("--deploy-dir", "DIR",
+               "write the app's deployment data into DIR instead (for an app started with "
+               "MIRATY_DEPLOY_DIR=DIR), leaving the install directory as it is",
+               cl.deployDir)
         .value("--content-dir", "DIR",
                "served folder (kalvenor/miraty/..., panel/storage/...); default: the sample "
                "content installed with this program",

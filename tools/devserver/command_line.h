@@ -16,6 +16,7 @@ struct FaultFlag {
 struct CommandLine {
     DevServerOptions server;
     std::string installDir;
+    std::string deployDir;  // "": deploy/ in the install directory
     std::string movieExtension;
     std::vector<FaultFlag> faults;
     bool help = false;

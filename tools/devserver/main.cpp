@@ -53,7 +53,10 @@ int run(const CommandLine& cl) {
     const auto digests = contentDigests(cl.server.contentDir, &error);
     if (!digests)
         std::cerr << "miraty-devserver: " << error << "\n";
-    if (!writeDeploymentFiles(cl.installDir, values, digests, &error)) {
+    const bool written = cl.deployDir.empty()
+                             ? writeDeploymentFiles(cl.installDir, values, digests, &error)
+                             : writeDeploymentFolder(cl.deployDir, values, digests, &error);
+    if (!written) {
         std::cerr << "miraty-devserver: " << error << "\n";
         return 1;
     }
@@ -61,8 +64,9 @@ int run(const CommandLine& cl) {
               << (cl.server.openHttps ? "" : " (closed)") << "\nreport server "
               << server.reportServer() << "  (received reports: " << server.reportServer()
               << "/reports)\nserving " << cl.server.contentDir << "\ndeployment written to "
-              << cl.installDir << "/deploy (" << (digests ? digests->size() : 0)
-              << " digests)\nCtrl+C ends the server." << std::endl;
+              << (cl.deployDir.empty() ? cl.installDir + "/deploy" : cl.deployDir) << " ("
+              << (digests ? digests->size() : 0) << " digests)\nCtrl+C ends the server."
+              << std::endl;
 
     miraty::tools::waitForStopSignal();
     server.stop();
