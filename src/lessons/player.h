@@ -55,6 +55,8 @@ class Player : public context::LessonPlayer {
   private:
     // The movie's bytes from the first of the five places that has it (nullopt: none).
     std::optional<platform::Bytes> findMovie(const std::string& moviePath) const;
+    // Whether the file may be a movie, before it is read; false after a diagnostic line.
+    bool worthReading(const std::string& path, platform::MovieRuntime::FileCheck check) const;
     // bytes when the runtime can load them; nullopt after a diagnostic line.
     std::optional<platform::Bytes> usableMovie(std::optional<platform::Bytes> bytes,
                                                const std::string& path) const;
