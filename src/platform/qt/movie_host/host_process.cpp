@@ -33,13 +33,14 @@ constexpr int kReadsAtOnce = 64;
 constexpr int kEndingMs = 10;
 
 // The host's environment: the app's, with a small sanitizer quarantine so that a sanitizer
-// build's host stays near the memory a plain build's uses.
+// build's host stays near the memory a plain build's uses, and no leak check at its end (it
+// traces the process's threads, which the host's seccomp filter refuses).
 std::vector<std::string> hostEnvironment() {
     std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=0";
     for (char** e = environ; e && *e; ++e) {
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
-            asan = std::string(*e) + ":quarantine_size_mb=16";
+            asan = std::string(*e) + ":quarantine_size_mb=16:detect_leaks=0";
         else
             env.emplace_back(*e);
     }
