@@ -13,7 +13,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zipcmp zipmerge ziptool zip unzip libssl-dev
   openssl ca-certificates dpkg-dev file lintian help2man
-  libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev googletest curl
+  libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev googletest curl libseccomp-dev
   fonts-dejavu-core fontconfig
   clang-14 libclang-rt-14-dev
   libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
@@ -34,7 +34,7 @@ arm64_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-timeline
   qml6-module-qtmultimedia qt6-wayland
   libsqlite3-dev zlib1g-dev libzip-dev libssl-dev libcpp-httplib-dev libgtest-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libseccomp-dev
 )
 for p in "${arm64_packages[@]}"; do packages+=("$p:arm64"); done
 

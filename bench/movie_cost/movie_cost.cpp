@@ -75,8 +75,9 @@ using miraty::bench::runFor;
 struct Row {
     double cpuPerFrameMs = 0;
     double framesPerSecond = 0;
-    double cpuShare = 0;      // of one core
-    double firstFrameMs = 0;  // a second movie: from its bytes in hand to its first frame shown
+    double cpuShare = 0;       // of one core
+    double firstFrameMs = 0;   // a second movie: from its bytes in hand to its first frame shown
+    double longestStepMs = 0;  // the longest display update's work on the event thread
 };
 
 // What one way does besides drawing: a step on each display update, the CPU time spent outside
@@ -97,10 +98,19 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
     QTimer updates;
     updates.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&updates, &QTimer::timeout, way.step);
+    double longestStepMs = 0;
+    bool timed = false;
+    QObject::connect(&updates, &QTimer::timeout, [&] {
+        QElapsedTimer step;
+        step.start();
+        way.step();
+        if (timed)
+            longestStepMs = std::max(longestStepMs, step.nsecsElapsed() / 1e6);
+    });
     updates.start(1000 / kDisplayRate);
     runFor(1000);
     frames = 0;
+    timed = true;
     way.markOtherCpu();
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
@@ -118,8 +128,8 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         firstFrameMs = tap.nsecsElapsed() / 1e6;
     }
-    std::printf("%.4f %.2f %.4f %.2f\n", shown ? cpu * 1000 / shown : 0.0, shown / wall, cpu / wall,
-                firstFrameMs);
+    std::printf("%.4f %.2f %.4f %.2f %.2f\n", shown ? cpu * 1000 / shown : 0.0, shown / wall,
+                cpu / wall, firstFrameMs, longestStepMs);
     std::fflush(stdout);
     return 0;
 }
@@ -155,11 +165,14 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
                             window.height() / std::max(units.height(), 1.0)));
     double hostCpu0 = 0;
     Way way;
+    // As the app's display does: what the host has answered is taken without waiting, then the
+    // next update goes.
     way.step = [&] {
-        if (movie->state().currentFrame >= movie->state().totalFrames)
-            movie->gotoAndPlay(1);
-        if (movie->tick(view->scaleOnScreen()))
+        if (movie->takeAnswers())
             view->setPicture(movie->picture(), movie->state().opaque, &movie->drawnRows());
+        if (movie->state().currentFrame >= movie->state().totalFrames)
+            movie->ask("goto 1");
+        movie->displayUpdate(view->scaleOnScreen());
     };
     way.markOtherCpu = [&] { hostCpu0 = processCpuSeconds(movie->pid()); };
     way.otherCpuSeconds = [&] { return processCpuSeconds(movie->pid()) - hostCpu0; };
@@ -338,9 +351,10 @@ bool measure(const char* self, const std::string& renderer, int width, int heigh
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return false;
-    const int got = std::fscanf(pipe, "%lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
-                                &row.cpuShare, &row.firstFrameMs);
-    return ::pclose(pipe) == 0 && got == 4;
+    const int got =
+        std::fscanf(pipe, "%lf %lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
+                    &row.cpuShare, &row.firstFrameMs, &row.longestStepMs);
+    return ::pclose(pipe) == 0 && got == 5;
 }
 
 // The player and the plain window, each `rounds` times in turn (a busy moment of the machine
@@ -396,9 +410,10 @@ int runTable(const char* self, int seconds, int rounds) {
                 plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
             std::printf(
                 "%-9s %-10s | player (both processes): frames %s the movie's %g/s; next movie's "
-                "first frame in the warm host %6.1f ms (goal <= 300 ms): %s\n",
+                "first frame in the warm host %6.1f ms (goal <= 300 ms): %s; longest step of "
+                "the event thread %.1f ms (plain %.1f ms)\n",
                 "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, player.firstFrameMs,
-                tapMet ? "met" : "NOT met");
+                tapMet ? "met" : "NOT met", player.longestStepMs, plain.longestStepMs);
             if (measure(self, renderer, w, h, "inprocess", seconds, inprocess))
                 std::printf(
                     "%-9s %-10s | the earlier in-process player: %6.2f ms %6.1f/s %5.1f %% "

@@ -95,6 +95,9 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath,
                                                  bool* damaged) const {
     const std::string own = files_.inStorage(moviePath);
     if (platform::Files::exists(own)) {
+        // Its size first: whether it is its lesson's is told from its bytes.
+        if (!worthReading(own, platform::MovieRuntime::FileCheck::Size))
+            return std::nullopt;
         std::optional<platform::Bytes> bytes = platform::Files::read(own);
         // Hashed as it is opened: a movie whose bytes are not its lesson's is not played.
         if (bytes && lessonFiles_ && !lessonFiles_->movieIntact(own, *bytes)) {
@@ -108,6 +111,8 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath,
         const std::string path = root + moviePath;
         if (!platform::Files::exists(path))
             continue;
+        if (!worthReading(path, platform::MovieRuntime::FileCheck::Layout))
+            return std::nullopt;
         auto bytes = platform::Files::read(path);
         const auto expected = deployment_.digest(moviePath);
         if (bytes && expected && platform::sha256Hex(*bytes) == *expected)
@@ -116,6 +121,14 @@ std::optional<platform::Bytes> Player::findMovie(const std::string& moviePath,
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+// A file too large or of no movie's layout is refused before it is read, like a damaged one.
+bool Player::worthReading(const std::string& path, platform::MovieRuntime::FileCheck check) const {
+    const std::string why = movies_.movieFileProblemAt(path, check);
+    if (!why.empty())
+        trace(kTag, "movie refused, not a movie file (" + why + "): " + path);
+    return why.empty();
 }
 
 std::optional<platform::Bytes> Player::usableMovie(std::optional<platform::Bytes> bytes,

@@ -62,6 +62,8 @@ class Player : public context::LessonPlayer {
     // *damaged tells a movie of app storage refused because its lesson was damaged (and taken
     // back).
     std::optional<platform::Bytes> findMovie(const std::string& moviePath, bool* damaged) const;
+    // Whether the file may be a movie, before it is read; false after a diagnostic line.
+    bool worthReading(const std::string& path, platform::MovieRuntime::FileCheck check) const;
     // bytes when the runtime can load them; nullopt after a diagnostic line.
     std::optional<platform::Bytes> usableMovie(std::optional<platform::Bytes> bytes,
                                                const std::string& path) const;

@@ -55,6 +55,12 @@ class MovieRuntime {
     // Why bytes are no movie file this runtime can load without harm; the empty text when they
     // are one. A display's load makes the same check.
     virtual std::string movieFileProblem(const Bytes& bytes) const = 0;
+    // Why the file at path is no movie file worth reading, told before its bytes are read: from
+    // its size alone, or from its size and layout; the empty text when it may be one.
+    enum class FileCheck { Size, Layout };
+    virtual std::string movieFileProblemAt(const std::string& /*path*/, FileCheck /*check*/) const {
+        return {};
+    }
 };
 
 }  // namespace miraty::platform

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QTemporaryDir>
+#include <filesystem>
 #include <random>
+
+#include "platform/files.h"
 
 #include "platform/qt/movie_bundle_check.h"
 #include "platform/qt/movie_display.h"
@@ -184,6 +188,53 @@ TEST_F(MovieBundleTest, BundlesTooLargeToCheckAreRefusedByTheirLayout) {
     EXPECT_EQ(problem(craftedMany(4000, smallStream, true, false)), "");
     EXPECT_EQ(problem(craftedMany(4, stored64, false, false)), "");
     EXPECT_EQ(problem(craftedMany(1, stream16, true, false)), "");
+}
+
+// A movie file too large, or whose header or tree is wrong, is refused from its size, header
+// and tree alone, before its bytes are read; what passes is then read and checked whole.
+TEST_F(MovieBundleTest, FilesOfNoMovieLayoutAreRefusedBeforeTheyAreRead) {
+    const QByteArray small = qCompress(QByteArray("var a = 1"));
+    const std::string smallStream(small.constData(), static_cast<std::size_t>(small.size()));
+    Crafted farTree = crafted("import QtQuick");
+    put32(farTree.bytes, 8, 0x7fffffff);
+    Crafted hugeFolder = crafted("import QtQuick");
+    put32(hugeFolder.bytes, hugeFolder.root() + 6, 0x7fffffff);
+    Crafted farData = crafted("import QtQuick");
+    put32(farData.bytes, farData.file() + 10, 0x7ffffff0);
+    Crafted loop = crafted("import QtQuick");
+    put32(loop.bytes, loop.root() + 10, 0);  // the root is its own entry
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t size;  // the file's size, past its bytes (a sparse file): 0, as they are
+        std::string why;
+    };
+    const std::string tooLarge =
+        "larger than " + std::to_string(platform::qt::kMaxBundleFileBytes >> 20) + " MiB";
+    const std::vector<Case> cases = {
+        {"a real movie", test::sampleMovie("olum/f2/o_f2_a1.mmv"), 0, ""},
+        {"a 600 MB file", test::sampleMovie("olum/f2/o_f2_a1.mmv"), std::size_t{600} << 20,
+         tooLarge},
+        {"just over the size", crafted("import QtQuick").bytes,
+         platform::qt::kMaxBundleFileBytes + 1, tooLarge},
+        {"no bundle", Bytes{'h', 'e', 'l', 'l', 'o'}, 0, "no bundle header"},
+        {"a tree past the end", farTree.bytes, 0, "bundle header points past the end"},
+        {"a folder of two billion", hugeFolder.bytes, 0, "folder entries outside the tree"},
+        {"file data past the end", farData.bytes, 0, "file data outside the bundle"},
+        {"a folder holding itself", loop.bytes, 0, "tree node reached twice"},
+        {"5000 small files", craftedMany(5000, smallStream, true, false), 0,
+         "more than 4096 entries"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/movie.mmv";
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::Files::write(path, c.bytes)) << c.what;
+        if (c.size > 0)
+            std::filesystem::resize_file(path, c.size);
+        EXPECT_EQ(platform::qt::movieFileLayoutProblem(path), c.why) << c.what;
+    }
+    EXPECT_EQ(platform::qt::movieFileLayoutProblem(path + ".none"), "the file cannot be read");
 }
 
 // A bounded random-mutation run over real bundles, from a fixed seed: every mutant goes through

@@ -117,12 +117,13 @@ TEST(MovieHostProcessTest, AHostPastItsMemoryLimitIsKilled) {
     EXPECT_GT(run.end.peakBytes, limits.memoryBytes);
 }
 
-TEST(MovieHostProcessTest, AProgramThatCannotRunEndsAsAnExitAndStopKillsARunningHost) {
+TEST(MovieHostProcessTest, AProgramThatCannotRunIsNotStartedAndStopKillsARunningHost) {
     MovieHostProcess missing({"/nonexistent/miraty-movie-host"}, {});
-    ASSERT_TRUE(missing.start());
+    EXPECT_FALSE(missing.start());
     EXPECT_FALSE(missing.next());
-    EXPECT_EQ(missing.end().how, How::Exited);
-    EXPECT_EQ(missing.end().exitCode, 127);
+    EXPECT_FALSE(missing.send("anything"));
+    EXPECT_EQ(missing.end().how, How::NotStarted);
+    EXPECT_EQ(missing.end().reason({}), "the movie host could not be started");
 
     MovieHostProcess running({"/bin/sh", "-c", "echo one >&3; sleep 30"}, {});
     ASSERT_TRUE(running.start());

@@ -452,9 +452,13 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         platform::Bytes bytes;
         Outcome outcome;
         std::size_t mostScores = 0;  // score rows it may leave
+        std::size_t fileSize = 0;    // the file's size, past its bytes (a sparse file)
     };
     const std::vector<Case> cases = {
         {"truncated bundle", truncated, Outcome::NotShown},
+        // Refused from its size, before it is read.
+        {"a 600 MB bundle", test::sampleMovie("olum/f2/o_f2_i1.mmv"), Outcome::NotShown, 0,
+         std::size_t{600} << 20},
         // Every update's work takes longer than a picture may: stopped by how late its pictures
         // come, though no one script passes the script limit.
         {"slow frames",
@@ -567,6 +571,8 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
         // Each movie as its lesson brought it: the lesson's manifest is made again from it.
         std::filesystem::remove(app.storagePath("orvane/miraty/olum/f2/manifest.sha256"));
         putInStorage(kExercise, c.bytes);
+        if (c.fileSize > 0)
+            std::filesystem::resize_file(app.storagePath(kExercise), c.fileSize);
         open(kExercise, "o_f2_i1", false);
         const auto before = playerItems();
         const std::size_t scoresBefore = storedScores(dbPath(), "o_f2_i1").size();

@@ -210,6 +210,15 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         {"import_comment.mmv",
          {{"main.qml", "/**/import Miraty\n" + test::movieQml(12, 24)}},
          {"not loaded"}},
+        // Under every limit of the host, but the player would stop it, or refuse its calls.
+        {"slow_frames.mmv",
+         scene("Item { NumberAnimation on x { from: 0; to: 1000; duration: 100000 } "
+               "onXChanged: { var t = Date.now(); while (Date.now() - t < 300) {} } }"),
+         {"its frames are too slow for the player"}},
+        {"score_flood.mmv",
+         scene("onCurrentFrameChanged: { for (var i = 0; i < 16; ++i) host.evaluate(1, 2, 3, 4, "
+               "5, 6, 7, 8) }"),
+         {"times (the player takes 4", " refused, 4 host calls"}},
         {"app_name_animation.mmv",
          scene("Item { NumberAnimation on x { from: 0; to: 100; duration: 50; "
                "onFinished: Qt.application.name = \"renamed\" } }"),
@@ -239,8 +248,8 @@ TEST_F(MovieCheckTest, NamesEveryHostileMovieAndGoesOn) {
         << run.out;
     EXPECT_EQ(run.line("zz_good.mmv").rfind("ok    ", 0), 0u) << run.out;
     EXPECT_NE(run.line("zz_good.mmv").find("12 frames (12 shown)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(walled ? "15 movies checked, 14 with errors"
-                                  : "15 movies checked, 13 with errors"),
+    EXPECT_NE(run.out.find(walled ? "17 movies checked, 16 with errors"
+                                  : "17 movies checked, 15 with errors"),
               std::string::npos)
         << run.out;
 }

@@ -1,12 +1,16 @@
 #include "movie_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <set>
 #include <vector>
 
+#include "platform/qt/movie_host/host_launcher.h"
 #include "platform/qt/movie_host/host_process.h"
+#include "platform/qt/movie_host/host_protocol.h"
 
 namespace miraty::preview {
 
@@ -34,12 +38,30 @@ struct Findings {
     std::string walls;  // what the platform's walls around the host lack
     std::size_t peakBytes = 0;
     double seconds = 0;
+    double slowestFrameMs = 0;
+    std::deque<bool> lateFrames;  // of the last frames, which took longer than the player allows
+    std::string tooSlow;          // why the player would stop it for its slow frames
+    int evaluateCalls = 0;
 
+    // What the player would refuse or stop.
+    std::string overPlayerLimits() const {
+        namespace p = platform::qt::protocol;
+        if (!tooSlow.empty())
+            return tooSlow;
+        if (evaluateCalls > p::kMostEvaluatesPerRun)
+            return "it calls evaluate " + std::to_string(evaluateCalls) +
+                   " times (the player takes " + std::to_string(p::kMostEvaluatesPerRun) +
+                   " of a movie's run)";
+        return {};
+    }
     bool clean() const {
         return notLoaded.empty() && ended.empty() && scriptMessages.empty() && stopped.empty() &&
-               missing.empty() && refused.empty();
+               missing.empty() && refused.empty() && overPlayerLimits().empty();
     }
 };
+
+// The longest a movie's check may take, all of it: the player's own answer limit times this.
+constexpr int kCheckAnswerLimits = 15;
 
 constexpr std::size_t kMaxListed = 1000;     // lines of one kind kept for the report
 constexpr std::size_t kMaxListedCalls = 20;  // host calls listed
@@ -70,6 +92,9 @@ void take(const std::string& line, Findings& f, std::size_t& dropped) {
         push(f.refused, std::move(text), dropped);
     else if (kind == "missing")
         f.missing.insert(std::move(text));
+    else if (kind == "host" && text.rfind(platform::qt::protocol::kEvaluate, 0) == 0 &&
+             ++f.evaluateCalls > platform::qt::protocol::kMostEvaluatesPerRun)
+        ++f.hostCallCount;  // counted, not listed: the player refuses it
     else if (kind == "host" && ++f.hostCallCount <= static_cast<int>(kMaxListedCalls))
         f.hostCalls.push_back(std::move(text));
     else if (kind == "host") {
@@ -87,18 +112,54 @@ bool isAnswer(std::string_view line) {
     return line.rfind("host ", 0) != 0 && line.rfind("script ", 0) != 0;
 }
 
+// A display update took `took`: the slowest so far, and whether the player would stop the movie
+// for its frames (as many of its last frames too slow as it allows).
+// slowdown: how many times slower the host runs here (under a cross build's emulator).
+void timeFrame(Findings& f, std::chrono::steady_clock::duration took, int slowdown) {
+    namespace p = platform::qt::protocol;
+    const double ms = std::chrono::duration<double, std::milli>(took).count();
+    f.slowestFrameMs = std::max(f.slowestFrameMs, ms);
+    f.lateFrames.push_back(ms > p::kSlowFrameMs * slowdown);
+    if (f.lateFrames.size() > static_cast<std::size_t>(p::kSlowFramesWindow))
+        f.lateFrames.pop_front();
+    if (f.tooSlow.empty() &&
+        std::count(f.lateFrames.begin(), f.lateFrames.end(), true) >= p::kSlowFramesStop)
+        f.tooSlow = "its frames are too slow for the player (" +
+                    std::to_string(p::kSlowFramesStop) + " of " +
+                    std::to_string(p::kSlowFramesWindow) + " over " +
+                    std::to_string(p::kSlowFrameMs) + " ms)";
+}
+
 Findings checkOne(const fs::path& file, const CheckOptions& options) {
+    using Clock = std::chrono::steady_clock;
     Findings f;
     MovieHostProcess host({options.hostProgram, kCheckHostFlag, file.string(), "--max-memory",
                            std::to_string(options.limits.memoryBytes >> 20)},
                           options.limits, isAnswer);
     std::size_t dropped = 0;
+    const int slowdown = platform::qt::slowdownOf(options.hostProgram);
+    const auto bound =
+        std::chrono::milliseconds(options.limits.answerMs * kCheckAnswerLimits * slowdown);
+    const auto deadline = Clock::now() + bound;
     if (host.start()) {
-        while (auto line = host.next())
+        auto last = Clock::now();
+        while (auto line = host.next()) {
             take(*line, f, dropped);
+            if (*line == "update" || line->rfind("frames ", 0) == 0) {
+                if (*line == "update")
+                    timeFrame(f, Clock::now() - last, slowdown);
+                last = Clock::now();
+            }
+            if (Clock::now() > deadline) {
+                host.stop();
+                f.ended = "stopped: its check took longer than " +
+                          std::to_string(bound.count() / 1000) + " s";
+                break;
+            }
+        }
     }
     const MovieHostEnd& end = host.end();
-    if (!f.done || !end.clean())
+    if (f.ended.empty() && (!f.done || !end.clean()))
         f.ended =
             end.clean() ? "the movie host ended before it finished" : end.reason(host.limits());
     if (dropped > 0)
@@ -120,9 +181,11 @@ void report(const std::string& name, const Findings& f, std::ostream& out) {
     }
     if (!f.ended.empty())
         out << ", " << f.ended;
-    char figures[80];
-    std::snprintf(figures, sizeof figures, "; peak memory %zu MiB, %.2f s", f.peakBytes >> 20,
-                  f.seconds);
+    if (const std::string over = f.overPlayerLimits(); !over.empty())
+        out << ", " << over;
+    char figures[120];
+    std::snprintf(figures, sizeof figures, "; peak memory %zu MiB, slowest frame %.0f ms, %.2f s",
+                  f.peakBytes >> 20, f.slowestFrameMs, f.seconds);
     out << figures << "\n";
     const auto list = [&out](const char* what, const auto& lines) {
         for (const std::string& l : lines)

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/qt/movie_runtime.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
@@ -193,6 +194,12 @@ int drawScreens(const DrawOptions& options) {
         // The movie plays as the app plays it: in a movie host process of the app's program.
         runtimeOptions.movieHostProgram = MIRATY_APP;
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
+        // Each display update waits for the movie's host to answer, so each screen shows the
+        // picture of its own update.
+        runtime.loop().setUpdateObserver([&runtime](std::int64_t, std::int64_t) {
+            if (auto* movies = dynamic_cast<platform::qt::QtMovieRuntime*>(&runtime.movies()))
+                movies->waitForHosts();
+        });
         QtStage& stage = runtime.stage();
         QQuickWindow& window = *stage.window();
         ScreenStates states(runtime, options.movieFile);

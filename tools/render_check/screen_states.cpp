@@ -104,8 +104,9 @@ bool ScreenStates::player(Variant variant) {
     display_->setX(20);
     QElapsedTimer clock;
     clock.start();
+    // Its host answers the load on a display update.
     while (!loaded && clock.elapsed() < 10000)
-        runtime_.loop().processEvents();
+        runtime_.loop().displayUpdate();
     if (!loaded) {
         std::cerr << "render check: the movie " << movieFile_ << " did not load\n";
         return false;

@@ -1,5 +1,8 @@
 #include "platform/qt/movie_bundle_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ struct View {
 
 struct Bundle {
     View view;
+    std::size_t size = view.size;  // the whole file's (the view may hold its header alone)
     int version = 0;
     std::size_t tree = 0, data = 0, names = 0;
     std::size_t nodeSize = 0;
@@ -52,10 +56,10 @@ std::string readHeader(Bundle& b) {
     b.tree = v.u32(8);
     b.data = v.u32(12);
     b.names = v.u32(16);
-    if (b.tree >= v.size || b.data >= v.size || b.names >= v.size)
+    if (b.tree >= b.size || b.data >= b.size || b.names >= b.size)
         return "bundle header points past the end";
     b.nodeSize = b.version >= 2 ? 22 : 14;
-    b.nodeCount = (v.size - b.tree) / b.nodeSize;
+    b.nodeCount = (b.size - b.tree) / b.nodeSize;
     if (b.nodeCount == 0)
         return "bundle has no tree";
     return {};
@@ -237,7 +241,85 @@ std::string checkStreams(const View& v, const std::vector<FileData>& files) {
     return {};
 }
 
+// Reads exactly size bytes at offset; false when the file has fewer.
+bool readAt(int fd, std::vector<std::uint8_t>& into, std::size_t offset, std::size_t size) {
+    into.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd, into.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The tree's shape alone: folders' entries inside the tree, no node reached twice, at most
+// kMaxBundleEntries, every file's data starting inside the file.
+std::string checkTreeShape(const Bundle& b, std::size_t fileSize, const View& nodes,
+                           std::size_t nodesRead) {
+    std::vector<bool> seen(nodesRead, false);
+    std::vector<std::size_t> pending{0};
+    seen[0] = true;
+    std::size_t reached = 1;
+    while (!pending.empty()) {
+        const std::size_t at = pending.back() * b.nodeSize;
+        const bool root = pending.back() == 0;
+        pending.pop_back();
+        const std::uint16_t flags = nodes.u16(at + 4);
+        if (!(flags & kDirectory)) {
+            if (root)
+                return "the bundle's root is no folder";
+            if (b.data + nodes.u32(at + 10) + 4 > fileSize)
+                return "file data outside the bundle";
+            continue;
+        }
+        const std::size_t count = nodes.u32(at + 6);
+        const std::size_t first = nodes.u32(at + 10);
+        if (first > b.nodeCount || count > b.nodeCount - first)
+            return "folder entries outside the tree";
+        if (count > kMaxBundleEntries - reached || first + count > nodesRead)
+            return "more than " + std::to_string(kMaxBundleEntries) + " entries";
+        reached += count;
+        for (std::size_t child = first; child < first + count; ++child) {
+            if (seen[child])
+                return "tree node reached twice";
+            seen[child] = true;
+            pending.push_back(child);
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string movieFileLayoutProblem(const std::string& path, bool layout) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "the file cannot be read";
+    struct stat info {};
+    std::string why;
+    std::vector<std::uint8_t> header, nodes;
+    if (::fstat(fd, &info) != 0) {
+        why = "the file cannot be read";
+    } else if (static_cast<std::size_t>(info.st_size) > kMaxBundleFileBytes) {
+        why = "larger than " + std::to_string(kMaxBundleFileBytes >> 20) + " MiB";
+    } else if (layout) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        // Only the header's 24 bytes are read, and checked against the file's size.
+        readAt(fd, header, 0, std::min<std::size_t>(size, 24));
+        Bundle b{View{header.data(), header.size()}, size};
+        why = readHeader(b);
+        const std::size_t nodesRead = std::min(b.nodeCount, kMaxBundleEntries + 1);
+        if (why.empty() && !readAt(fd, nodes, b.tree, nodesRead * b.nodeSize))
+            why = "the file cannot be read";
+        if (why.empty())
+            why = checkTreeShape(b, size, View{nodes.data(), nodes.size()}, nodesRead);
+    }
+    ::close(fd);
+    return why;
+}
 
 std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size) {
     if (!bytes)

@@ -26,7 +26,15 @@ inline constexpr std::size_t kMaxBundleBytes = 256u << 20;
 inline constexpr std::size_t kMaxInflatedBytes = 16u << 20;
 inline constexpr std::size_t kMaxBundleEntries = 4096;
 
+// The largest movie file: its files' bytes together, and room for their names and tree.
+inline constexpr std::size_t kMaxBundleFileBytes = kMaxBundleBytes + (8u << 20);
+
 // The first problem found, or the empty text when the bundle may be registered.
 std::string movieBundleProblem(const std::uint8_t* bytes, std::size_t size);
+
+// What can be told of the movie file at path without reading it whole, from its size and (with
+// layout) its header and its tree of entries (read alone: at most kMaxBundleEntries + 1 nodes):
+// the first problem found, or the empty text when its bytes are worth reading and checking.
+std::string movieFileLayoutProblem(const std::string& path, bool layout = true);
 
 }  // namespace miraty::platform::qt

@@ -115,6 +115,10 @@ std::string QtMovieRuntime::movieFileProblem(const Bytes& bytes) const {
     return movieBundleProblem(bytes.data(), bytes.size());
 }
 
+std::string QtMovieRuntime::movieFileProblemAt(const std::string& path, FileCheck check) const {
+    return movieFileLayoutProblem(path, check == FileCheck::Layout);
+}
+
 pid_t QtMovieRuntime::spareHostPid() const {
     return warmHost_ ? warmHost_->pid() : -1;
 }

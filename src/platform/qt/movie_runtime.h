@@ -38,6 +38,7 @@ class QtMovieRuntime : public platform::MovieRuntime {
     void stopAllSounds() override;
     void setHost(platform::MovieHost* host) override;
     std::string movieFileProblem(const Bytes& bytes) const override;
+    std::string movieFileProblemAt(const std::string& path, FileCheck check) const override;
 
     // Sounds of all loaded movies that are playing now.
     int playingSounds() const;

@@ -38,7 +38,8 @@ class PictureNode : public QSGNode {
 
 // An item's paint node for its picture over rect: old, placed again, while the picture is the
 // same; else a new node for picture (nullptr for a null picture), old deleted. opaque: the
-// picture covers every pixel, so it is drawn without blending.
+// picture covers every pixel, so it is drawn without blending (a texture only says so when told
+// outright: without alpha in its options it may still be blended).
 inline QSGNode* pictureNodeFor(QSGNode* old, bool pictureChanged, QQuickWindow* window,
                                const QImage& picture, const QRectF& rect, bool pixelExact,
                                bool opaque = false) {
@@ -49,9 +50,8 @@ inline QSGNode* pictureNodeFor(QSGNode* old, bool pictureChanged, QQuickWindow* 
     delete old;
     if (picture.isNull())
         return nullptr;
-    QSGTexture* texture =
-        window->createTextureFromImage(picture, opaque ? QQuickWindow::CreateTextureOptions{}
-                                                       : QQuickWindow::TextureHasAlphaChannel);
+    QSGTexture* texture = window->createTextureFromImage(
+        picture, opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::TextureHasAlphaChannel);
     if (!texture)
         return nullptr;
     auto* node = new PictureNode(window, texture);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/qt/movie_host/host_channel.h"
+#include "platform/qt/movie_host/host_filter.h"
 #include "platform/qt/movie_host/host_limits.h"
 #include "platform/qt/movie_host/host_player.h"
 #include "platform/qt/movie_host/host_protocol.h"
@@ -55,7 +56,9 @@ int runMovieHost(int argc, char** argv) {
     // Fonts are looked up once, before the walls close.
     QFontDatabase::families();
     if (const std::string note = enterMovieHostWalls(); !note.empty())
-        MovieHostChannel::send("trace", "movie host walls: " + note);
+        MovieHostChannel::send(protocol::kTrace, "movie host walls: " + note);
+    if (const std::string note = enterMovieHostFilter(); !note.empty())
+        MovieHostChannel::send(protocol::kTrace, "movie host walls: " + note);
     return playForApp(limits);
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -33,13 +34,14 @@ constexpr int kReadsAtOnce = 64;
 constexpr int kEndingMs = 10;
 
 // The host's environment: the app's, with a small sanitizer quarantine so that a sanitizer
-// build's host stays near the memory a plain build's uses.
+// build's host stays near the memory a plain build's uses, and no leak check at its end (it
+// traces the process's threads, which the host's seccomp filter refuses).
 std::vector<std::string> hostEnvironment() {
     std::vector<std::string> env;
-    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16";
+    std::string asan = "ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=0";
     for (char** e = environ; e && *e; ++e) {
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0)
-            asan = std::string(*e) + ":quarantine_size_mb=16";
+            asan = std::string(*e) + ":quarantine_size_mb=16:detect_leaks=0";
         else
             env.emplace_back(*e);
     }
@@ -108,22 +110,30 @@ bool MovieHostProcess::start() {
     std::vector<char*> argvp = pointers(command);
     started_ = Clock::now();
     deadline_ = started_ + std::chrono::milliseconds(limits_.answerMs);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        // Only async-signal-safe calls between fork and exec. The host leads a process group
-        // of its own, so a kill ends whatever it started too.
-        ::setpgid(0, 0);
-        if (pair[1] == kChannelFd)
-            ::fcntl(kChannelFd, F_SETFD, 0);
-        else
-            ::dup2(pair[1], kChannelFd);
-        ::close_range(kChannelFd + 1, ~0u, 0);
-        ::execve(argvp[0], argvp.data(), envp.data());
-        ::_exit(127);
+    // Spawned without copying the app's memory tables (a fork of a large app takes the event
+    // thread milliseconds): the host leads a process group of its own, so a kill ends whatever
+    // it started too, and has the socket as kChannelFd and no other descriptor of the app's.
+    if (pair[1] == kChannelFd) {
+        // dup2 onto itself would leave it closed on exec.
+        const int moved = ::fcntl(pair[1], F_DUPFD_CLOEXEC, kChannelFd + 1);
+        ::close(pair[1]);
+        pair[1] = moved;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_adddup2(&actions, pair[1], kChannelFd);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, kChannelFd + 1);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t pid = -1;
+    const int failed =
+        ::posix_spawn(&pid, argvp[0], &actions, &attributes, argvp.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
     ::close(pair[1]);
-    if (pid_ > 0)
-        ::setpgid(pid_, pid_);
+    pid_ = failed == 0 ? pid : -1;
     if (pid_ < 0) {
         ::close(pair[0]);
         end_.how = MovieHostEnd::How::NotStarted;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 
 namespace miraty::platform::qt {
@@ -39,6 +40,7 @@ std::uint64_t handledFileRights(int abi) {
 struct Ruleset {
     std::uint64_t handled_access_fs;
     std::uint64_t handled_access_net;
+    std::uint64_t scoped;  // version 6
 };
 
 struct PathRule {
@@ -48,6 +50,15 @@ struct PathRule {
 
 constexpr int kPathBeneath = 1;
 constexpr std::uint64_t kNetBindTcp = 1, kNetConnectTcp = 2;
+// Abstract unix sockets and signals of processes outside the host's own Landlock domain.
+constexpr std::uint64_t kScopeAbstractUnixSocket = 1, kScopeSignal = 2;
+
+// The ruleset's size in this ABI version: the parts an older kernel does not know left off.
+std::size_t rulesetSize(long abi) {
+    if (abi >= 6)
+        return sizeof(Ruleset);
+    return abi >= 4 ? offsetof(Ruleset, scoped) : offsetof(Ruleset, handled_access_net);
+}
 
 }  // namespace
 
@@ -62,9 +73,10 @@ std::string enterMovieHostWalls() {
                ": the movie host may read files outside Qt's own and open connections (the URL "
                "walls still refuse them)";
     Ruleset ruleset{handledFileRights(static_cast<int>(abi)),
-                    abi >= 4 ? kNetBindTcp | kNetConnectTcp : 0};
-    const std::size_t size = abi >= 4 ? sizeof ruleset : sizeof ruleset.handled_access_fs;
-    const int fd = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &ruleset, size, 0));
+                    abi >= 4 ? kNetBindTcp | kNetConnectTcp : 0,
+                    abi >= 6 ? kScopeAbstractUnixSocket | kScopeSignal : 0};
+    const int fd = static_cast<int>(
+        ::syscall(SYS_landlock_create_ruleset, &ruleset, rulesetSize(abi), 0));
     if (fd < 0)
         return "Landlock refused the movie host's ruleset";
     for (const char* path : kReadable) {
@@ -81,9 +93,12 @@ std::string enterMovieHostWalls() {
     ::close(fd);
     if (!entered)
         return "Landlock could not be entered";
-    return abi >= 4 ? std::string()
-                    : "this kernel's Landlock has no network part: the URL walls alone refuse "
-                      "connections";
+    if (abi < 4)
+        return "this kernel's Landlock has no network part: the URL walls alone refuse "
+               "connections";
+    return abi >= 6 ? std::string()
+                    : "this kernel's Landlock does not scope abstract unix sockets and signals "
+                      "(the seccomp filter still refuses sockets and signals to others)";
 }
 
 }  // namespace miraty::platform::qt

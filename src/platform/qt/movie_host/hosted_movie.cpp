@@ -200,7 +200,10 @@ void HostedMovie::takePicture() {
 
 void HostedMovie::countFrameTime(Clock::duration took) {
     namespace p = protocol;
-    slowFrames_.push_back(took > std::chrono::milliseconds(p::kSlowFrameMs));
+    // Under a cross build's emulation everything is slower by the answer limit's factor.
+    const auto late = std::chrono::milliseconds(p::kSlowFrameMs) * process_.limits().answerMs /
+                      MovieHostLimits::kDefaultAnswerMs;
+    slowFrames_.push_back(took > late);
     if (slowFrames_.size() > static_cast<std::size_t>(p::kSlowFramesWindow))
         slowFrames_.pop_front();
     if (std::count(slowFrames_.begin(), slowFrames_.end(), true) < p::kSlowFramesStop ||
