@@ -1,6 +1,7 @@
 // What keeping a pupil's storage safe costs, each beside the plain way:
-//   start-up  the storage lock taken and the database opened, checked and read with the busy
-//             timeout on every connection (StorageLock + Database::initdb), against the same
+//   start-up  the storage lock taken, the beacon for later copies listening, and the database
+//             opened, checked and read with the busy timeout on every connection (StorageLock,
+//             InstanceBeacon, Database::initdb), against the same
 //             database opened and read by plain SQLite calls without lock, busy timeout or read
 //             transaction; the difference is what the start-up to the main menu's first frame
 //             pays more (goal at most 5 ms);
@@ -18,6 +19,7 @@
 //   bench_storage_safety [rows = 30000] [runs = 21]
 #include <sqlite3.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 #include "content/installed_lessons.h"
 #include "content/lesson_manifest.h"
 #include "platform/files.h"
+#include "platform/qt/instance_beacon.h"
 #include "platform/storage_lock.h"
 #include "progress/database.h"
 #include "progress/salvage.h"
@@ -117,6 +120,7 @@ void print(const char* what, const Timing& checked, const Timing& plain) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
     const fs::path work =
@@ -139,13 +143,17 @@ int main(int argc, char** argv) {
         const miraty::platform::StorageLock lock(work.string());
         ok = ok && !lock.heldByAnother();
     });
+    // The open copy's answer to later ones: a local socket listening.
+    const Timing beacon =
+        timeMs(runs, [&] { const miraty::platform::qt::InstanceBeacon listening(work.string()); });
     std::printf("start-up with 1000 score rows; median / maximum of %d runs\n", runs);
     std::printf("%-9s %25s   %25s   %11s\n", "", "app (lock, busy timeout)", "plain SQLite",
                 "added");
-    print("database", withLock, plain);
+    print("lock + db", withLock, plain);
     print("lock", lockAlone, Timing{});
+    print("beacon", beacon, Timing{});
     std::printf("added to the first frame: %.3f ms (goal at most 5 ms)\n\n",
-                withLock.median - plain.median);
+                withLock.median - plain.median + beacon.median);
 
     // --- salvage: a copy cut to 60 % ---
     makeScores(working, rows);

@@ -80,21 +80,19 @@ void Scoring::welldone() {
     const std::string path =
         files_.inStorage(kEncouragementFolder + std::to_string(n) + catalogue_.movieExtension());
     auto bytes = platform::Files::read(path);
-    // Hashed before it is shown: a pack whose bytes changed is taken back, not played.
-    if (bytes && sharedFiles_ && !sharedFiles_->movieIntact(path, *bytes)) {
+    if (!bytes) {
+        trace(kTag, "encouragement movie cannot be read: " + path);
+    } else if (sharedFiles_ && !sharedFiles_->movieIntact(path, *bytes)) {
+        // Hashed before it is shown: a pack whose bytes changed is taken back, not played.
         trace(kTag,
               "encouragement movie refused, not the bytes its pack was installed with: " + path);
-        bytes.reset();
-    }
-    if (bytes) {
+    } else {
         platform::MovieDisplay& encouragement = *session_.loadert;
         buffer_ = std::move(*bytes);
         encouragement.bringToFront();
         encouragement.load(std::move(buffer_), [] {});
         placement::place(encouragement, placement::kLessonMovie);
         buffer_.clear();
-    } else if (!platform::Files::exists(path)) {
-        trace(kTag, "encouragement movie cannot be read: " + path);
     }
     // One return at a time: a newer evaluation replaces a pending one.
     if (session_.pendingReturn != 0)

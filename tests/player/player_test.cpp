@@ -14,9 +14,9 @@
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "lessons/player.h"
 #include "lessons/scoring.h"
@@ -33,6 +33,7 @@
 #include "support/broken_databases.h"
 #include "support/movie_bundles.h"
 #include "support/sql_files.h"
+#include "support/sql_lock_holder.h"
 
 namespace miraty {
 namespace {
@@ -353,6 +354,39 @@ TEST_F(PlayerTest, AnExerciseAnsweredByTapsIsScoredStoredAndLeft) {
         EXPECT_FALSE(session().loadert->onScreen());
         EXPECT_FALSE(session().loader->onScreen());
     }
+}
+
+// Stars earned while another process holds a write lock on the database: the first is kept and
+// shown with no message; the second, finding the first still unwritten, tells the pupil it could
+// not be saved; once the lock is gone the next main menu writes both, in their order, and says
+// nothing more.
+TEST_F(PlayerTest, StarsEarnedWhileTheDatabaseIsLockedAreKeptAndWrittenAtTheMainMenu) {
+    putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+    const auto told = [&] {
+        auto text = item("msg_box.msg_txt");
+        auto box = item("msg_box");
+        return box && box->visible() && text && text->text() == progress::kScoreNotSavedMessage;
+    };
+    auto holder = std::make_unique<test::SqlLockHolder>(
+        dbPath(), "BEGIN IMMEDIATE; INSERT INTO TESTS VALUES ('h_f1_i1', '9', '2', 'held');");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        open(kExercise, "o_f2_i1", false);
+        app.advance(attempt == 1 ? 2500 : 40000);
+        ASSERT_TRUE(answerExercise());
+        EXPECT_EQ(app.app().database().score("o_f2_i1"), attempt == 1 ? "4" : "2")
+            << "shown from memory";
+        EXPECT_EQ(told(), attempt == 2) << "a message only when a kept star fails again";
+        app.advance(5000);
+        EXPECT_EQ(app.label(), "p5_2");
+    }
+    EXPECT_TRUE(storedScores(dbPath(), "o_f2_i1").empty());
+    EXPECT_TRUE(holder->committed());
+    holder.reset();
+    ASSERT_TRUE(app.show("maina"));
+    EXPECT_FALSE(told());
+    EXPECT_EQ(storedScores(dbPath(), "o_f2_i1"), (std::vector<std::string>{"4", "2"}));
+    EXPECT_EQ(app.app().database().keptScores(), 0u);
 }
 
 TEST_F(PlayerTest, BackDuringTheEncouragementRemovesBothMoviesAndTheReturn) {

@@ -1,57 +1,58 @@
 #include "sql_lock_holder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
+#include <string>
 
 namespace miraty::test {
 namespace {
 
-// The child: holds the lock until the parent writes the delay, then commits. Its exit status
-// is 0 when the SQL and the commit succeeded.
-[[noreturn]] void holdLock(const std::string& path, const std::string& sql, int fromParent,
-                           int toParent) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    sqlite3_busy_timeout(db, 10000);
-    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    const char ready = ok ? 'r' : 'e';
-    if (::write(toParent, &ready, 1) != 1)
-        ::_exit(3);
-    int delayMs = 0;
-    if (::read(fromParent, &delayMs, sizeof delayMs) != static_cast<ssize_t>(sizeof delayMs))
-        delayMs = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    ::_exit(ok ? 0 : 1);
+bool writeAllTo(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
+// The holder is SQLite's own shell, a program of its own (started at once after the fork, so
+// nothing of this test's threads runs in the child): it reads its commands from a pipe, says
+// "ready" once the SQL ran, and stops at the first failing command (-bail) with a failure status.
 SqlLockHolder::SqlLockHolder(const std::string& path, const std::string& sql) {
     int down[2], up[2];
-    if (::pipe(down) != 0 || ::pipe(up) != 0) {
+    if (::pipe2(down, O_CLOEXEC) != 0 || ::pipe2(up, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "no pipe";
         return;
     }
     pid_ = ::fork();
     if (pid_ == 0) {
-        ::close(down[1]);
-        ::close(up[0]);
-        holdLock(path, sql, down[0], up[1]);
+        ::dup2(down[0], STDIN_FILENO);
+        ::dup2(up[1], STDOUT_FILENO);
+        ::execlp("sqlite3", "sqlite3", "-bail", path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
     }
     ::close(down[0]);
     ::close(up[1]);
     toChild_ = down[1];
-    char ready = 0;
-    if (pid_ < 0 || ::read(up[0], &ready, 1) != 1 || ready != 'r')
-        ADD_FAILURE() << "the lock holder could not take its lock";
+    const bool sent =
+        pid_ > 0 && writeAllTo(toChild_, ".timeout 10000\n" + sql + "\n.print ready\n");
+    std::string answer;
+    char c = 0;
+    while (sent && answer.find("ready\n") == std::string::npos && ::read(up[0], &c, 1) == 1)
+        answer += c;
+    if (answer.find("ready\n") == std::string::npos)
+        ADD_FAILURE() << "the lock holder could not take its lock: " << answer;
     ::close(up[0]);
 }
 
@@ -63,7 +64,12 @@ void SqlLockHolder::release(int delayMs) {
     if (released_ || toChild_ < 0)
         return;
     released_ = true;
-    if (::write(toChild_, &delayMs, sizeof delayMs) != static_cast<ssize_t>(sizeof delayMs))
+    std::string commands = "COMMIT;\n.quit\n";
+    if (delayMs > 0) {
+        commands = ".shell sleep " + std::to_string(delayMs / 1000) + "." +
+                   std::to_string(1000 + delayMs % 1000).substr(1) + "\n" + commands;
+    }
+    if (!writeAllTo(toChild_, commands))
         ADD_FAILURE() << "the lock holder is gone";
     ::close(toChild_);
     toChild_ = -1;

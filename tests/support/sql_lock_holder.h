@@ -1,8 +1,8 @@
 #pragma once
 // Another process holding a lock on an SQLite file, as a backup tool, a provisioning tool or a
-// second copy of the app would: a child process that opens the file, runs SQL that leaves a
-// transaction open (BEGIN EXCLUSIVE, or BEGIN IMMEDIATE with a write in flight), and commits it
-// once released.
+// second copy of the app would: SQLite's own shell (sqlite3) in a process of its own, which
+// opens the file, runs SQL that leaves a transaction open (BEGIN EXCLUSIVE, or BEGIN IMMEDIATE
+// with a write in flight), and commits it once released.
 #include <sys/types.h>
 
 #include <string>
