@@ -649,6 +649,11 @@ TEST_F(PlayerTest, HostileMoviesAreStoppedAndTheAppPlaysOn) {
             app.backKey();
         app.displayUpdates(1);
         ASSERT_EQ(app.label(), "p5_2") << c.what << ": back works";
+        // The lesson as its pack brought it again: a file left failing its manifest would have
+        // the lesson taken back when the next movie opens.
+        putInStorage(kExercise, test::sampleMovie("olum/f2/o_f2_i1.mmv"));
+        if (!app.storageHas(kLesson))
+            putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
         open(kLesson);
         ASSERT_TRUE(session().loader->loaded()) << c.what << ": a good movie plays next";
         const int frame = session().loader->currentFrame();
