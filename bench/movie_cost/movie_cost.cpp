@@ -21,7 +21,8 @@
 //
 //   bench_movie_cost [seconds = 8] [rounds = 3]    the whole table: player and plain run in
 //                                                  turn `rounds` times, the median kept
-//   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table)
+//   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table); the movie file
+//                                                  MIRATY_BENCH_MOVIE names, if set
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,7 +189,12 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
 
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
 int runOne(const std::string& way, int width, int height, int seconds) {
-    const auto bytes = Files::read(std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
+    // MIRATY_BENCH_MOVIE names another movie file for one row (a hostile one, to see the
+    // longest step of the event thread while it plays).
+    const char* other = std::getenv("MIRATY_BENCH_MOVIE");
+    const auto bytes =
+        Files::read(other && *other ? std::string(other)
+                                    : std::string(MIRATY_SAMPLE_MOVIES_DIR) + "/" + kMovie);
     if (!bytes) {
         std::fprintf(stderr, "no sample movie %s\n", kMovie);
         return 1;

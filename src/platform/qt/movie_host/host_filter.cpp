@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(MIRATY_HAVE_SECCOMP)
@@ -43,6 +44,10 @@ constexpr int kSignalsToSelf[] = {SCMP_SYS(kill), SCMP_SYS(tgkill), SCMP_SYS(rt_
 }  // namespace
 
 std::string enterMovieHostFilter() {
+    // Under a user-mode emulator (a cross build's tests) a filter for this machine's calls would
+    // fall on the emulator's own, of another machine, and end it.
+    if (const char* emulator = std::getenv("MIRATY_EMULATOR"); emulator && *emulator)
+        return "not entered under an emulator (it would filter the emulator's own calls)";
     scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ALLOW);
     if (!filter)
         return "no seccomp filter could be made";

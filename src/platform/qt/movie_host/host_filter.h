@@ -5,7 +5,8 @@
 // unix socket such as the session bus) or socket pair, running another program, tracing or
 // reading and writing another process's memory, signalling any process but the host itself,
 // changing how the kernel runs it (personality), the kernel's keyrings, and io_uring (whose
-// work the filter would not see). Calls of other machines' ABIs end the host.
+// work the filter would not see). Calls of other machines' ABIs end the host. Not entered
+// under a user-mode emulator (MIRATY_EMULATOR set: a cross build's tests).
 #include <string>
 
 namespace miraty::platform::qt {
