@@ -54,7 +54,8 @@ struct App::Modules {
     Modules(platform::Platform& p, const catalogue::Catalogue& catalogue,
             const catalogue::Deployment& deployment, progress::Database& database,
             const content::PackLimits& packLimits)
-        : installedLessons(p.files, catalogue),
+        : library(p.files, catalogue),
+          installedLessons(p.files, catalogue, library),
           session(p.loop, p.movies),
           player(p.stage, p.loop, p.files, p.movies, deployment, session),
           navigation(p.stage, p.system, catalogue, carousel, player),
@@ -65,8 +66,9 @@ struct App::Modules {
           reportCard(p.stage, catalogue, database, navigation, reportUpload),
           mainMenu(p.stage, p.loop, p.network, catalogue, deployment, carousel, database, startup,
                    sharedPacks, reportCard, navigation),
-          hubs(p.stage, p.loop, p.network, p.files, catalogue, deployment, navigation, player,
-               packLimits),
+          downloads(p.stage, p.loop, p.network, p.files, catalogue, deployment, library,
+                    packLimits),
+          hubs(p.stage, p.files, catalogue, deployment, navigation, player, library, downloads),
           pages(p.stage, catalogue, database, player),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
@@ -74,6 +76,7 @@ struct App::Modules {
 
     // Shared state first: it outlives every module that holds it.
     shell::CarouselPosition carousel;
+    content::LessonLibrary library;
     content::InstalledLessons installedLessons;
     lessons::PlayerSession session;
     lessons::Player player;
@@ -83,6 +86,7 @@ struct App::Modules {
     progress::ReportUpload reportUpload;
     progress::ReportCard reportCard;
     shell::MainMenu mainMenu;
+    content::PackDownloads downloads;
     content::Hubs hubs;
     lessons::Pages pages;
     lessons::Scoring scoring;
@@ -122,6 +126,12 @@ shell::SharedPacks& App::sharedPacks() {
 }
 content::Hubs& App::hubs() {
     return modules_->hubs;
+}
+content::LessonLibrary& App::lessonLibrary() {
+    return modules_->library;
+}
+content::PackDownloads& App::downloads() {
+    return modules_->downloads;
 }
 lessons::Player& App::player() {
     return modules_->player;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "content/lesson_leftovers.h"
-#include "content/lesson_manifest.h"
 #include "platform/trace.h"
 
 namespace miraty::content {
@@ -19,19 +18,33 @@ std::string lastName(const std::string& path) {
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+bool offersDownload(LessonState state) {
+    return state == LessonState::NotInstalled || state == LessonState::Damaged;
+}
+
 }  // namespace
 
-Hubs::Hubs(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
-           const platform::Files& files, const catalogue::Catalogue& catalogue,
-           const catalogue::Deployment& deployment, context::Screens& screens,
-           context::LessonPlayer& player, PackLimits limits)
+Hubs::Hubs(platform::Stage& stage, const platform::Files& files,
+           const catalogue::Catalogue& catalogue, const catalogue::Deployment& deployment,
+           context::Screens& screens, context::LessonPlayer& player, LessonLibrary& library,
+           PackDownloads& downloads)
     : stage_(stage),
       files_(files),
       catalogue_(catalogue),
       deployment_(deployment),
       screens_(screens),
       player_(player),
-      downloads_(stage, loop, network, files, catalogue, deployment, *this, limits) {}
+      library_(library),
+      downloads_(downloads) {
+    listening_ = library_.listen([this](const catalogue::Lesson& lesson, const LessonStatus& s) {
+        if (onShownHub(lesson))
+            showState(lesson, s);
+    });
+}
+
+Hubs::~Hubs() {
+    library_.unlisten(listening_);
+}
 
 const catalogue::Subject* Hubs::subject(const std::string& prefix) const {
     return catalogue_.subjectByStatePrefix(prefix);
@@ -43,32 +56,24 @@ const std::vector<int>& Hubs::lessonList(const std::string& prefix) const {
     return it == lists_.end() ? kNone : it->second;
 }
 
-bool Hubs::ownsMarker(const catalogue::Subject& s, int lessonId) const {
-    const std::vector<int>& list = lessonList(s.statePrefix);
-    if (std::find(list.begin(), list.end(), lessonId) != list.end())
-        return true;
-    return std::any_of(s.extras.begin(), s.extras.end(),
-                       [lessonId](const catalogue::Lesson& l) { return l.id == lessonId; });
+bool Hubs::onShownHub(const catalogue::Lesson& lesson) const {
+    if (shown_ == nullptr || stage_.currentLabel() != shown_->hubLabel)
+        return false;
+    const auto same = [&lesson](const catalogue::Lesson& l) { return l.id == lesson.id; };
+    return std::any_of(shown_->lessons.begin(), shown_->lessons.end(), same) ||
+           std::any_of(shown_->extras.begin(), shown_->extras.end(), same);
 }
 
-bool Hubs::present(const catalogue::Lesson& lesson) const {
-    return ready(files_.inStorage(catalogue::kStorageRoot + lesson.checkPath), !lesson.checkIsFile);
-}
-
-bool Hubs::ready(const std::string& placed, bool placedIsFolder) const {
-    std::string why;
-    switch (checkInstalled(placed, placedIsFolder, &why)) {
-        case InstalledState::Intact:
-            return true;
-        case InstalledState::Missing:
-            return false;
-        case InstalledState::Damaged:
-            break;
-    }
-    // Taken back as a refused archive is, so the marker shows and a tap fetches it again.
-    trace(kTag, "An error occured: the installed lesson is damaged (" + why + "), taken back");
-    takeBackInstalled(placed, placedIsFolder);
-    return false;
+void Hubs::showState(const catalogue::Lesson& lesson, const LessonStatus& status) {
+    if (auto marker = stage_.item(lesson.downloadMarker()))
+        marker->setVisible(offersDownload(status.state));
+    auto progress = stage_.item(lesson.progressMarker());
+    if (!progress)
+        return;
+    const bool downloading = status.state == LessonState::Downloading;
+    progress->setVisible(downloading);
+    if (auto bar = progress->child("prog"))
+        bar->setProgressSource(downloading ? status.progress : nullptr);
 }
 
 // --- showing a hub ---
@@ -77,6 +82,7 @@ void Hubs::setUp(const std::string& hubLabel) {
     const catalogue::Subject* s = catalogue_.subjectByHubLabel(hubLabel);
     if (s == nullptr)
         return;
+    shown_ = s;
 
     std::vector<int>& list = lists_[s->statePrefix];
     list.clear();
@@ -101,18 +107,9 @@ void Hubs::load(const std::string& prefix) {
     const catalogue::Subject* s = subject(prefix);
     if (s == nullptr || s->lessons.empty())
         return;
-
-    const catalogue::Lesson& first = s->lessons.front();
-    if (!present(first)) {
-        if (auto marker = stage_.item(first.downloadMarker()))
-            marker->setVisible(true);
-    }
-    for (const catalogue::Lesson& poem : s->extras) {
-        if (present(poem))
-            continue;
-        if (auto marker = stage_.item(poem.downloadMarker()))
-            marker->setVisible(true);
-    }
+    library_.check(s->lessons.front());
+    for (const catalogue::Lesson& poem : s->extras)
+        library_.check(poem);
     for (int id : lessonList(prefix))
         file_switch(prefix, id);
 }
@@ -123,72 +120,25 @@ void Hubs::file_switch(const std::string& prefix, int lessonId) {
         return;
     // Lesson 1 is settled by load itself; the poems are not in the lesson list.
     for (std::size_t i = 1; i < s->lessons.size(); ++i) {
-        const catalogue::Lesson& l = s->lessons[i];
-        if (l.id == lessonId) {
-            checkFile(prefix, catalogue::kStorageRoot + l.checkPath, lessonId);
+        if (s->lessons[i].id == lessonId) {
+            checkFile(prefix, lessonId);
             return;
         }
     }
 }
 
-void Hubs::checkFile(const std::string& prefix, const std::string& path, int lessonId) {
-    if (subject(prefix) == nullptr)
-        return;
+void Hubs::checkFile(const std::string& prefix, int lessonId) {
     const catalogue::Lesson* lesson = catalogue_.lessonById(lessonId);
-    if (ready(files_.inStorage(path), !(lesson && lesson->checkIsFile))) {
-        dl_switch(prefix, lessonId, false);
-        trace(kTag, "fi: YES " + lastName(path));
+    if (subject(prefix) == nullptr || lesson == nullptr)
+        return;
+    if (library_.check(*lesson) == LessonState::Ready) {
+        trace(kTag, "fi: YES " + lastName(lesson->checkPath));
     } else {
-        dl_switch(prefix, lessonId, true);
         trace(kTag, "fi: NO");
     }
 }
 
-// --- markers ---
-
-void Hubs::dl_switch(const std::string& prefix, int lessonId, bool visible) {
-    const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr || !ownsMarker(*s, lessonId))
-        return;
-    if (auto marker = stage_.item("dl_" + std::to_string(lessonId))) {
-        marker->setVisible(visible);
-    }
-}
-
-void Hubs::prog_switch(const std::string& prefix, int lessonId, bool visible,
-                       std::shared_ptr<const platform::ProgressSource> source) {
-    const catalogue::Subject* s = subject(prefix);
-    if (s == nullptr || !ownsMarker(*s, lessonId))
-        return;
-    auto marker = stage_.item("prog_" + std::to_string(lessonId));
-    if (!marker)
-        return;
-    marker->setVisible(visible);
-    if (auto bar = marker->child("prog"))
-        bar->setProgressSource(visible ? source : nullptr);
-}
-
-void Hubs::dlSwitchAll(int lessonId, bool visible) {
-    for (const std::string& prefix : kMarkerOrder)
-        dl_switch(prefix, lessonId, visible);
-}
-
-void Hubs::progSwitchAll(int lessonId, bool visible,
-                         std::shared_ptr<const platform::ProgressSource> source) {
-    for (const std::string& prefix : kMarkerOrder)
-        prog_switch(prefix, lessonId, visible, source);
-}
-
 // --- buttons ---
-
-void Hubs::checkStatus(const platform::ItemPtr& downloadMarker,
-                       const platform::ItemPtr& progressMarker, const std::string& pageLabel) {
-    const bool downloadShown = downloadMarker && downloadMarker->visible();
-    const bool progressShown = progressMarker && progressMarker->visible();
-    if (downloadShown || progressShown)
-        return;
-    screens_.tarnsationfxto(pageLabel);
-}
 
 void Hubs::wireLessonButton(const catalogue::Lesson& lesson) {
     auto button = stage_.item(lesson.hubButton);
@@ -215,8 +165,9 @@ void Hubs::wirePoemButton(const catalogue::Lesson& poem) {
 }
 
 void Hubs::lessonClicked(const catalogue::Lesson& lesson) {
-    checkStatus(stage_.item(lesson.downloadMarker()), stage_.item(lesson.progressMarker()),
-                lesson.pageLabel);
+    // Not installed, downloading or damaged: the press does nothing.
+    if (library_.state(lesson.id) == LessonState::Ready)
+        screens_.tarnsationfxto(lesson.pageLabel);
 }
 
 void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
@@ -225,7 +176,8 @@ void Hubs::downloadClicked(const catalogue::Lesson& lesson) {
 }
 
 void Hubs::poemClicked(const catalogue::Lesson& poem) {
-    if (!present(poem))
+    // The poem plays when its movie is installed, whatever its markers show.
+    if (library_.lookAgain(poem) != LessonState::Ready)
         return;
     player_.openLessonMovie(catalogue_.fullMoviePath(poem.moviePath), "", false);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The installed lessons as the player sees them: a movie from app-private storage is played only
-// when its bytes match its lesson's manifest (lesson_manifest.h), hashed as it is opened.
+// when its bytes match its lesson's manifest (lesson_manifest.h), hashed as it is opened. A
+// lesson found damaged is taken back, and the lesson library hears of it.
 #include "catalogue/catalogue.h"
+#include "content/lesson_library.h"
 #include "context/lesson_files.h"
 #include "platform/files.h"
 
@@ -9,8 +11,9 @@ namespace miraty::content {
 
 class InstalledLessons : public context::LessonFiles {
   public:
-    InstalledLessons(const platform::Files& files, const catalogue::Catalogue& catalogue)
-        : files_(files), catalogue_(catalogue) {}
+    InstalledLessons(const platform::Files& files, const catalogue::Catalogue& catalogue,
+                     LessonLibrary& library)
+        : files_(files), catalogue_(catalogue), library_(library) {}
 
     bool movieIntact(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
 
@@ -20,6 +23,7 @@ class InstalledLessons : public context::LessonFiles {
 
     const platform::Files& files_;
     const catalogue::Catalogue& catalogue_;
+    LessonLibrary& library_;
 };
 
 }  // namespace miraty::content

@@ -46,7 +46,7 @@ struct PackDownloads::Job {
 PackDownloads::PackDownloads(platform::Stage& stage, platform::EventLoop& loop,
                              platform::Network& network, const platform::Files& files,
                              const catalogue::Catalogue& catalogue,
-                             const catalogue::Deployment& deployment, LessonMarkers& markers,
+                             const catalogue::Deployment& deployment, LessonLibrary& library,
                              PackLimits limits)
     : stage_(stage),
       loop_(loop),
@@ -54,7 +54,7 @@ PackDownloads::PackDownloads(platform::Stage& stage, platform::EventLoop& loop,
       files_(files),
       catalogue_(catalogue),
       deployment_(deployment),
-      markers_(markers),
+      library_(library),
       limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
@@ -117,8 +117,7 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
         }
     job.stream = network_.downloadToFile(job.address, job.part, std::move(handlers), 0,
                                          limits_.maxDownloadBytes);
-    markers_.dlSwitchAll(job.lessonId, false);
-    markers_.progSwitchAll(job.lessonId, true, job.stream);
+    library_.downloadStarted(job.lessonId, job.stream);
 }
 
 void PackDownloads::transferCompleted(JobKey key) {
@@ -149,7 +148,7 @@ void PackDownloads::installed(JobKey key, const std::string& error) {
         return;
     const Job& job = *it->second;
     if (error.empty()) {
-        markers_.progSwitchAll(job.lessonId, false, nullptr);
+        library_.downloadInstalled(job.lessonId);
     } else {
         fail(job, error);
     }
@@ -185,8 +184,7 @@ ArrivedPack PackDownloads::arrivedPack(const Job& job, const std::string& sha256
 void PackDownloads::fail(const Job& job, const std::string& error) {
     if (job.privatePart)
         platform::removeDownload(job.part);
-    markers_.dlSwitchAll(job.lessonId, true);
-    markers_.progSwitchAll(job.lessonId, false, nullptr);
+    library_.downloadFailed(job.lessonId);
     flashMsg(stage_, loop_, kDownloadErrorMessage);
     trace(kTag, "An error occured: " + error);
 }
