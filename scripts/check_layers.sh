@@ -10,7 +10,8 @@
 #   lessons       -> progress context catalogue platform
 #   content       -> context catalogue platform
 #   shell         -> content progress context catalogue platform
-#   app           -> shell content lessons progress context catalogue platform/qt platform
+#   views         -> content context catalogue platform/qt platform
+#   app           -> shell views content lessons progress context catalogue platform/qt platform
 #
 # src/CMakeLists.txt links one library per folder along the same directions.
 #
@@ -26,7 +27,8 @@ declare -A allowed=(
   [lessons]="progress context catalogue platform"
   [content]="context catalogue platform"
   [shell]="content progress context catalogue platform"
-  [app]="shell content lessons progress context catalogue platform/qt platform"
+  [views]="content context catalogue platform/qt platform"
+  [app]="shell views content lessons progress context catalogue platform/qt platform"
 )
 
 src="${1:-$(cd "$(dirname "$0")/../src" && pwd)}"

@@ -8,6 +8,7 @@
 #include "lessons/player_session.h"
 #include "lessons/scoring.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
 #include "platform/trace.h"
 #include "progress/report_card.h"
 #include "progress/report_upload.h"
@@ -16,6 +17,8 @@
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
+#include "views/hub_models.h"
+#include "views/hub_screens.h"
 
 namespace miraty::app {
 
@@ -68,7 +71,9 @@ struct App::Modules {
                    sharedPacks, reportCard, navigation),
           downloads(p.stage, p.loop, p.network, p.files, catalogue, deployment, library,
                     packLimits),
-          hubs(p.stage, p.files, catalogue, deployment, navigation, player, library, downloads),
+          hubs(p.files, catalogue, deployment, navigation, player, library, downloads),
+          hubModels(catalogue),
+          hubScreens(p.stage, hubModels, library, hubs),
           pages(p.stage, catalogue, database, player),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
@@ -88,6 +93,8 @@ struct App::Modules {
     shell::MainMenu mainMenu;
     content::PackDownloads downloads;
     content::Hubs hubs;
+    views::HubModels hubModels;
+    views::HubScreens hubScreens;
     lessons::Pages pages;
     lessons::Scoring scoring;
 };
@@ -103,6 +110,7 @@ App::App(AppOptions options)
       modules_(std::make_unique<Modules>(runtime_->platform(), catalogue_, deployment_, database_,
                                          options_.packLimits)) {
     runtime_->movies().setHost(&modules_->scoring);
+    modules_->hubModels.exposeTo(runtime_->stage().engine());
     registerScripts();
 }
 
@@ -164,7 +172,10 @@ void App::registerScripts() {
     stage.setScript(2, [&m] { m.startup.setUpSecondScreen(); });
     at("maina", [&m] { m.mainMenu.setUp(); });
     for (const auto& subject : catalogue_.subjects()) {
-        at(subject.hubLabel, withBack([&m, label = subject.hubLabel] { m.hubs.setUp(label); }));
+        at(subject.hubLabel, withBack([&m, label = subject.hubLabel] {
+               m.hubs.setUp(label);
+               m.hubScreens.shown(label);
+           }));
     }
     for (const auto& page : catalogue_.pages()) {
         const auto first = stage.positionOf(page.label);

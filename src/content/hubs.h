@@ -1,11 +1,11 @@
 #pragma once
-// The subject hubs "PLANET1" .. (one per subject of the catalogue): per lesson a button, a
-// download marker `dl_` + id and a progress marker `prog_` + id holding the bar `prog`. Each
-// time a hub is shown its lessons are checked on storage (the lesson library keeps what was
-// found); the markers of the shown hub follow the library's states, and a lesson button opens
-// its page only when the library has the lesson ready. One set of operations serves every hub;
-// the subject's catalogue row selects it, and the operations are keyed by the subject's state
-// prefix ("o_" for `o_load`, `o_file_switch`, ...).
+// The subject hubs "PLANET1" .. (one per subject of the catalogue), as the logic sees them: each
+// time a hub is shown its lessons are checked on storage into the lesson library, whose states
+// the hub screen draws (per lesson a button, a download marker and a progress marker); the
+// screen's presses arrive as intents: open a lesson (only when the library has it ready),
+// download it, play a science poem. One set of operations serves every hub; the subject's
+// catalogue row selects it, and the operations are keyed by the subject's state prefix ("o_"
+// for `o_load`, `o_file_switch`, ...).
 #include <map>
 #include <memory>
 #include <string>
@@ -20,20 +20,23 @@ namespace miraty::content {
 
 class Hubs {
   public:
-    // Lesson buttons open pages through screens, the science poems play in player, the download
-    // markers start downloads; the lessons' states come from library.
-    Hubs(platform::Stage& stage, const platform::Files& files,
-         const catalogue::Catalogue& catalogue, const catalogue::Deployment& deployment,
-         context::Screens& screens, context::LessonPlayer& player, LessonLibrary& library,
-         PackDownloads& downloads);
-    ~Hubs();
-    Hubs(const Hubs&) = delete;
-    Hubs& operator=(const Hubs&) = delete;
+    // Lessons open their pages through screens, the science poems play in player, downloads
+    // start on downloads; the lessons' states are kept by library.
+    Hubs(const platform::Files& files, const catalogue::Catalogue& catalogue,
+         const catalogue::Deployment& deployment, context::Screens& screens,
+         context::LessonPlayer& player, LessonLibrary& library, PackDownloads& downloads);
 
-    // Set-up script of a hub screen: sets the hub's lesson list, runs P + load, then wires the
-    // download markers, the lesson buttons and (science) the poem buttons. Labels that name no
-    // hub do nothing.
+    // Set-up script of a hub screen: sets the hub's lesson list, settles leftover extractions
+    // and runs P + load. Labels that name no hub do nothing.
     void setUp(const std::string& hubLabel);
+
+    // --- the hub screen's intents ---
+    // Opens the lesson's page when the lesson is ready; otherwise does nothing.
+    void openLesson(const catalogue::Lesson& lesson);
+    // Starts the download of the lesson's pack.
+    void downloadLesson(const catalogue::Lesson& lesson);
+    // Plays the science poem when its movie is installed (and not downloading again).
+    void playPoem(const catalogue::Lesson& poem);
 
     // --- per-subject operations, P = state prefix; an unknown prefix does nothing ---
     // P + load: lesson 1 and the science poems checked, then file_switch for every id of the
@@ -52,19 +55,7 @@ class Hubs {
 
   private:
     const catalogue::Subject* subject(const std::string& prefix) const;
-    // Whether the lesson's markers are on the shown screen: a lesson or poem of the hub shown.
-    bool onShownHub(const catalogue::Lesson& lesson) const;
-    void showState(const catalogue::Lesson& lesson, const LessonStatus& status);
 
-    void wireLessonButton(const catalogue::Lesson& lesson);
-    void wireDownloadMarker(const catalogue::Lesson& lesson);
-    void wirePoemButton(const catalogue::Lesson& poem);
-
-    void lessonClicked(const catalogue::Lesson& lesson);
-    void downloadClicked(const catalogue::Lesson& lesson);
-    void poemClicked(const catalogue::Lesson& poem);
-
-    platform::Stage& stage_;
     const platform::Files& files_;
     const catalogue::Catalogue& catalogue_;
     const catalogue::Deployment& deployment_;
@@ -72,9 +63,7 @@ class Hubs {
     context::LessonPlayer& player_;
     LessonLibrary& library_;
     PackDownloads& downloads_;
-    const catalogue::Subject* shown_ = nullptr;      // the hub last set up
     std::map<std::string, std::vector<int>> lists_;  // state prefix -> lesson list
-    int listening_ = 0;
 };
 
 }  // namespace miraty::content

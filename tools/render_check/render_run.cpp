@@ -11,10 +11,12 @@
 #include <iostream>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "screen_states.h"
+#include "views/hub_models.h"
 
 namespace miraty::render {
 namespace {
@@ -192,10 +194,15 @@ int drawScreens(const DrawOptions& options) {
         runtimeOptions.fullScreen = true;
         // The movie plays as the app plays it: in a movie host process of the app's program.
         runtimeOptions.movieHostProgram = MIRATY_APP;
+        // The hubs drawn from the catalogue, as the app draws them.
+        const catalogue::Catalogue catalogue("");
+        views::HubModels hubModels(catalogue);
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         QtStage& stage = runtime.stage();
+        hubModels.exposeTo(stage.engine());
         QQuickWindow& window = *stage.window();
-        ScreenStates states(runtime, options.movieFile);
+        ScreenStates states(runtime, options.movieFile,
+                            static_cast<int>(catalogue.subjects().size()));
         const std::vector<Picture> pictures = picturesOf(stage.timeline());
         HandOver handOver(options.exchangeDir, options.backend);
         for (const Shape& shape : options.shapes) {

@@ -4,7 +4,6 @@
 #include <map>
 #include <sstream>
 
-#include "grid.h"
 #include "qml_text.h"
 
 namespace miraty::screens {

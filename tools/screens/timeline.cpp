@@ -5,10 +5,6 @@
 
 namespace miraty::screens {
 
-std::string hubFile(const catalogue::Subject& subject) {
-    return "hubs/" + subject.hubLabel + ".qml";
-}
-
 std::string pageFile(const catalogue::Page& page) {
     return "pages/" + page.label + ".qml";
 }
@@ -25,7 +21,7 @@ std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue)
         {"maina", 1, "menu/MainMenu.qml"},
     };
     for (const auto& subject : catalogue.subjects())
-        groups.push_back({subject.hubLabel, 1, hubFile(subject)});
+        groups.push_back({subject.hubLabel, 1, kHubFile});
     for (const auto& page : catalogue.pages())
         groups.push_back({page.label, page.positions, pageFile(page)});
     groups.push_back({"loader", 1, "player/Loader.qml"});

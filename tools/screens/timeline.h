@@ -20,8 +20,9 @@ struct TimelineGroup {
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);
 std::string timelineText(const std::vector<TimelineGroup>& groups);
 
-// Files of the generated screens, relative to the screens folder.
-std::string hubFile(const catalogue::Subject& subject);
+// The one screen every hub shows (hand-written, drawn from the catalogue's hub tiles), and the
+// files of the generated screens, relative to the screens folder.
+inline constexpr const char* kHubFile = "hubs/Hub.qml";
 std::string pageFile(const catalogue::Page& page);
 std::string reportFile(const catalogue::ReportSubject& report);
 
