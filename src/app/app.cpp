@@ -17,8 +17,8 @@
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
-#include "views/hub_models.h"
 #include "views/hub_screens.h"
+#include "views/screen_models.h"
 
 namespace miraty::app {
 
@@ -72,8 +72,8 @@ struct App::Modules {
           downloads(p.stage, p.loop, p.network, p.files, catalogue, deployment, library,
                     packLimits),
           hubs(p.files, catalogue, deployment, navigation, player, library, downloads),
-          hubModels(catalogue),
-          hubScreens(p.stage, hubModels, library, hubs),
+          screenModels(catalogue),
+          hubScreens(p.stage, screenModels.hubs(), library, hubs),
           pages(p.stage, catalogue, database, player),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
@@ -93,7 +93,7 @@ struct App::Modules {
     shell::MainMenu mainMenu;
     content::PackDownloads downloads;
     content::Hubs hubs;
-    views::HubModels hubModels;
+    views::ScreenModels screenModels;
     views::HubScreens hubScreens;
     lessons::Pages pages;
     lessons::Scoring scoring;
@@ -110,7 +110,7 @@ App::App(AppOptions options)
       modules_(std::make_unique<Modules>(runtime_->platform(), catalogue_, deployment_, database_,
                                          options_.packLimits)) {
     runtime_->movies().setHost(&modules_->scoring);
-    modules_->hubModels.exposeTo(runtime_->stage().engine());
+    modules_->screenModels.exposeTo(runtime_->stage().engine());
     registerScripts();
 }
 

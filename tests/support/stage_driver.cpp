@@ -38,9 +38,9 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.screensDir = options_.screensDir;
     runtimeOptions.fullScreen = options_.fullScreen;
     catalogue_ = std::make_unique<catalogue::Catalogue>("");
-    hubModels_ = std::make_unique<views::HubModels>(*catalogue_);
+    screenModels_ = std::make_unique<views::ScreenModels>(*catalogue_);
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
-    hubModels_->exposeTo(runtime_->stage().engine());
+    screenModels_->exposeTo(runtime_->stage().engine());
     runtime_->system().setExitAction([] {});  // tests read exited() instead
 }
 

@@ -21,7 +21,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
-#include "views/hub_models.h"
+#include "views/screen_models.h"
 
 namespace miraty::test {
 
@@ -56,10 +56,10 @@ class StageDriver : public ManualClockDriver {
     Options options_;
     std::string tempRoot_;
     platform::Directories dirs_;
-    // The hubs' models as the app makes them (their lessons' states untouched), for the hub
-    // screen; they outlive the runtime's screens.
+    // The screens' models as the app makes them (the hubs' lessons' states untouched), for the
+    // screens drawn from them; they outlive the runtime's screens.
     std::unique_ptr<catalogue::Catalogue> catalogue_;
-    std::unique_ptr<views::HubModels> hubModels_;
+    std::unique_ptr<views::ScreenModels> screenModels_;
     std::unique_ptr<platform::qt::QtRuntime> runtime_;
 };
 

@@ -16,7 +16,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "screen_states.h"
-#include "views/hub_models.h"
+#include "views/screen_models.h"
 
 namespace miraty::render {
 namespace {
@@ -194,12 +194,12 @@ int drawScreens(const DrawOptions& options) {
         runtimeOptions.fullScreen = true;
         // The movie plays as the app plays it: in a movie host process of the app's program.
         runtimeOptions.movieHostProgram = MIRATY_APP;
-        // The hubs drawn from the catalogue, as the app draws them.
+        // The hubs and lesson pages drawn from the catalogue, as the app draws them.
         const catalogue::Catalogue catalogue("");
-        views::HubModels hubModels(catalogue);
+        views::ScreenModels screenModels(catalogue);
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         QtStage& stage = runtime.stage();
-        hubModels.exposeTo(stage.engine());
+        screenModels.exposeTo(stage.engine());
         QQuickWindow& window = *stage.window();
         ScreenStates states(runtime, options.movieFile,
                             static_cast<int>(catalogue.subjects().size()));

@@ -1,6 +1,6 @@
-// Writes the generated screens (lesson pages, report pages) and the timeline from the catalogue
-// into a screens folder:  miraty-screens <screens folder>. The hubs are one screen, drawn from
-// the catalogue's hub tiles.
+// Writes the generated screens (the report pages) and the timeline from the catalogue into a
+// screens folder:  miraty-screens <screens folder>. The hubs and the lesson pages are one
+// screen each, drawn from the catalogue's layout.
 // Files whose content is unchanged are left alone.
 #include <filesystem>
 #include <iostream>
@@ -10,7 +10,6 @@
 #include "catalogue/catalogue.h"
 #include "common/arguments.h"
 #include "common/files.h"
-#include "page_screen.h"
 #include "placement_script.h"
 #include "report_screen.h"
 #include "timeline.h"
@@ -49,8 +48,7 @@ void removeStaleScreens(const fs::path& root) {
 
 int main(int argc, char** argv) {
     std::string folder;
-    tools::Arguments args("miraty-screens",
-                          "writes the lesson pages, report pages and the timeline");
+    tools::Arguments args("miraty-screens", "writes the report pages and the timeline");
     args.positional("FOLDER", "the screens folder of the install directory", folder);
     if (auto status = args.parseOrExit(argc, argv))
         return *status;
@@ -58,12 +56,6 @@ int main(int argc, char** argv) {
     // The movie extension only completes file checks, which no screen shows.
     const catalogue::Catalogue catalogue("");
     bool ok = true;
-    for (const auto& page : catalogue.pages()) {
-        const auto* subject = catalogue.subjectByPlanet(page.planet);
-        if (!subject)
-            continue;
-        ok &= writeIfChanged(root / screens::pageFile(page), screens::pageScreen(*subject, page));
-    }
     for (const auto& report : catalogue.reportSubjects()) {
         const auto* subject = catalogue.subjectByPlanet(report.planet);
         if (!subject)

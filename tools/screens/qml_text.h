@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers for writing QML text: quoted strings, numbers, Persian digits, and the
-// catalogue's layout rules (grid cells, the planets' colours) the screens are drawn by.
+// Small helpers for writing QML text: quoted strings, numbers, Persian digits, and the planets'
+// colours of the catalogue's layout rules.
 #include <string>
 
 #include "catalogue/screen_layout.h"
@@ -14,12 +14,6 @@ using tools::quoted;
 // Decimal text of a coordinate, at most two fraction digits ("540.8", "12").
 std::string num(double value);
 
-using catalogue::Cell;
-using catalogue::columnsFor;
-using catalogue::contrastRatio;
-using catalogue::darkenedForWhiteText;
-using catalogue::GridArea;
-using catalogue::gridCells;
 using catalogue::planetColor;
 using catalogue::planetTint;
 

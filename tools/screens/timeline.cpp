@@ -5,10 +5,6 @@
 
 namespace miraty::screens {
 
-std::string pageFile(const catalogue::Page& page) {
-    return "pages/" + page.label + ".qml";
-}
-
 std::string reportFile(const catalogue::ReportSubject& report) {
     return "report/" + report.page + ".qml";
 }
@@ -23,7 +19,7 @@ std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue)
     for (const auto& subject : catalogue.subjects())
         groups.push_back({subject.hubLabel, 1, kHubFile});
     for (const auto& page : catalogue.pages())
-        groups.push_back({page.label, page.positions, pageFile(page)});
+        groups.push_back({page.label, page.positions, kPageFile});
     groups.push_back({"loader", 1, "player/Loader.qml"});
     groups.push_back({"karnameh", 1, "report/Karnameh.qml"});
     // report pages in the order of the overview's buttons: science, Persian, dictation,

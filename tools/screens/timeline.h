@@ -20,10 +20,11 @@ struct TimelineGroup {
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);
 std::string timelineText(const std::vector<TimelineGroup>& groups);
 
-// The one screen every hub shows (hand-written, drawn from the catalogue's hub tiles), and the
-// files of the generated screens, relative to the screens folder.
+// The one screen every hub shows and the one every lesson page shows (hand-written, drawn from
+// the catalogue's layout), and the files of the generated screens, relative to the screens
+// folder.
 inline constexpr const char* kHubFile = "hubs/Hub.qml";
-std::string pageFile(const catalogue::Page& page);
+inline constexpr const char* kPageFile = "pages/LessonPage.qml";
 std::string reportFile(const catalogue::ReportSubject& report);
 
 }  // namespace miraty::screens
