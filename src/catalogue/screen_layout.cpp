@@ -225,4 +225,29 @@ std::string pagePart(const Page& page, int position) {
     return "بخش " + persianDigits(position) + " از " + persianDigits(page.positions);
 }
 
+ReportList reportList(const ReportSubject& report) {
+    ReportList list;
+    const int rows = std::max<int>(1, static_cast<int>(report.rows.size()));
+    list.height = report.scrollRange > 0 ? list.windowHeight + report.scrollRange
+                                         : std::min(list.windowHeight, rows * 80.0);
+    return list;
+}
+
+std::vector<ReportRowTile> reportRows(const ReportSubject& report) {
+    const ReportList list = reportList(report);
+    const int rows = std::max<int>(1, static_cast<int>(report.rows.size()));
+    const double rowHeight = list.height / rows;
+    std::vector<ReportRowTile> tiles;
+    for (std::size_t i = 0; i < report.rows.size(); ++i) {
+        const double card = rowHeight - 8;
+        const double slotHeight = std::min(48.0, card - 12);
+        tiles.push_back({&report.rows[i], "درس " + persianDigits(report.rows[i].lesson),
+                         roundedCoordinate(static_cast<double>(i) * rowHeight),
+                         roundedCoordinate(card), roundedCoordinate((card - slotHeight) / 2),
+                         roundedCoordinate(slotHeight),
+                         static_cast<int>(std::min(30.0, card * 0.5))});
+    }
+    return tiles;
+}
+
 }  // namespace miraty::catalogue

@@ -70,4 +70,30 @@ std::string itemCaption(const PageItem& item);
 std::string pageTitle(const Subject& subject, const Page& page);
 std::string pagePart(const Page& page, int position);
 
+// A report page's list: the rows' window on the stage, and the list inside it, as tall as the
+// window plus the page's scroll range (so pulling it up by the whole range shows its end).
+struct ReportList {
+    double windowY = 196;
+    double windowHeight = 516;  // down to 712, above the stage's edge whatever its shape
+    double x = 40;
+    double width = 1200;
+    double height = 0;
+    double fadeHeight = 36;  // rows that scroll out of view fade into the page
+};
+// One row of a report page: a card with the lesson's caption and the four grade slots.
+struct ReportRowTile {
+    const ReportRow* row = nullptr;
+    std::string caption;  // "درس ۲"
+    double y = 0;         // all rounded to two fraction digits
+    double card = 0;      // the card's height
+    double slotY = 0;
+    double slotHeight = 0;
+    int fontPixelSize = 30;
+};
+// Left edges of the slots a..d inside a row.
+inline constexpr double kReportSlotX[4] = {745, 525, 305, 85};
+
+ReportList reportList(const ReportSubject& report);
+std::vector<ReportRowTile> reportRows(const ReportSubject& report);
+
 }  // namespace miraty::catalogue

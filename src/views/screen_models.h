@@ -1,7 +1,7 @@
 #pragma once
 // The view-models of the screens drawn from the catalogue, made once for the app's run and
 // given to the screens: `hubModels.hub(label)` for a hub, `pageModels.page(label, position)` for
-// a lesson page's position.
+// a lesson page's position, `reportModels.report(label)` for a report page.
 #include <QObject>
 #include <QString>
 #include <map>
@@ -12,6 +12,7 @@
 #include "catalogue/catalogue.h"
 #include "views/hub_models.h"
 #include "views/page_model.h"
+#include "views/report_model.h"
 
 class QQmlEngine;
 
@@ -31,6 +32,20 @@ class PageModels : public QObject {
     std::map<std::pair<std::string, int>, std::unique_ptr<PageModel>> models_;
 };
 
+class ReportModels : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ReportModels(const catalogue::Catalogue& catalogue, QObject* parent = nullptr);
+    ~ReportModels() override;
+
+    // The model of the report page at that label; null when there is none.
+    Q_INVOKABLE miraty::views::ReportModel* report(const QString& label) const;
+
+  private:
+    std::map<std::string, std::unique_ptr<ReportModel>> models_;
+};
+
 class ScreenModels {
   public:
     explicit ScreenModels(const catalogue::Catalogue& catalogue);
@@ -40,10 +55,12 @@ class ScreenModels {
 
     HubModels& hubs() { return hubs_; }
     PageModels& pages() { return pages_; }
+    ReportModels& reports() { return reports_; }
 
   private:
     HubModels hubs_;
     PageModels pages_;
+    ReportModels reports_;
 };
 
 }  // namespace miraty::views

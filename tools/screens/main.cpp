@@ -1,6 +1,6 @@
-// Writes the generated screens (the report pages) and the timeline from the catalogue into a
-// screens folder:  miraty-screens <screens folder>. The hubs and the lesson pages are one
-// screen each, drawn from the catalogue's layout.
+// Writes the timeline and the player's placement script from the catalogue into a screens
+// folder:  miraty-screens <screens folder>. No screen is generated: the hubs, the lesson pages
+// and the report pages are one screen each, drawn from view-models of the catalogue.
 // Files whose content is unchanged are left alone.
 #include <filesystem>
 #include <iostream>
@@ -11,7 +11,6 @@
 #include "common/arguments.h"
 #include "common/files.h"
 #include "placement_script.h"
-#include "report_screen.h"
 #include "timeline.h"
 
 namespace fs = std::filesystem;
@@ -42,13 +41,18 @@ void removeStaleScreens(const fs::path& root) {
     }
     for (const fs::path& path : stale)
         fs::remove(path, error);
+    // and the folders they leave empty
+    for (const char* folder : {"hubs", "pages", "report"})
+        if (fs::is_empty(root / folder, error) && !error)
+            fs::remove(root / folder, error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string folder;
-    tools::Arguments args("miraty-screens", "writes the report pages and the timeline");
+    tools::Arguments args("miraty-screens",
+                          "writes the timeline and the player's placement script");
     args.positional("FOLDER", "the screens folder of the install directory", folder);
     if (auto status = args.parseOrExit(argc, argv))
         return *status;
@@ -56,13 +60,6 @@ int main(int argc, char** argv) {
     // The movie extension only completes file checks, which no screen shows.
     const catalogue::Catalogue catalogue("");
     bool ok = true;
-    for (const auto& report : catalogue.reportSubjects()) {
-        const auto* subject = catalogue.subjectByPlanet(report.planet);
-        if (!subject)
-            continue;
-        ok &= writeIfChanged(root / screens::reportFile(report),
-                             screens::reportScreen(*subject, report));
-    }
     ok &= writeIfChanged(root / "player" / "placement.js", screens::placementScript());
     ok &= writeIfChanged(root / "timeline.txt",
                          screens::timelineText(screens::timelineGroups(catalogue)));

@@ -5,10 +5,6 @@
 
 namespace miraty::screens {
 
-std::string reportFile(const catalogue::ReportSubject& report) {
-    return "report/" + report.page + ".qml";
-}
-
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue) {
     std::vector<TimelineGroup> groups = {
         {"-", 1, "start/FirstScreen.qml"},
@@ -26,7 +22,7 @@ std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue)
     // mathematics, social studies
     for (const char* page : {"k_olum", "k_farsi", "k_dikte", "k_riazi", "k_ejtemai"})
         if (const auto* report = catalogue.reportSubject(page))
-            groups.push_back({report->page, 1, reportFile(*report)});
+            groups.push_back({report->page, 1, kReportFile});
     return groups;
 }
 

@@ -20,11 +20,10 @@ struct TimelineGroup {
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);
 std::string timelineText(const std::vector<TimelineGroup>& groups);
 
-// The one screen every hub shows and the one every lesson page shows (hand-written, drawn from
-// the catalogue's layout), and the files of the generated screens, relative to the screens
-// folder.
+// The one screen every hub shows, every lesson page and every report page (hand-written, drawn
+// from the catalogue's layout), relative to the screens folder.
 inline constexpr const char* kHubFile = "hubs/Hub.qml";
 inline constexpr const char* kPageFile = "pages/LessonPage.qml";
-std::string reportFile(const catalogue::ReportSubject& report);
+inline constexpr const char* kReportFile = "report/ReportPage.qml";
 
 }  // namespace miraty::screens
