@@ -10,7 +10,7 @@
 #   lessons       -> progress context catalogue platform
 #   content       -> context catalogue platform
 #   shell         -> content progress context catalogue platform
-#   views         -> content context catalogue platform/qt platform
+#   views         -> content lessons progress context catalogue platform/qt platform
 #   app           -> shell views content lessons progress context catalogue platform/qt platform
 #
 # src/CMakeLists.txt links one library per folder along the same directions.
@@ -27,7 +27,7 @@ declare -A allowed=(
   [lessons]="progress context catalogue platform"
   [content]="context catalogue platform"
   [shell]="content progress context catalogue platform"
-  [views]="content context catalogue platform/qt platform"
+  [views]="content lessons progress context catalogue platform/qt platform"
   [app]="shell views content lessons progress context catalogue platform/qt platform"
 )
 

@@ -18,6 +18,7 @@
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
 #include "views/hub_screens.h"
+#include "views/page_screens.h"
 #include "views/screen_models.h"
 
 namespace miraty::app {
@@ -75,6 +76,7 @@ struct App::Modules {
           screenModels(catalogue),
           hubScreens(p.stage, screenModels.hubs(), library, hubs),
           pages(p.stage, catalogue, database, player),
+          pageScreens(p.stage, screenModels.pages(), pages),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
     }
@@ -96,6 +98,7 @@ struct App::Modules {
     views::ScreenModels screenModels;
     views::HubScreens hubScreens;
     lessons::Pages pages;
+    views::PageScreens pageScreens;
     lessons::Scoring scoring;
 };
 
@@ -184,8 +187,9 @@ void App::registerScripts() {
             continue;
         }
         for (int i = 1; i <= page.positions; ++i) {
-            stage.setScript(*first + i - 1,
-                            withBack([&m, label = page.label, i] { m.pages.setUp(label, i); }));
+            stage.setScript(*first + i - 1, withBack([&m, label = page.label, i] {
+                m.pageScreens.shown(label, i);
+            }));
         }
     }
     at("loader", withBack([&m] { m.player.setUpLoader(); }));

@@ -15,12 +15,21 @@ PageModel::PageModel(const catalogue::Subject& subject, const catalogue::Page& p
                      QObject* parent)
     : QAbstractListModel(parent),
       tiles_(catalogue::pageTiles(page, position)),
+      stars_(tiles_.size(), 1),
       title_(text(catalogue::pageTitle(subject, page))),
       part_(text(catalogue::pagePart(page, position))),
       color_(text(catalogue::planetColor(subject.planet))),
       tint_(text(catalogue::planetTint(subject.planet))) {
     for (const catalogue::NavButton* nav : page.navButtonsAt(position))
         navButtons_.append(QVariantMap{{"name", text(nav->name)}, {"next", nav->next}});
+}
+
+void PageModel::setStars(int row, int frame) {
+    if (row < 0 || row >= rowCount() || stars_[static_cast<std::size_t>(row)] == frame)
+        return;
+    stars_[static_cast<std::size_t>(row)] = frame;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Stars});
 }
 
 int PageModel::rowCount(const QModelIndex& parent) const {
@@ -52,22 +61,18 @@ QVariant PageModel::data(const QModelIndex& index, int role) const {
             return tile.starCentreX;
         case StarY:
             return tile.starY;
+        case Stars:
+            return stars_[static_cast<std::size_t>(index.row())];
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> PageModel::roleNames() const {
-    return {{ButtonName, "buttonName"},
-            {Kind, "kind"},
-            {Caption, "caption"},
-            {CellX, "cellX"},
-            {CellY, "cellY"},
-            {CellWidth, "cellWidth"},
-            {CellHeight, "cellHeight"},
-            {StarName, "starName"},
-            {StarCentreX, "starCentreX"},
-            {StarY, "starY"}};
+    return {{ButtonName, "buttonName"}, {Kind, "kind"},         {Caption, "caption"},
+            {CellX, "cellX"},           {CellY, "cellY"},       {CellWidth, "cellWidth"},
+            {CellHeight, "cellHeight"}, {StarName, "starName"}, {StarCentreX, "starCentreX"},
+            {StarY, "starY"},           {Stars, "stars"}};
 }
 
 }  // namespace miraty::views

@@ -1,8 +1,8 @@
 #pragma once
 // The view-model of one position of a lesson page: one row per item (its button's name, kind,
 // caption and cell, and its star display's name and place when it is scored), the page's title
-// and part, and its next and previous buttons. The lesson page screen (pages/LessonPage.qml)
-// draws an item per row.
+// and part, and its next and previous buttons, and the stars each scored item has now. The
+// lesson page screen (pages/LessonPage.qml) draws an item per row.
 #include <QAbstractListModel>
 #include <QString>
 #include <QVariantList>
@@ -33,6 +33,7 @@ class PageModel : public QAbstractListModel {
         StarName,  // empty for an item without a score
         StarCentreX,
         StarY,
+        Stars,  // the star display's frame: 1 for none yet, up to 5 for four stars
     };
 
     PageModel(const catalogue::Subject& subject, const catalogue::Page& page, int position,
@@ -48,9 +49,12 @@ class PageModel : public QAbstractListModel {
     QString tint() const { return tint_; }
     QVariantList navButtons() const { return navButtons_; }
     const std::vector<catalogue::PageTile>& tiles() const { return tiles_; }
+    // Sets the stars of the row's item (as the page's set-up finds its score).
+    void setStars(int row, int frame);
 
   private:
     std::vector<catalogue::PageTile> tiles_;
+    std::vector<int> stars_;
     QString title_, part_, color_, tint_;
     QVariantList navButtons_;
 };

@@ -3,6 +3,7 @@
 // next and previous buttons.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QVariantMap>
 
 #include "catalogue/catalogue.h"
@@ -59,6 +60,23 @@ TEST(PageModels, ARowPerItemOfEachPositionWithTheNamesTheAppWires) {
             }
         }
     }
+}
+
+TEST(PageModels, AnItemsStarsAreTheLastSetAndHeardOnce) {
+    const catalogue::Catalogue catalogue("");
+    views::PageModels models(catalogue);
+    PageModel& page = *models.page("p5_2", 1);
+    QSignalSpy changes(&page, &QAbstractItemModel::dataChanged);
+    ASSERT_GT(page.rowCount(), 1);
+    EXPECT_EQ(page.data(page.index(0), PageModel::Stars).toInt(), 1);
+    for (int frame : {3, 3, 5, 1}) {
+        page.setStars(0, frame);
+        EXPECT_EQ(page.data(page.index(0), PageModel::Stars).toInt(), frame);
+    }
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(page.data(page.index(1), PageModel::Stars).toInt(), 1) << "no other row changed";
+    page.setStars(page.rowCount(), 4);  // no such row
+    EXPECT_EQ(changes.count(), 3);
 }
 
 }  // namespace

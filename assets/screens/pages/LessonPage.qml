@@ -4,7 +4,8 @@ import "../components"
 // A lesson page, one screen for every page and position: the timeline shows it at each page's
 // label, once per position, and the position's model (`pageModels.page(label, position)`, made
 // from the catalogue) gives one row per item: its button and, for a scored item, its star
-// display below it; then the position's next and previous buttons. Every item carries the
+// display below it with the stars the page's set-up found; then the position's next and
+// previous buttons. Every item carries the
 // name the app wires.
 Item {
     id: root
@@ -41,6 +42,7 @@ Item {
             required property string starName
             required property real starCentreX
             required property real starY
+            required property int stars
             width: 1280
             height: 720
 
@@ -57,6 +59,7 @@ Item {
                 model: tile.starName !== "" ? 1 : 0
                 delegate: StarDisplay {
                     objectName: tile.starName
+                    frame: tile.stars
                     x: tile.starCentreX - width / 2
                     y: tile.starY
                 }
