@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "views/hub_screens.h"
 #include "views/page_screens.h"
+#include "views/report_screens.h"
 #include "views/screen_models.h"
 
 namespace miraty::app {
@@ -77,6 +78,7 @@ struct App::Modules {
           hubScreens(p.stage, screenModels.hubs(), library, hubs),
           pages(p.stage, catalogue, database, player),
           pageScreens(p.stage, screenModels.pages(), pages),
+          reportScreens(screenModels.reports(), reportCard),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
     }
@@ -99,6 +101,7 @@ struct App::Modules {
     views::HubScreens hubScreens;
     lessons::Pages pages;
     views::PageScreens pageScreens;
+    views::ReportScreens reportScreens;
     lessons::Scoring scoring;
 };
 
@@ -195,8 +198,10 @@ void App::registerScripts() {
     at("loader", withBack([&m] { m.player.setUpLoader(); }));
     at("karnameh", withBack([&m] { m.reportCard.setUpKarnameh(); }));
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page,
-           withBack([&m, label = report.page] { m.reportCard.setUpReportPage(label); }));
+        at(report.page, withBack([&m, label = report.page] {
+               m.reportCard.setUpReportPage(label);
+               m.reportScreens.shown(label);
+           }));
     }
 }
 

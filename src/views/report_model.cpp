@@ -13,6 +13,7 @@ ReportModel::ReportModel(const catalogue::Subject& subject, const catalogue::Rep
                          QObject* parent)
     : QAbstractListModel(parent),
       rows_(catalogue::reportRows(report)),
+      grades_(rows_.size(), 0),
       list_(catalogue::reportList(report)),
       title_(text("کارنامهٔ " + subject.persianName)),
       color_(text(catalogue::planetColor(subject.planet))),
@@ -24,6 +25,14 @@ QVariantList ReportModel::slotX() const {
     for (double left : catalogue::kReportSlotX)
         x.append(left);
     return x;
+}
+
+void ReportModel::setGrade(int row, int value) {
+    if (row < 0 || row >= rowCount() || grades_[static_cast<std::size_t>(row)] == value)
+        return;
+    grades_[static_cast<std::size_t>(row)] = value;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {Grade});
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
@@ -49,14 +58,17 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
             return row.slotHeight;
         case FontSize:
             return row.fontPixelSize;
+        case Grade:
+            return grades_[static_cast<std::size_t>(index.row())];
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> ReportModel::roleNames() const {
-    return {{RowName, "rowName"}, {Caption, "caption"},       {RowY, "rowY"},        {Card, "card"},
-            {SlotY, "slotY"},     {SlotHeight, "slotHeight"}, {FontSize, "fontSize"}};
+    return {{RowName, "rowName"},   {Caption, "caption"}, {RowY, "rowY"},
+            {Card, "card"},         {SlotY, "slotY"},     {SlotHeight, "slotHeight"},
+            {FontSize, "fontSize"}, {Grade, "grade"}};
 }
 
 }  // namespace miraty::views

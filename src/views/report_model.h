@@ -1,8 +1,8 @@
 #pragma once
 // The view-model of one report page: one row per report value (its row clip's name, the
 // lesson's caption, and the card's and grade slots' places in the list), the page's title and
-// colours and its list's height. The report page screen (report/ReportPage.qml) draws a row per
-// row; the report card marks the slots.
+// colours and its list's height, and each row's report value. The report page screen
+// (report/ReportPage.qml) draws a row per row with the grade slot of its value marked.
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -36,6 +36,7 @@ class ReportModel : public QAbstractListModel {
         SlotY,
         SlotHeight,
         FontSize,
+        Grade,  // the row's report value, 0 to 4: 4 marks slot `a`, 3 `b`, 2 `c`, 1 `d`
     };
 
     ReportModel(const catalogue::Subject& subject, const catalogue::ReportSubject& report,
@@ -53,9 +54,13 @@ class ReportModel : public QAbstractListModel {
     bool scrolls() const { return scrolls_; }
     QStringList slotNames() const { return {"a", "b", "c", "d"}; }
     QVariantList slotX() const;
+    const std::vector<catalogue::ReportRowTile>& rows() const { return rows_; }
+    // Sets the row's report value (as the report card has it when the page is shown).
+    void setGrade(int row, int value);
 
   private:
     std::vector<catalogue::ReportRowTile> rows_;
+    std::vector<int> grades_;
     catalogue::ReportList list_;
     QString title_, color_, tint_;
     bool scrolls_ = false;

@@ -3,6 +3,8 @@
 // that is as tall as its window plus the page's scroll range.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "catalogue/catalogue.h"
 #include "views/screen_models.h"
 
@@ -41,6 +43,20 @@ TEST(ReportModels, ARowPerReportValueInAListAsTallAsItsScrollRangeNeeds) {
         }
         EXPECT_LE(below, model->listHeight());
     }
+}
+
+TEST(ReportModels, ARowsGradeIsTheLastValueSet) {
+    const catalogue::Catalogue catalogue("");
+    views::ReportModels models(catalogue);
+    ReportModel& science = *models.report("k_olum");
+    QSignalSpy changes(&science, &QAbstractItemModel::dataChanged);
+    EXPECT_EQ(science.data(science.index(0), ReportModel::Grade).toInt(), 0);
+    for (int value : {4, 4, 1, 0}) {
+        science.setGrade(0, value);
+        EXPECT_EQ(science.data(science.index(0), ReportModel::Grade).toInt(), value);
+    }
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(science.data(science.index(1), ReportModel::Grade).toInt(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ import "../components"
 // A subject's report page, one screen for every report page: the timeline shows it at each
 // page's label, and the page's model (`reportModels.report(label)`, made from the catalogue)
 // gives one row per report value: a card with the lesson's caption and the four grade slots
-// `a` (very good) to `d` (needs effort), in the list `kar`. The list shows in a window from
+// `a` (very good) to `d` (needs effort), the slot of the row's value marked, in the list `kar`. The list shows in a window from
 // below the header down to above the stage's edge, whatever the screen's shape; only there can
 // it be touched, and rows that scroll out of view fade into the page.
 Item {
@@ -44,6 +44,7 @@ Item {
                     required property real slotY
                     required property real slotHeight
                     required property int fontSize
+                    required property int grade
                     objectName: row.rowName
                     x: 0
                     y: row.rowY
@@ -74,6 +75,7 @@ Item {
                             required property int index
                             required property string modelData
                             objectName: modelData
+                            frame: row.grade === 4 - index ? 2 : 1
                             x: root.rows.slotX[index]
                             y: row.slotY
                             width: 150
