@@ -10,9 +10,15 @@
 #   lessons       -> progress context catalogue platform
 #   content       -> context catalogue platform
 #   shell         -> content progress context catalogue platform
-#   app           -> shell content lessons progress context catalogue platform/qt platform
+#   views         -> content lessons progress context catalogue platform/qt platform
+#   app           -> shell views content lessons progress context catalogue platform/qt platform
 #
 # src/CMakeLists.txt links one library per folder along the same directions.
+#
+# Inside platform/qt the folders by subsystem are layers too, lowest first; each includes only
+# itself and the folders before it (qt_runtime, at the top of platform/qt, puts them together):
+#
+#   loop text transfers pictures stage movies movie_host movie_displays
 #
 # Usage: check_layers.sh [SRC_FOLDER]   (default: the src/ folder beside this script's folder)
 set -euo pipefail
@@ -26,7 +32,8 @@ declare -A allowed=(
   [lessons]="progress context catalogue platform"
   [content]="context catalogue platform"
   [shell]="content progress context catalogue platform"
-  [app]="shell content lessons progress context catalogue platform/qt platform"
+  [views]="content lessons progress context catalogue platform/qt platform"
+  [app]="shell views content lessons progress context catalogue platform/qt platform"
 )
 
 src="${1:-$(cd "$(dirname "$0")/../src" && pwd)}"
@@ -39,6 +46,22 @@ layer_of() {
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
+}
+
+# The folders of platform/qt, lowest first.
+qt_folders=(loop text transfers pictures stage movies movie_host movie_displays)
+
+# The place of a platform/qt folder in that order, or -1 for a file outside them.
+qt_rank() {
+  local folder i
+  case "$1" in
+    platform/qt/*/*) folder="${1#platform/qt/}"; folder="${folder%%/*}" ;;
+    *) echo -1; return ;;
+  esac
+  for i in "${!qt_folders[@]}"; do
+    [ "${qt_folders[$i]}" = "$folder" ] && { echo "$i"; return; }
+  done
+  echo -1
 }
 
 faults=0
@@ -55,7 +78,16 @@ while IFS= read -r -d '' file; do
     target="$(layer_of "$included")"
     # Includes without a folder are the file's own folder's; others outside src/ are not ours.
     [ -n "$target" ] && [ -n "${allowed[$target]+set}" ] || continue
-    [ "$target" = "$own" ] && continue
+    if [ "$target" = "$own" ]; then
+      if [ "$own" = "platform/qt" ]; then
+        from="$(qt_rank "$relative")" to="$(qt_rank "$included")"
+        if [ "$from" -ge 0 ] && [ "$to" -gt "$from" ]; then
+          echo "$relative includes $included: platform/qt/${qt_folders[$from]} may include only the folders before it (${qt_folders[*]:0:$from})"
+          faults=$((faults + 1))
+        fi
+      fi
+      continue
+    fi
     if [[ " ${allowed[$own]} " != *" $target "* ]]; then
       echo "$relative includes $included: $own may include only ${allowed[$own]:-itself}"
       faults=$((faults + 1))

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     QTimer swipes;
     QObject::connect(&swipes, &QTimer::timeout, [&] {
         const int index = app.carousel().index;
-        if (index == miraty::shell::kPlanetCount - 1)
+        if (index == static_cast<int>(app.catalogue().subjects().size()) - 1)
             direction = 1;
         if (index == 0)
             direction = -1;

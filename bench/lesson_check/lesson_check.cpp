@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     // The manifest, as an extraction leaves it.
     miraty::content::writeManifest(folder + "/" + miraty::content::kManifestName, manifest);
 
-    miraty::content::InstalledLessons lessons(files, catalogue);
+    miraty::content::LessonLibrary library(files, catalogue);
+    miraty::content::InstalledLessons lessons(files, catalogue, library);
     bool intact = true;
     const Timing checkedOpen = timeMs(runs, [&] {
         const auto read = miraty::platform::Files::read(movie);

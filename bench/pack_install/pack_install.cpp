@@ -44,7 +44,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
 #include "common/arguments.h"
-#include "content/lesson_markers.h"
+#include "content/lesson_library.h"
 #include "content/pack_download.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
@@ -175,13 +175,6 @@ pid_t startServer(const fs::path& work, int httpsPort) {
     }
     return pid;
 }
-
-// No hub is shown while the benchmark installs: the markers a download changes are not there.
-struct NoMarkers : miraty::content::LessonMarkers {
-    void dlSwitchAll(int, bool) override {}
-    void progSwitchAll(int, bool,
-                       std::shared_ptr<const miraty::platform::ProgressSource>) override {}
-};
 
 // Runs the event loop for ms of real time, blocking between events as the app's loop does.
 void runFor(int ms) {
@@ -338,9 +331,10 @@ int main(int argc, char** argv) {
     miraty::platform::qt::QtRuntime runtime(dirs, options);
     miraty::catalogue::Catalogue catalogue(deployment.movieExtension);
     miraty::platform::Platform& p = runtime.platform();
-    NoMarkers markers;
+    // No hub is shown while the benchmark installs: the library's states are drawn nowhere.
+    miraty::content::LessonLibrary library(p.files, catalogue);
     miraty::content::PackDownloads downloads(p.stage, p.loop, p.network, p.files, catalogue,
-                                             deployment, markers);
+                                             deployment, library);
     const Tools tools{
         work / "tools",
         "curl -s -f --cacert '" + (work / "install/deploy/devserver-ca.pem").string() + "'",

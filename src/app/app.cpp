@@ -8,6 +8,7 @@
 #include "lessons/player_session.h"
 #include "lessons/scoring.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
 #include "platform/trace.h"
 #include "progress/report_card.h"
 #include "progress/report_upload.h"
@@ -16,6 +17,10 @@
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
+#include "views/hub_screens.h"
+#include "views/page_screens.h"
+#include "views/report_screens.h"
+#include "views/screen_models.h"
 
 namespace miraty::app {
 
@@ -55,7 +60,8 @@ struct App::Modules {
     Modules(platform::Platform& p, const catalogue::Catalogue& catalogue,
             const catalogue::Deployment& deployment, progress::Database& database,
             const content::PackLimits& packLimits)
-        : installedLessons(p.files, catalogue),
+        : library(p.files, catalogue),
+          installedLessons(p.files, catalogue, library),
           session(p.loop, p.movies),
           player(p.stage, p.loop, p.files, p.movies, deployment, session),
           navigation(p.stage, p.system, catalogue, carousel, player),
@@ -66,9 +72,14 @@ struct App::Modules {
           reportCard(p.stage, catalogue, database, navigation, reportUpload),
           mainMenu(p.stage, p.loop, p.network, catalogue, deployment, carousel, database, startup,
                    sharedPacks, reportCard, navigation),
-          hubs(p.stage, p.loop, p.network, p.files, catalogue, deployment, navigation, player,
-               packLimits),
+          downloads(p.stage, p.loop, p.network, p.files, catalogue, deployment, library,
+                    packLimits),
+          hubs(p.files, catalogue, deployment, navigation, player, library, downloads),
+          screenModels(catalogue),
+          hubScreens(p.stage, screenModels.hubs(), library, hubs),
           pages(p.stage, catalogue, database, player),
+          pageScreens(p.stage, screenModels.pages(), pages),
+          reportScreens(screenModels.reports(), reportCard),
           scoring(p.stage, p.loop, p.system, p.files, catalogue, session, database, navigation) {
         player.setLessonFiles(&installedLessons);
         scoring.setSharedFiles(&installedLessons);
@@ -76,6 +87,7 @@ struct App::Modules {
 
     // Shared state first: it outlives every module that holds it.
     shell::CarouselPosition carousel;
+    content::LessonLibrary library;
     content::InstalledLessons installedLessons;
     lessons::PlayerSession session;
     lessons::Player player;
@@ -85,8 +97,13 @@ struct App::Modules {
     progress::ReportUpload reportUpload;
     progress::ReportCard reportCard;
     shell::MainMenu mainMenu;
+    content::PackDownloads downloads;
     content::Hubs hubs;
+    views::ScreenModels screenModels;
+    views::HubScreens hubScreens;
     lessons::Pages pages;
+    views::PageScreens pageScreens;
+    views::ReportScreens reportScreens;
     lessons::Scoring scoring;
 };
 
@@ -101,6 +118,7 @@ App::App(AppOptions options)
       modules_(std::make_unique<Modules>(runtime_->platform(), catalogue_, deployment_, database_,
                                          options_.packLimits)) {
     runtime_->movies().setHost(&modules_->scoring);
+    modules_->screenModels.exposeTo(runtime_->stage().engine());
     registerScripts();
 }
 
@@ -124,6 +142,12 @@ shell::SharedPacks& App::sharedPacks() {
 }
 content::Hubs& App::hubs() {
     return modules_->hubs;
+}
+content::LessonLibrary& App::lessonLibrary() {
+    return modules_->library;
+}
+content::PackDownloads& App::downloads() {
+    return modules_->downloads;
 }
 lessons::Player& App::player() {
     return modules_->player;
@@ -156,7 +180,10 @@ void App::registerScripts() {
     stage.setScript(2, [&m] { m.startup.setUpSecondScreen(); });
     at("maina", [&m] { m.mainMenu.setUp(); });
     for (const auto& subject : catalogue_.subjects()) {
-        at(subject.hubLabel, withBack([&m, label = subject.hubLabel] { m.hubs.setUp(label); }));
+        at(subject.hubLabel, withBack([&m, label = subject.hubLabel] {
+               m.hubs.setUp(label);
+               m.hubScreens.shown(label);
+           }));
     }
     for (const auto& page : catalogue_.pages()) {
         const auto first = stage.positionOf(page.label);
@@ -165,15 +192,18 @@ void App::registerScripts() {
             continue;
         }
         for (int i = 1; i <= page.positions; ++i) {
-            stage.setScript(*first + i - 1,
-                            withBack([&m, label = page.label, i] { m.pages.setUp(label, i); }));
+            stage.setScript(*first + i - 1, withBack([&m, label = page.label, i] {
+                m.pageScreens.shown(label, i);
+            }));
         }
     }
     at("loader", withBack([&m] { m.player.setUpLoader(); }));
     at("karnameh", withBack([&m] { m.reportCard.setUpKarnameh(); }));
     for (const auto& report : catalogue_.reportSubjects()) {
-        at(report.page,
-           withBack([&m, label = report.page] { m.reportCard.setUpReportPage(label); }));
+        at(report.page, withBack([&m, label = report.page] {
+               m.reportCard.setUpReportPage(label);
+               m.reportScreens.shown(label);
+           }));
     }
 }
 

@@ -25,6 +25,8 @@ class SharedPacks;
 }  // namespace miraty::shell
 namespace miraty::content {
 class Hubs;
+class LessonLibrary;
+class PackDownloads;
 }  // namespace miraty::content
 namespace miraty::lessons {
 struct PlayerSession;
@@ -70,6 +72,9 @@ class App {
     shell::MainMenu& mainMenu();
     shell::SharedPacks& sharedPacks();
     content::Hubs& hubs();
+    // Each lesson's state, and the lesson downloads that change it.
+    content::LessonLibrary& lessonLibrary();
+    content::PackDownloads& downloads();
     lessons::Player& player();
     // The state the modules share: the carousel's position, the player's session.
     shell::CarouselPosition& carousel();

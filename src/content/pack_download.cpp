@@ -46,7 +46,7 @@ struct PackDownloads::Job {
 PackDownloads::PackDownloads(platform::Stage& stage, platform::EventLoop& loop,
                              platform::Network& network, const platform::Files& files,
                              const catalogue::Catalogue& catalogue,
-                             const catalogue::Deployment& deployment, LessonMarkers& markers,
+                             const catalogue::Deployment& deployment, LessonLibrary& library,
                              PackLimits limits)
     : stage_(stage),
       loop_(loop),
@@ -54,7 +54,7 @@ PackDownloads::PackDownloads(platform::Stage& stage, platform::EventLoop& loop,
       files_(files),
       catalogue_(catalogue),
       deployment_(deployment),
-      markers_(markers),
+      library_(library),
       limits_(limits) {}
 
 PackDownloads::~PackDownloads() {
@@ -67,6 +67,12 @@ PackDownloads::~PackDownloads() {
 
 void PackDownloads::startDownload(const std::string& packAddress, int lessonId,
                                   const std::string& subjectFolder, const std::string& packName) {
+    // Without a download server no lesson can come: it is not available, nothing is tried.
+    if (!deployment_.hasNetwork()) {
+        trace(kTag, "lesson " + std::to_string(lessonId) + " not available: no download server");
+        flashMsg(stage_, loop_, kNotSetUpMessage);
+        return;
+    }
     auto job = std::make_unique<Job>();
     auto [origin, path] = splitAddress(packAddress, deployment_.downloadServer);
     job->address = origin + path;
@@ -119,8 +125,7 @@ void PackDownloads::probeAnswered(JobKey key, bool reachable) {
     job.stream = network_.downloadToFile(job.address, job.part, std::move(handlers), 0,
                                          limits_.maxDownloadBytes,
                                          deployment_.digest(job.digestKey).value_or(""));
-    markers_.dlSwitchAll(job.lessonId, false);
-    markers_.progSwitchAll(job.lessonId, true, job.stream);
+    library_.downloadStarted(job.lessonId, job.stream);
 }
 
 void PackDownloads::transferCompleted(JobKey key) {
@@ -151,7 +156,7 @@ void PackDownloads::installed(JobKey key, const std::string& error) {
         return;
     const Job& job = *it->second;
     if (error.empty()) {
-        markers_.progSwitchAll(job.lessonId, false, nullptr);
+        library_.downloadInstalled(job.lessonId);
     } else {
         fail(job, error);
     }
@@ -187,8 +192,7 @@ ArrivedPack PackDownloads::arrivedPack(const Job& job, const std::string& sha256
 void PackDownloads::fail(const Job& job, const std::string& error) {
     if (job.privatePart)
         platform::removeDownload(job.part);
-    markers_.dlSwitchAll(job.lessonId, true);
-    markers_.progSwitchAll(job.lessonId, false, nullptr);
+    library_.downloadFailed(job.lessonId);
     flashMsg(stage_, loop_, kDownloadErrorMessage);
     trace(kTag, "An error occured: " + error);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Lesson pack downloads. startDownload probes the download server's root, streams the pack to
-// its archive's temporary name beside the lesson's place while the lesson's progress marker
-// follows the transfer, checks the pack's digest, gives the archive its name, unpacks it into
-// the subject folder and deletes it. A failure (transfer error, digest mismatch, refused
-// archive, storage failure) brings the download marker back, shows the download error message
-// and leaves nothing of the pack on storage. Several downloads run at once, each with its own
-// probe, stream and archive; the installs run one at a time on the background thread.
+// its archive's temporary name beside the lesson's place while the lesson library has the lesson
+// downloading (its progress following the transfer), checks the pack's digest, gives the archive
+// its name, unpacks it into the subject folder and deletes it, and the library checks the lesson
+// again. A failure (transfer error, digest mismatch, refused archive, storage failure) makes the
+// lesson not installed again, shows the download error message and leaves nothing of the pack
+// on storage but a cut transfer's part, which the next download of the pack continues. Several
+// downloads run at once, each with its own probe, stream and archive; the installs run one at a
+// time on the background thread.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +16,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/deployment.h"
 #include "content/extraction.h"
-#include "content/lesson_markers.h"
+#include "content/lesson_library.h"
 #include "content/pack_install.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -34,10 +36,10 @@ inline constexpr int kProbeTimeoutMs = 10000;
 class PackDownloads {
   public:
     // The messages show on stage; the packs are checked against the deployment's digests and
-    // unpacked where the catalogue places their lessons; markers follow every download.
+    // unpacked where the catalogue places their lessons; the library hears of every download.
     PackDownloads(platform::Stage& stage, platform::EventLoop& loop, platform::Network& network,
                   const platform::Files& files, const catalogue::Catalogue& catalogue,
-                  const catalogue::Deployment& deployment, LessonMarkers& markers,
+                  const catalogue::Deployment& deployment, LessonLibrary& library,
                   PackLimits limits = {});
     // Aborts the downloads still running; none of their handlers runs afterwards.
     ~PackDownloads();
@@ -76,7 +78,7 @@ class PackDownloads {
     const platform::Files& files_;
     const catalogue::Catalogue& catalogue_;
     const catalogue::Deployment& deployment_;
-    LessonMarkers& markers_;
+    LessonLibrary& library_;
     PackLimits limits_;
     JobKey nextKey_ = 1;
     std::map<JobKey, std::unique_ptr<Job>> jobs_;

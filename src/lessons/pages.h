@@ -3,7 +3,9 @@
 // as buttons that open the item's movie in the player, a star display beside each exercise,
 // the next and previous buttons of the multi-position mathematics pages, and `back`, which
 // leads to the subject's hub. Everything a page shows comes from the catalogue rows and the
-// score variables at the moment of set-up; a page keeps no state of its own.
+// score variables at the moment of set-up; a page keeps no state of its own. The page screen
+// draws the stars this gives and its presses arrive here as intents (open an item, the next or
+// the previous position).
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -15,17 +17,19 @@ namespace miraty::lessons {
 
 class Pages {
   public:
-    // The star displays read the database's score variables; the items open in player.
+    // The stars read the database's score variables; the items open in player; next and
+    // previous move along the stage's timeline.
     Pages(platform::Stage& stage, const catalogue::Catalogue& catalogue,
           progress::Database& database, context::LessonPlayer& player);
 
-    // Set-up script of one position (from 1) of the page with this label: wires the position's
-    // item buttons (`r_f1_i1` to `r_f1_i1_Clicked`), sets its star displays from the score
-    // variables through starframe, wires its next and previous buttons (keys: the buttons'
-    // operation names, `f4next_r1`, ...) and `back`. Handlers are keyed, so running the
-    // set-up again on the same screen adds no second connection. An unknown label or a
-    // position the page does not have wires nothing.
-    void setUp(const std::string& label, int position);
+    // Set-up of one position (from 1) of the page with this label: the page that position
+    // shows, or null (with a diagnostic line) for an unknown label or a position the page does
+    // not have. The screen then shows the position's items with their stars (starsOf) and
+    // sends their presses here.
+    const catalogue::Page* setUp(const std::string& label, int position);
+    // The star display's frame of a scored item, from its score variable as it is now
+    // (starframe).
+    int starsOf(const catalogue::PageItem& item) const;
 
     // The press operation of an item: opens storage root + movie path + movie extension in
     // the player with the item's test id and seek-bar flag. The movie file is not checked.

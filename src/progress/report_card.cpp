@@ -117,13 +117,6 @@ void ReportCard::setUpReportPage(const std::string& label) {
     }
     if (subject->scrollRange > 0)
         makeScrollable(*subject);
-    for (const catalogue::ReportRow& row : subject->rows) {
-        platform::ItemPtr clip = stage_.item("kar." + row.rowClip);
-        if (!clip)
-            clip = stage_.item(row.rowClip);
-        if (clip)
-            setvalue(*clip, value(row.value).value_or(0));
-    }
 }
 
 // The list can be pulled up by at most the page's range and never below where it was placed;

@@ -30,8 +30,9 @@ class ReportCard {
     // `sendscore_bt`; hides `sendcomp` and `errorsend`. Computes nothing.
     void setUpKarnameh();
     // Set-up script of a report page ("k_olum", "k_farsi", "k_dikte", "k_riazi",
-    // "k_ejtemai"): marks the rows of the list `kar` and makes the list draggable upwards by
-    // the page's range (not on "k_riazi"), with the wheel and by a flick as well.
+    // "k_ejtemai"): makes the list `kar` draggable upwards by the page's range (not on
+    // "k_riazi"), with the wheel and by a flick as well. The page's screen marks each row's
+    // grade slot from value().
     void setUpReportPage(const std::string& label);
 
     // The 71 report values in upload order: social studies, dictation, Persian, science,

@@ -73,7 +73,8 @@ void MainMenu::wireButtons() {
 void MainMenu::showCarousel() {
     const double w = stage_.width();
     const double h = stage_.height();
-    for (int n = 1; n <= kPlanetCount; ++n) {
+    const int planets = static_cast<int>(catalogue_.subjects().size());
+    for (int n = 1; n <= planets; ++n) {
         // Each planet's library clip is named like its subject's hub ("PLANET5").
         const catalogue::Subject* subject = catalogue_.subjectByPlanet(n);
         auto planet = subject ? stage_.createLibraryClip(subject->hubLabel) : nullptr;
@@ -143,7 +144,7 @@ void MainMenu::onSwipe(int direction) {
     int& index = carousel_.index;
     if (direction == 1 && index > 0) {
         --index;
-    } else if (direction == -1 && index < kPlanetCount - 1) {
+    } else if (direction == -1 && index < static_cast<int>(catalogue_.subjects().size()) - 1) {
         ++index;
     }
     stage_.playLibrarySound("vp" + std::to_string(index + 1));

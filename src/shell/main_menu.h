@@ -1,6 +1,7 @@
 #pragma once
-// The main menu "maina": the carousel of the eight planets (one per screen width, moved by
-// swipes or the chevrons beside it and eased towards the carousel index), the report card button,
+// The main menu "maina": the carousel of the planets, one per subject of the catalogue (one per
+// screen width, moved by swipes or the chevrons beside it and eased towards the carousel index),
+// the report card button,
 // four links to the content server's information pages and the exit button. Planets, report card
 // and links do nothing while the readiness gate is closed.
 #include <optional>
@@ -20,7 +21,6 @@
 
 namespace miraty::shell {
 
-inline constexpr int kPlanetCount = 8;
 // A release this far or farther to the side of its press is a drag, not a tap.
 inline constexpr double kTapSlopPx = 10.0;
 // Each display update covers this part of the remaining distance to the carousel index.

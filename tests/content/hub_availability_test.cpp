@@ -174,8 +174,7 @@ TEST_F(HubAvailability, MissingLessonsOfPersianAndDictationAddressNothing) {
             const std::string id_ = std::to_string(id);
             EXPECT_EQ(rig.stage().item("dl_" + id_), nullptr) << hub << " " << id;
             EXPECT_EQ(rig.stage().item("prog_" + id_), nullptr) << hub << " " << id;
-            rig.hubs().dlSwitchAll(id, false);
-            rig.hubs().progSwitchAll(id, true);
+            rig.library().downloadStarted(id, nullptr);
         }
         for (const catalogue::Lesson& l : rig.catalogue().subjectByHubLabel(hub)->lessons) {
             EXPECT_TRUE(rig.visible(l.downloadMarker())) << l.downloadMarker();
@@ -189,20 +188,27 @@ TEST_F(HubAvailability, MissingLessonsOfPersianAndDictationAddressNothing) {
 TEST_F(HubAvailability, MarkerChangesReachOnlyTheShownHubsOwnMarkers) {
     HubRig rig(*servers_);
     rig.show("PLANET7");
-    // A science id on the social studies hub changes nothing; its own id does.
-    rig.hubs().dlSwitchAll(512, false);
-    rig.hubs().progSwitchAll(512, true);
+    // A science lesson's state changing on the social studies hub changes nothing there; one of
+    // its own lessons' does.
+    rig.library().downloadStarted(512, nullptr);
     for (const catalogue::Lesson& l : rig.catalogue().subjectByHubLabel("PLANET7")->lessons) {
         EXPECT_TRUE(rig.visible(l.downloadMarker()));
         EXPECT_FALSE(rig.visible(l.progressMarker()));
     }
-    rig.hubs().dlSwitchAll(522, false);
-    rig.hubs().progSwitchAll(522, true);
+    rig.library().downloadStarted(522, nullptr);
     EXPECT_FALSE(rig.visible("dl_522"));
     EXPECT_TRUE(rig.visible("prog_522"));
-    // The other subjects' own operations ignore the id.
-    rig.hubs().dl_switch("o_", 522, true);
-    EXPECT_FALSE(rig.visible("dl_522"));
+    rig.library().downloadFailed(522);
+    EXPECT_TRUE(rig.visible("dl_522"));
+    EXPECT_FALSE(rig.visible("prog_522"));
+    // Entering the hub works every lesson out from storage again: a download that has not
+    // put its pack in place yet shows as not downloaded.
+    rig.show("maina");
+    rig.library().downloadStarted(522, nullptr);
+    rig.show("PLANET7");
+    EXPECT_TRUE(rig.visible("dl_522"));
+    EXPECT_FALSE(rig.visible("prog_522"));
+    EXPECT_EQ(rig.library().state(522), content::LessonState::NotInstalled);
 }
 
 TEST_F(HubAvailability, BackLeavesForTheMainMenuOnTheHubsPlanet) {

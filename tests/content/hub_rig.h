@@ -35,7 +35,8 @@ class HubRig {
     AppFixture& driver() { return app_; }
     platform::Stage& stage() { return app_.stage(); }
     content::Hubs& hubs() { return app_.app().hubs(); }
-    content::PackDownloads& downloads() { return hubs().downloads(); }
+    content::PackDownloads& downloads() { return app_.app().downloads(); }
+    content::LessonLibrary& library() { return app_.app().lessonLibrary(); }
     const catalogue::Deployment& deployment() { return app_.app().deployment(); }
     const shell::CarouselPosition& carousel() { return app_.carousel(); }
     const catalogue::Catalogue& catalogue() { return app_.app().catalogue(); }

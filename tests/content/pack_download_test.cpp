@@ -120,6 +120,34 @@ TEST_F(PackDownload, ScienceLessonTwoInstallsAndOpensItsPage) {
     EXPECT_EQ(rig_->stage().currentLabel(), "p5_2");
 }
 
+// The lesson library follows the download: downloading once the server answered, ready once
+// the pack is in place; a transfer cut short leaves the lesson not installed, with the part it
+// got kept for the next download to continue.
+TEST_F(PackDownload, TheLessonsStateFollowsTheDownloadAndACutOneKeepsItsPart) {
+    servers_->holdPath(kF2);
+    rig_->show("PLANET5");
+    EXPECT_EQ(rig_->library().state(512), content::LessonState::NotInstalled);
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitVisible("prog_512"));
+    EXPECT_EQ(rig_->library().state(512), content::LessonState::Downloading);
+    EXPECT_NE(rig_->library().status(512).progress, nullptr);
+    servers_->releasePath(kF2);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_EQ(rig_->library().state(512), content::LessonState::Ready);
+
+    servers_->cutPath("/kalvenor/miraty/olum/f3.zip");
+    ASSERT_TRUE(rig_->driver().tap("dl_513"));
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_EQ(rig_->library().state(513), content::LessonState::NotInstalled);
+    EXPECT_EQ(rig_->library().status(513).progress, nullptr);
+    EXPECT_TRUE(rig_->visible("dl_513"));
+    EXPECT_FALSE(rig_->visible("prog_513"));
+    EXPECT_FALSE(rig_->exists("olum/f3"));
+    EXPECT_TRUE(rig_->exists("olum/f3.zip:part")) << "the part the transfer got is kept";
+    rig_->driver().tap("o_f3");
+    EXPECT_EQ(rig_->stage().currentLabel(), "PLANET5");
+}
+
 TEST_F(PackDownload, SciencePoemLandsAsOneMovieInItsFolder) {
     const std::string movie = "sh_olum1" + rig_->ext();
     rig_->show("PLANET5");
@@ -261,6 +289,24 @@ TEST_F(PackDownload, LeavingTheHubDuringADownloadAndComingBack) {
     rig_->show("PLANET5");
     EXPECT_FALSE(rig_->visible("dl_512"));
     EXPECT_FALSE(rig_->visible("prog_512"));
+}
+
+TEST_F(PackDownload, ADownloadEndingAfterItsHubWasShownAgainMakesTheLessonReadyThere) {
+    servers_->holdPath(kF2);
+    rig_->show("PLANET5");
+    ASSERT_TRUE(rig_->driver().tap("dl_512"));
+    ASSERT_TRUE(rig_->waitVisible("prog_512"));
+    rig_->show("maina");
+    rig_->show("PLANET5");
+    EXPECT_TRUE(rig_->visible("dl_512"));
+    rig_->driver().tap("o_f2");
+    EXPECT_EQ(rig_->stage().currentLabel(), "PLANET5");
+    servers_->releasePath(kF2);
+    ASSERT_TRUE(rig_->waitForDownloads());
+    EXPECT_FALSE(rig_->visible("dl_512"));
+    EXPECT_FALSE(rig_->visible("prog_512"));
+    rig_->driver().tap("o_f2");
+    EXPECT_EQ(rig_->stage().currentLabel(), "p5_2");
 }
 
 TEST_F(PackDownload, CompletionWhileAnotherHubIsShownChangesNothingThere) {

@@ -973,7 +973,7 @@ TEST(DamagedLesson, IsTakenBackAndDownloadedAgainFromItsHub) {
         ASSERT_TRUE(app.tap("dl_512"));
         ASSERT_TRUE(app.waitUntil([&] {
             return !visible("dl_512") && !visible("prog_512") &&
-                   app.app().hubs().downloads().running() == 0;
+                   app.app().downloads().running() == 0;
         }));
         EXPECT_TRUE(std::filesystem::exists(folder + "/manifest.sha256"));
     };

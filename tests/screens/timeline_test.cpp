@@ -2,6 +2,8 @@
 // positions of the multi-position pages, and every position loading without QML warnings.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -71,6 +73,28 @@ TEST(Timeline, StartUpPositionsLeadToTheMainMenuAndPagesKeepTheirPositions) {
         probe.show(*next - 1);
         EXPECT_EQ(stage.currentLabel(), c.page) << "last position of " << c.page;
     }
+}
+
+// No screen is generated: every file the timeline shows is written by hand in the screens
+// folder, and the hubs, lesson pages and report pages are one screen each.
+TEST(Timeline, ShowsOnlyHandWrittenScreensAndOneForEachKindDrawnFromTheCatalogue) {
+    std::map<std::string, std::set<std::string>> filesOf;  // label prefix -> files
+    for (const auto& line : readBuiltTimeline()) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(MIRATY_SOURCE_DIR) +
+                                                     "/assets/screens/" + line.file))
+            << line.file << " is not a hand-written screen";
+        const std::string kind = line.label.rfind("PLANET", 0) == 0 ? "hub"
+                                 : line.label.size() > 2 && line.label[0] == 'p' &&
+                                         std::isdigit(static_cast<unsigned char>(line.label[1]))
+                                     ? "page"
+                                 : line.label.rfind("k_", 0) == 0 ? "report"
+                                                                  : "";
+        if (!kind.empty())
+            filesOf[kind].insert(line.file);
+    }
+    EXPECT_EQ(filesOf["hub"], (std::set<std::string>{"hubs/Hub.qml"}));
+    EXPECT_EQ(filesOf["page"], (std::set<std::string>{"pages/LessonPage.qml"}));
+    EXPECT_EQ(filesOf["report"], (std::set<std::string>{"report/ReportPage.qml"}));
 }
 
 TEST(Timeline, EveryPositionLoadsWithoutQmlWarnings) {

@@ -37,7 +37,10 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.screenshotDir = options_.screenshotDir;
     runtimeOptions.screensDir = options_.screensDir;
     runtimeOptions.fullScreen = options_.fullScreen;
+    catalogue_ = std::make_unique<catalogue::Catalogue>("");
+    screenModels_ = std::make_unique<views::ScreenModels>(*catalogue_);
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
+    screenModels_->exposeTo(runtime_->stage().engine());
     runtime_->system().setExitAction([] {});  // tests read exited() instead
 }
 

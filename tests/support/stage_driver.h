@@ -21,6 +21,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
+#include "views/screen_models.h"
 
 namespace miraty::test {
 
@@ -55,6 +56,10 @@ class StageDriver : public ManualClockDriver {
     Options options_;
     std::string tempRoot_;
     platform::Directories dirs_;
+    // The screens' models as the app makes them (the hubs' lessons' states untouched), for the
+    // screens drawn from them; they outlive the runtime's screens.
+    std::unique_ptr<catalogue::Catalogue> catalogue_;
+    std::unique_ptr<views::ScreenModels> screenModels_;
     std::unique_ptr<platform::qt::QtRuntime> runtime_;
 };
 

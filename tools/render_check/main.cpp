@@ -2,6 +2,7 @@
 // and by the OpenGL scene-graph backend at several window shapes, compared picture by picture.
 //
 //   miraty-render-check [--keep-all] [--only SHAPE] [--out DIR] [--install DIR] [--movie FILE]
+//                       [--against DIR]
 //
 // needs an X display with OpenGL (a virtual one: xvfb-run -a -s "-screen 0 4096x3072x24"
 // miraty-render-check). For each device pixel ratio it starts one drawing run per backend,
@@ -10,6 +11,13 @@
 // DIR/difference/<shape>/<screen>.png (red where they differ); --keep-all writes every
 // screen's pictures; --only 2340x1080 (or 1280x720@2, ...) draws one shape. Exit code 0 when every
 // screen looks alike.
+//
+// --against DIR compares every picture besides with the one a run kept in DIR (its --keep-all
+// pictures, DIR/<backend>/<shape>/<screen>.png): software pictures must be the same pixel for
+// pixel, OpenGL ones alike within the tolerance used between the renderers; the player's
+// pictures, where the movie plays on, are exempt. A picture that differs is written as
+// <out>/against/<backend>/<shape>/<screen>.png with its difference beside it
+// (<screen>.difference.png); the exit code is 0 only when none differs.
 //
 //   miraty-render-check --draw software|opengl --shapes W1xH1,W2xH2 --exchange DIR ...
 //
@@ -28,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline.h"
 #include "picture_diff.h"
 #include "render_run.h"
 
@@ -61,6 +70,7 @@ struct Options {
     std::string exchange;  // a drawing run's hand-over folder
     bool keepAll = false;  // write every picture, not only those that differ
     std::string only;      // draw only this shape
+    std::string against;   // a folder of kept pictures to compare with
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -81,6 +91,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.movie = value;
         } else if (a == "--draw") {
             o.draw = value;
+        } else if (a == "--against") {
+            o.against = value;
         } else if (a == "--only") {
             o.only = value;
         } else if (a == "--exchange") {
@@ -142,6 +154,7 @@ int drawingRun(int argc, char** argv, const Options& o) {
 struct Tally {
     int alike = 0;
     int differ = 0;
+    BaselineTally baseline;
 };
 
 // One drawing run started by the check.
@@ -211,6 +224,11 @@ void compareOne(const Options& o, const std::string& what, const std::vector<Run
     const QImage b = readRawPicture(slotFile(runs[1]));
     const PictureDiff diff = comparePictures(a, b);
     const QString out = QString::fromStdString(o.out);
+    if (!o.against.empty())
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            compareWithBaseline(QString::fromStdString(o.against), out,
+                                QString::fromStdString(runs[i].backend), shape, screen,
+                                i == 0 ? a : b, tally.baseline);
     if (!diff.alike() || o.keepAll) {
         savePicture(a, out + "/" + QString::fromStdString(runs[0].backend) + "/" + shape + "/" +
                            screen + ".png");
@@ -293,6 +311,13 @@ int check(int argc, char** argv, const Options& o) {
     }
     std::printf("render check: %d pictures alike, %d differ%s; pictures in %s\n", tally.alike,
                 tally.differ, drawn ? "" : ", a drawing run failed", o.out.c_str());
+    if (!o.against.empty()) {
+        std::printf("against %s: %d pictures the same, %d differ, %d missing there, %d exempt\n",
+                    o.against.c_str(), tally.baseline.same, tally.baseline.differ,
+                    tally.baseline.missing, tally.baseline.exempt);
+        if (!tally.baseline.passed())
+            return 1;
+    }
     return drawn && tally.differ == 0 && tally.alike > 0 ? 0 : 1;
 }
 
@@ -302,7 +327,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::cerr << "usage: miraty-render-check [--keep-all] [--only SHAPE] [--out DIR] "
-                     "[--install DIR] [--movie FILE]\n";
+                     "[--install DIR] [--movie FILE] [--against DIR]\n";
         return 2;
     }
     if (!options.draw.empty())

@@ -12,10 +12,12 @@
 #include <string>
 
 #include "platform/qt/movie_runtime.h"
+#include "catalogue/catalogue.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/qt_stage.h"
 #include "screen_states.h"
+#include "views/screen_models.h"
 
 namespace miraty::render {
 namespace {
@@ -193,6 +195,9 @@ int drawScreens(const DrawOptions& options) {
         runtimeOptions.fullScreen = true;
         // The movie plays as the app plays it: in a movie host process of the app's program.
         runtimeOptions.movieHostProgram = MIRATY_APP;
+        // The hubs and lesson pages drawn from the catalogue, as the app draws them.
+        const catalogue::Catalogue catalogue("");
+        views::ScreenModels screenModels(catalogue);
         platform::qt::QtRuntime runtime(dirs, runtimeOptions);
         // Each display update waits for the movie's host to answer, so each screen shows the
         // picture of its own update.
@@ -201,8 +206,10 @@ int drawScreens(const DrawOptions& options) {
                 movies->waitForHosts();
         });
         QtStage& stage = runtime.stage();
+        screenModels.exposeTo(stage.engine());
         QQuickWindow& window = *stage.window();
-        ScreenStates states(runtime, options.movieFile);
+        ScreenStates states(runtime, options.movieFile,
+                            static_cast<int>(catalogue.subjects().size()));
         const std::vector<Picture> pictures = picturesOf(stage.timeline());
         HandOver handOver(options.exchangeDir, options.backend);
         for (const Shape& shape : options.shapes) {

@@ -68,7 +68,7 @@ void ScreenStates::mainMenu() {
     }
     holder_ = stage.createContainer();
     const double w = stage.width(), h = stage.height();
-    for (int n = 1; n <= 8; ++n)
+    for (int n = 1; n <= planetCount_; ++n)
         if (auto planet = stage.createLibraryClip("PLANET" + std::to_string(n)))
             holder_->addChild(planet, w * (n - 1) + w / 2, h / 2);
     holder_->setWindow({0, 0, w, h});

@@ -13,8 +13,9 @@ namespace miraty::render {
 
 class ScreenStates {
   public:
-    ScreenStates(platform::qt::QtRuntime& runtime, std::string movieFile)
-        : runtime_(runtime), movieFile_(std::move(movieFile)) {}
+    // The carousel shows planetCount planets (one per subject).
+    ScreenStates(platform::qt::QtRuntime& runtime, std::string movieFile, int planetCount)
+        : runtime_(runtime), movieFile_(std::move(movieFile)), planetCount_(planetCount) {}
     ~ScreenStates() { clear(); }
 
     enum class Variant {
@@ -33,6 +34,7 @@ class ScreenStates {
 
     platform::qt::QtRuntime& runtime_;
     std::string movieFile_;
+    int planetCount_;
     platform::ContainerPtr holder_;
     platform::MovieDisplayPtr display_;
     platform::ItemPtr panel_;

@@ -1,16 +1,16 @@
-// Writes the generated screens (hubs, lesson pages, report pages) and the timeline from the
-// catalogue into a screens folder:  miraty-screens <screens folder>
+// Writes the timeline and the player's placement script from the catalogue into a screens
+// folder:  miraty-screens <screens folder>. No screen is generated: the hubs, the lesson pages
+// and the report pages are one screen each, drawn from view-models of the catalogue.
 // Files whose content is unchanged are left alone.
 #include <filesystem>
 #include <iostream>
+#include <set>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "common/arguments.h"
 #include "common/files.h"
-#include "hub_screen.h"
-#include "page_screen.h"
 #include "placement_script.h"
-#include "report_screen.h"
 #include "timeline.h"
 
 namespace fs = std::filesystem;
@@ -18,11 +18,33 @@ using namespace miraty;
 
 namespace {
 
+std::set<fs::path> written;
+
 bool writeIfChanged(const fs::path& path, const std::string& text) {
+    written.insert(path.lexically_normal());
     if (tools::writeIfChanged(path.string(), text))
         return true;
     std::cerr << "miraty-screens: cannot write " << path << "\n";
     return false;
+}
+
+// Screens an earlier run wrote that this one did not (the hubs were once a file each) would go
+// on being built into the app: they are removed.
+void removeStaleScreens(const fs::path& root) {
+    std::error_code error;
+    std::vector<fs::path> stale;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path path = it->path().lexically_normal();
+        if (it->is_regular_file() && path.extension() == ".qml" && !written.count(path))
+            stale.push_back(path);
+    }
+    for (const fs::path& path : stale)
+        fs::remove(path, error);
+    // and the folders they leave empty
+    for (const char* folder : {"hubs", "pages", "report"})
+        if (fs::is_empty(root / folder, error) && !error)
+            fs::remove(root / folder, error);
 }
 
 }  // namespace
@@ -30,7 +52,7 @@ bool writeIfChanged(const fs::path& path, const std::string& text) {
 int main(int argc, char** argv) {
     std::string folder;
     tools::Arguments args("miraty-screens",
-                          "writes the hubs, lesson pages, report pages and the timeline");
+                          "writes the timeline and the player's placement script");
     args.positional("FOLDER", "the screens folder of the install directory", folder);
     if (auto status = args.parseOrExit(argc, argv))
         return *status;
@@ -38,23 +60,10 @@ int main(int argc, char** argv) {
     // The movie extension only completes file checks, which no screen shows.
     const catalogue::Catalogue catalogue("");
     bool ok = true;
-    for (const auto& subject : catalogue.subjects())
-        ok &= writeIfChanged(root / screens::hubFile(subject), screens::hubScreen(subject));
-    for (const auto& page : catalogue.pages()) {
-        const auto* subject = catalogue.subjectByPlanet(page.planet);
-        if (!subject)
-            continue;
-        ok &= writeIfChanged(root / screens::pageFile(page), screens::pageScreen(*subject, page));
-    }
-    for (const auto& report : catalogue.reportSubjects()) {
-        const auto* subject = catalogue.subjectByPlanet(report.planet);
-        if (!subject)
-            continue;
-        ok &= writeIfChanged(root / screens::reportFile(report),
-                             screens::reportScreen(*subject, report));
-    }
     ok &= writeIfChanged(root / "player" / "placement.js", screens::placementScript());
     ok &= writeIfChanged(root / "timeline.txt",
                          screens::timelineText(screens::timelineGroups(catalogue)));
+    if (ok)
+        removeStaleScreens(root);
     return ok ? 0 : 1;
 }

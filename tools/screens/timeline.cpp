@@ -5,18 +5,6 @@
 
 namespace miraty::screens {
 
-std::string hubFile(const catalogue::Subject& subject) {
-    return "hubs/" + subject.hubLabel + ".qml";
-}
-
-std::string pageFile(const catalogue::Page& page) {
-    return "pages/" + page.label + ".qml";
-}
-
-std::string reportFile(const catalogue::ReportSubject& report) {
-    return "report/" + report.page + ".qml";
-}
-
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue) {
     std::vector<TimelineGroup> groups = {
         {"-", 1, "start/FirstScreen.qml"},
@@ -25,16 +13,16 @@ std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue)
         {"maina", 1, "menu/MainMenu.qml"},
     };
     for (const auto& subject : catalogue.subjects())
-        groups.push_back({subject.hubLabel, 1, hubFile(subject)});
+        groups.push_back({subject.hubLabel, 1, kHubFile});
     for (const auto& page : catalogue.pages())
-        groups.push_back({page.label, page.positions, pageFile(page)});
+        groups.push_back({page.label, page.positions, kPageFile});
     groups.push_back({"loader", 1, "player/Loader.qml"});
     groups.push_back({"karnameh", 1, "report/Karnameh.qml"});
     // report pages in the order of the overview's buttons: science, Persian, dictation,
     // mathematics, social studies
     for (const char* page : {"k_olum", "k_farsi", "k_dikte", "k_riazi", "k_ejtemai"})
         if (const auto* report = catalogue.reportSubject(page))
-            groups.push_back({report->page, 1, reportFile(*report)});
+            groups.push_back({report->page, 1, kReportFile});
     return groups;
 }
 

@@ -20,9 +20,10 @@ struct TimelineGroup {
 std::vector<TimelineGroup> timelineGroups(const catalogue::Catalogue& catalogue);
 std::string timelineText(const std::vector<TimelineGroup>& groups);
 
-// Files of the generated screens, relative to the screens folder.
-std::string hubFile(const catalogue::Subject& subject);
-std::string pageFile(const catalogue::Page& page);
-std::string reportFile(const catalogue::ReportSubject& report);
+// The one screen every hub shows, every lesson page and every report page (hand-written, drawn
+// from the catalogue's layout), relative to the screens folder.
+inline constexpr const char* kHubFile = "hubs/Hub.qml";
+inline constexpr const char* kPageFile = "pages/LessonPage.qml";
+inline constexpr const char* kReportFile = "report/ReportPage.qml";
 
 }  // namespace miraty::screens

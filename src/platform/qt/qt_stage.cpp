@@ -169,7 +169,8 @@ QQmlComponent* QtStage::component(const std::string& relativeFile) {
     return it->second->isReady() ? it->second.get() : nullptr;
 }
 
-QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup) {
+QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup,
+                                 const std::string& label) {
     if (!component)
         return nullptr;
     QObject* object = component->beginCreate(engine_->rootContext());
@@ -179,6 +180,8 @@ QQuickItem* QtStage::instantiate(QQmlComponent* component, int indexInGroup) {
     }
     if (object->metaObject()->indexOfProperty("position") >= 0)
         object->setProperty("position", indexInGroup);
+    if (object->metaObject()->indexOfProperty("label") >= 0)
+        object->setProperty("label", QString::fromStdString(label));
     component->completeCreate();
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     auto* item = qobject_cast<QQuickItem*>(object);
@@ -199,7 +202,8 @@ void QtStage::showPosition(int position) {
     }
     position_ = position;
     input_.screenChanged();
-    if (QQuickItem* screen = instantiate(component(at->file), at->indexInGroup)) {
+    const std::string label = timeline_.labelAt(position);
+    if (QQuickItem* screen = instantiate(component(at->file), at->indexInGroup, label)) {
         screen->setParentItem(screenLayer_);
         screen->setParent(screenLayer_);
         screen_ = screen;

@@ -121,7 +121,10 @@ class QtStage : public QObject, public platform::Stage {
   private:
     void showPosition(int position);
     QQmlComponent* component(const std::string& relativeFile);
-    QQuickItem* instantiate(QQmlComponent* component, int indexInGroup);
+    // A root that declares `position` or `label` receives its place in its group (from 1) and
+    // its position's label.
+    QQuickItem* instantiate(QQmlComponent* component, int indexInGroup,
+                            const std::string& label = "");
     void runScript(int position);
     void onDisplayUpdate();
     void handleKey(int qtKey);

@@ -79,9 +79,8 @@ int main(int argc, char** argv) {
         const std::string place = "orvane/miraty/" + lesson->checkPath;
         const std::string archive =
             "orvane/miraty/" + lesson->subjectFolder + "/" + lesson->packName;
-        app.app().hubs().downloads().startDownload(
-            options.deployment->downloadServer + lesson->packPath, lesson->id,
-            lesson->subjectFolder, lesson->packName);
+        app.app().downloads().startDownload(options.deployment->downloadServer + lesson->packPath,
+                                            lesson->id, lesson->subjectFolder, lesson->packName);
         if (!app.waitUntil([&] { return app.storageHas(place) && !app.storageHas(archive); },
                            60000))
             return 5;
