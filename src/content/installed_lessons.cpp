@@ -70,7 +70,8 @@ bool InstalledLessons::movieIntact(const std::string& path,
     }
     trace(kTag, "An error occured: the installed lesson is damaged (" + why + "), taken back");
     takeBackInstalled(placed, folder);
-    library_.takenBack(lesson->id);
+    if (lesson != nullptr)
+        library_.takenBack(lesson->id);
     return false;
 }
 

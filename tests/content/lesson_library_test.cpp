@@ -13,6 +13,7 @@
 #include "content/lesson_library.h"
 #include "content/lesson_manifest.h"
 #include "platform/files.h"
+#include "support/installed_packs.h"
 #include "support/test_servers.h"
 
 namespace miraty::test {
@@ -60,8 +61,7 @@ struct DiskCase {
 TEST_F(LessonLibraryTest, AStateFromWhatLiesOnStorage) {
     const std::string ext = catalogue::kDefaultMovieExtension;
     auto manifestOf = [](LessonLibraryTest& t, const std::string& placed, bool folder) {
-        ASSERT_TRUE(content::writeManifest(content::manifestPathFor(t.stored(placed), folder),
-                                           *content::manifestOfFiles(t.stored(placed), folder)));
+        test::writeManifestOfFiles(t.stored(placed), folder);
     };
     const std::vector<DiskCase> cases = {
         {"nothing there", 512, [](LessonLibraryTest&) {}, LessonState::NotInstalled, ""},
@@ -73,7 +73,8 @@ TEST_F(LessonLibraryTest, AStateFromWhatLiesOnStorage) {
          },
          LessonState::Ready, ""},
         {"a folder from before manifests", 512,
-         [&](LessonLibraryTest& t) { t.put("olum/f2/o_f2_a1" + ext); }, LessonState::Ready, ""},
+         [&](LessonLibraryTest& t) { t.put("olum/f2/o_f2_a1" + ext); }, LessonState::NotInstalled,
+         "olum/f2"},
         {"a damaged manifest", 512,
          [&](LessonLibraryTest& t) {
              t.put("olum/f2/o_f2_a1" + ext);
@@ -96,7 +97,11 @@ TEST_F(LessonLibraryTest, AStateFromWhatLiesOnStorage) {
         {"a folder where a file lesson goes", 573,
          [&](LessonLibraryTest& t) { t.put("sher/sh_f3_a1" + ext + "/inside"); },
          LessonState::NotInstalled, "sher/sh_f3_a1.mmv"},
-        {"a science poem", 5116, [&](LessonLibraryTest& t) { t.put("olum/sher/sh_olum2" + ext); },
+        {"a science poem", 5116,
+         [&](LessonLibraryTest& t) {
+             t.put("olum/sher/sh_olum2" + ext);
+             manifestOf(t, "olum/sher/sh_olum2" + ext, false);
+         },
          LessonState::Ready, ""},
     };
     for (const DiskCase& c : cases) {
@@ -148,8 +153,10 @@ TEST_F(LessonLibraryTest, AStateFromTheDownloadsEvents) {
         SCOPED_TRACE(c.name);
         fs::remove_all(stored(""));
         content::LessonLibrary library(files_, catalogue_);
-        if (c.installedOnStorage)
+        if (c.installedOnStorage) {
             put("olum/f2/o_f2_a1.mmv");
+            test::writeManifestOfFiles(stored("olum/f2"), true);
+        }
         std::vector<LessonState> heard;
         library.listen([&](const catalogue::Lesson& l, const content::LessonStatus& s) {
             EXPECT_EQ(l.id, 512);
