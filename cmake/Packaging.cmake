@@ -29,7 +29,7 @@ endif()
 set(CPACK_DEBIAN_APP_PACKAGE_NAME miraty)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-shapes, qml6-module-qtquick-timeline, qml6-module-qtmultimedia, qt6-qpa-plugins, qt6-wayland, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-shapes, qml6-module-qtquick-timeline, qml6-module-qtmultimedia, qt6-qpa-plugins, qt6-wayland, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-speech-speechd-plugin, speech-dispatcher, espeak-ng")
 set(CPACK_DEBIAN_APP_DESCRIPTION
   "learning app for the fifth year of primary school\nA Persian-language app for phones, tablets and desktops: the subjects on a carousel of planets, lesson packs downloaded on first use, lesson movies and timed exercises scored one to four stars, and report cards that can be sent to a report server.")
 

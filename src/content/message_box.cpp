@@ -1,5 +1,7 @@
 #include "content/message_box.h"
 
+#include <memory>
+
 namespace miraty::content {
 namespace {
 
@@ -23,7 +25,19 @@ void showMsg(platform::Stage& stage, const std::string& text, bool visible) {
 
 void flashMsg(platform::Stage& stage, platform::EventLoop& loop, const std::string& text) {
     showMsg(stage, text, true);
-    loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });
+    platform::Speech* speech = stage.speech();
+    const bool spoken = speech && speech->automatic();
+    // hidden once both the time is up and the words were said
+    auto waiting = std::make_shared<int>(spoken ? 2 : 1);
+    auto hide = [&stage, waiting] {
+        if (--*waiting == 0)
+            showMsg(stage, "", false);
+    };
+    loop.after(kMessageMs, hide);
+    if (spoken) {
+        const platform::ItemPtr field = messageText(stage);
+        speech->say(field ? field->accessibleName() : std::string(), hide);
+    }
 }
 
 }  // namespace miraty::content

@@ -91,6 +91,11 @@ void AppFixture::makeApp() {
     o.manualClock = true;
     o.packLimits = options_.packLimits;
     o.movieHostProgram = MIRATY_APP;
+    o.speechEngine = options_.speechEngine;
+    if (options_.largeText)
+        o.deployment->largeText = true;
+    if (options_.speech)
+        o.deployment->speech = true;
     app_ = std::make_unique<app::App>(std::move(o));
     system().setExitAction([] {});
     if (options_.refusePermission)

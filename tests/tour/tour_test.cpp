@@ -188,7 +188,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
         app_.start();
         return text("loader_txt").ends_with("%");
     }));
-    EXPECT_EQ(text("loader_txt"), "100%") << "every screen file is read at once";
+    EXPECT_EQ(text("loader_txt"), "۱۰۰٪") << "every screen file is read at once";
     shoot("splash");
     ASSERT_TRUE(app_.runUntilLabel("maina"));
     EXPECT_FALSE(visible("loader_txt")) << "the splash is gone from the main menu";

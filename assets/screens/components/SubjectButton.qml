@@ -1,4 +1,5 @@
 import QtQuick
+import "Contrast.js" as Contrast
 
 // A subject tile of the report card overview: a small planet over the subject's name.
 Item {
@@ -7,6 +8,10 @@ Item {
     property color color: "#2f86d6"
     width: 220
     height: 190
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.caption
+    Accessible.description: "دیدن نمره‌های " + root.caption
 
     Rectangle {
         anchors.fill: parent
@@ -45,6 +50,6 @@ Item {
         font.family: "DejaVu Sans"
         font.bold: true
         font.pixelSize: root.caption.length > 8 ? 22 : 28
-        color: Qt.darker(root.color, 1.4)
+        color: Contrast.darkenedFor(Qt.darker(root.color, 1.4), "#ffffff", 4.6, 1)
     }
 }

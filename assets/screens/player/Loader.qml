@@ -49,6 +49,8 @@ Item {
         Rectangle { x: 76; y: 76; width: 28; height: 28; radius: 14; color: "#8fa2e0" }
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 430
         text: "فیلم آماده می‌شود…"
@@ -93,6 +95,8 @@ Item {
             id: toggle
             objectName: "updnbt"
             property int frame: 1
+            Accessible.role: Accessible.Button
+            Accessible.name: frame === 1 ? "پایین بردن نوار فیلم" : "بالا آوردن نوار فیلم"
             x: 640 - 60
             y: 0
             width: 120
@@ -137,6 +141,9 @@ Item {
         Item {
             objectName: "ps_bt"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "مکث"
+            Accessible.description: "فیلم می‌ایستد؛ کلید فاصله هم همین کار را می‌کند"
             x: 40
             y: 96
             width: 64
@@ -149,6 +156,9 @@ Item {
         Item {
             objectName: "ply_bt"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "پخش"
+            Accessible.description: "فیلم پخش می‌شود؛ کلید فاصله هم همین کار را می‌کند"
             x: 120
             y: 96
             width: 64
@@ -174,6 +184,9 @@ Item {
         Item {
             objectName: "prog_mc"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "نوار پیشروی فیلم"
+            Accessible.description: "جای فیلم را عوض می‌کند؛ کلیدهای چپ و راست فیلم را عقب و جلو می‌برند"
             x: 250
             y: 110
             width: Placement.trackLength + 36
@@ -185,7 +198,8 @@ Item {
                 width: Placement.trackLength
                 height: 10
                 radius: 5
-                color: "#5a6699"
+                // 3:1 against the panel's band
+                color: "#6d7aae"
             }
             Rectangle {
                 x: 18
@@ -198,6 +212,8 @@ Item {
             Item {
                 id: knob
                 objectName: "drag"
+                Accessible.role: Accessible.Button
+                Accessible.name: "جای فیلم"
                 x: 0
                 y: 0
                 width: 36

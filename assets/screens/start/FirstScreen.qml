@@ -7,9 +7,12 @@ Item {
     height: 720
 
     SpaceBackground { anchors.fill: parent }
-    Planet {
+    // the planet's origin is its centre: it sits at (640, 300)
+    Item {
         x: 640
         y: 300
+    Planet {
+        pressable: false
         radius: 120
         color: "#f08a24"
         ring: true
@@ -17,7 +20,10 @@ Item {
         face: true
         name: "میراتی"
     }
+    }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 560
         text: "آموزش پایهٔ پنجم دبستان"

@@ -9,6 +9,8 @@ Item {
 
     SpaceBackground { anchors.fill: parent }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 200
         text: "میراتی"
@@ -20,6 +22,8 @@ Item {
         styleColor: "#f08a24"
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 340
         text: "در حال آماده‌سازی…"
@@ -33,6 +37,8 @@ Item {
         y: 520
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         objectName: "loader_txt"
         x: 640 - 80
         y: 620
@@ -40,7 +46,7 @@ Item {
         height: 56
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        text: "0%"
+        text: "۰٪"
         font.family: "DejaVu Sans"
         font.bold: true
         font.pixelSize: 30
