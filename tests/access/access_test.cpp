@@ -6,7 +6,9 @@
 
 #include <QAccessibleActionInterface>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,40 +222,74 @@ TEST(KeyboardWalk, EnterAndSpacePressTheFocusedControlAndEscapeKeepsTheBackStep)
     EXPECT_EQ(app.carousel().index, 5);
 }
 
-TEST(KeyboardWalk, TheFocusRingStandsOutAgainstWhatSurroundsIt) {
-    AppFixture app(AppFixture::Network::None);
-    ASSERT_TRUE(reach(app, "maina"));
-    const std::size_t count = focus(app).controls().size();
-    for (std::size_t i = 0; i < count; ++i) {
-        sendKey(app, Qt::Key_Tab);
-        SCOPED_TRACE(focus(app).focused()->objectName().toStdString());
-        const QImage shot = picture(app);
-        QQuickItem* ring = focus(app).ring();
-        const QRectF r(ring->position(), ring->size());
-        const double band = platform::qt::QtKeyboardFocus::kRingBand;
-        // along the top and bottom edges: the outer dark band, the white band, and just outside
-        int checked = 0;
-        for (double x = r.left() + 20; x < r.right() - 20; x += 15) {
-            for (const bool top : {true, false}) {
-                const double edge = top ? r.top() : r.bottom();
-                const double in = top ? 1 : -1;
-                const auto px = [&](double y) {
-                    const QPoint p = app.stage().stageToWindow(QPointF(x, y)).toPoint();
-                    return shot.rect().contains(p) ? std::optional<QColor>(shot.pixelColor(p))
-                                                   : std::nullopt;
-                };
-                const auto dark = px(edge + in * band * 0.5);
-                const auto white = px(edge + in * band * 1.5);
-                const auto outside = px(edge - in * 2);
-                if (!dark || !white || !outside)
-                    continue;
-                ++checked;
-                EXPECT_GE(contrast(*dark, *white), 10);
-                EXPECT_GE(std::max(contrast(*dark, *outside), contrast(*white, *outside)), 3.0)
-                    << "at x " << x;
-            }
+// Whether the ring around the focused control stands out in a picture of the window: its
+// dark and white bands apart, and one of them against what lies just outside, all along its
+// top and bottom edges. Answers how many points were looked at.
+int checkRing(AppFixture& app, const QImage& shot) {
+    QQuickItem* ring = focus(app).ring();
+    const QRectF r(ring->position(), ring->size());
+    const double band = platform::qt::QtKeyboardFocus::kRingBand;
+    int checked = 0;
+    for (double x = r.left() + 20; x < r.right() - 20; x += 15) {
+        for (const bool top : {true, false}) {
+            const double edge = top ? r.top() : r.bottom();
+            const double in = top ? 1 : -1;
+            const auto px = [&](double y) -> std::optional<QColor> {
+                const QPointF w = app.stage().stageToWindow(QPointF(x, y));
+                const QPoint p(static_cast<int>(w.x() * shot.devicePixelRatio()),
+                               static_cast<int>(w.y() * shot.devicePixelRatio()));
+                if (!shot.rect().contains(p))
+                    return std::nullopt;
+                return shot.pixelColor(p);
+            };
+            const auto dark = px(edge + in * band * 0.5);
+            const auto white = px(edge + in * band * 1.5);
+            const auto outside = px(edge - in * 2);
+            if (!dark || !white || !outside)
+                continue;
+            ++checked;
+            EXPECT_GE(contrast(*dark, *white), 10) << "at x " << x;
+            EXPECT_GE(std::max(contrast(*dark, *outside), contrast(*white, *outside)), 3.0)
+                << "at x " << x;
         }
-        EXPECT_GT(checked, 0);
+    }
+    return checked;
+}
+
+// Saves a picture when MIRATY_SCREENS_IMG_DIR names a folder.
+void save(const QImage& shot, const std::string& name) {
+    if (const char* dir = std::getenv("MIRATY_SCREENS_IMG_DIR"))
+        shot.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+}
+
+TEST(KeyboardWalk, TheFocusRingStandsOutAtEveryShapeAndEveryTextSize) {
+    struct Shape {
+        std::string name;
+        int width, height;
+        bool largeText;
+    };
+    const std::vector<Shape> shapes = {{"desktop", 1280, 720, false},
+                                       {"phone", 2340, 1080, false},
+                                       {"phone-large-text", 2340, 1080, true},
+                                       {"phone-upright", 1080, 2340, true}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        AppFixture::Options options;
+        options.network = AppFixture::Network::None;
+        options.largeText = shape.largeText;
+        AppFixture app(options);
+        ASSERT_TRUE(reach(app, "maina"));
+        app.stage().window()->resize(shape.width, shape.height);
+        app.processEvents();
+        const std::size_t count = focus(app).controls().size();
+        for (std::size_t i = 0; i < count; ++i) {
+            sendKey(app, Qt::Key_Tab);
+            SCOPED_TRACE(focus(app).focused()->objectName().toStdString());
+            const QImage shot = picture(app);
+            EXPECT_GT(checkRing(app, shot), 0);
+            if (i == 0 || i == 3)
+                save(shot, "focus-" + shape.name + "-" + std::to_string(i + 1));
+        }
     }
 }
 

@@ -37,6 +37,8 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.screenshotDir = options_.screenshotDir;
     runtimeOptions.screensDir = options_.screensDir;
     runtimeOptions.fullScreen = options_.fullScreen;
+    runtimeOptions.textScale = options_.textScale;
+    runtimeOptions.speechEngine = false;  // texts reach the speech interface, none is said aloud
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
     runtime_->system().setExitAction([] {});  // tests read exited() instead
 }

@@ -186,7 +186,7 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     // --- start-up: the splash with its percentage, then the main menu ---
     ASSERT_TRUE(app_.waitUntil([&] {
         app_.start();
-        return text("loader_txt").ends_with("%");
+        return text("loader_txt").ends_with("٪");
     }));
     EXPECT_EQ(text("loader_txt"), "۱۰۰٪") << "every screen file is read at once";
     shoot("splash");

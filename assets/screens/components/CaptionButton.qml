@@ -60,7 +60,7 @@ Item {
             font.pixelSize: root.fontSize * Look.textScale
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: root.fontSize
-            width: Math.min(implicitWidth, root.width - 36 - (symbolText.visible ? symbolText.width + row.spacing : 0))
+            width: Math.min(implicitWidth, root.width - 24 - (symbolText.visible ? symbolText.width + row.spacing : 0))
             color: "#ffffff"
         }
     }

@@ -19,7 +19,9 @@ function ratio(a, b) {
 // `target` (4.5 for text); `lift` is how much lighter than c the face gets at its lightest
 // (a gradient's top), which must stand out too.
 function darkenedFor(c, against, target, lift) {
-    let face = c
+    // colours given by name become colours
+    let face = Qt.lighter(c, 1.0)
+    against = Qt.lighter(against, 1.0)
     for (let i = 0; i < 60; ++i) {
         const lightest = lift > 1 ? Qt.lighter(face, lift) : face
         if (ratio(lightest, against) >= target)

@@ -13,6 +13,10 @@ Item {
     width: 180
     height: 120
 
+    Accessible.role: Accessible.Button
+    Accessible.name: "بارگیری درس"
+    Accessible.description: "این درس هنوز بارگیری نشده است؛ برای بارگیری بزن"
+
     Rectangle {
         anchors.fill: parent
         anchors.margins: 5

@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 
 // A hub's lesson button: a rounded tile with the lesson's Persian number and caption in white.
 // `color` is the face, at its lightest at the top; the screens generator picks a face on which
@@ -12,6 +13,10 @@ Item {
     readonly property color textColor: "#ffffff"
     width: 180
     height: 120
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "درس " + root.number + (root.caption !== "" ? "، " + root.caption : "")
+    Accessible.description: "باز کردن درس"
 
     Rectangle {
         anchors.fill: parent
@@ -49,7 +54,9 @@ Item {
         elide: Text.ElideRight
         text: root.caption
         font.family: "DejaVu Sans"
-        font.pixelSize: Math.min(24, parent.height * 0.19)
+        font.pixelSize: Math.min(24, parent.height * 0.19) * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.min(24, parent.height * 0.19)
         color: root.textColor
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import QtQuick.Shapes
 import "Contrast.js" as Contrast
 
@@ -237,7 +238,7 @@ Item {
             text: root.name
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
+            font.pixelSize: 28 * Look.textScale
             color: Contrast.darkenedFor(Qt.darker(root.color, 1.4), "#ffffff", 4.6, 1)
         }
     }

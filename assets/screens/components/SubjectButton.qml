@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import "Contrast.js" as Contrast
 
 // A subject tile of the report card overview: a small planet over the subject's name.
@@ -49,7 +50,9 @@ Item {
         text: root.caption
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: root.caption.length > 8 ? 22 : 28
+        font.pixelSize: (root.caption.length > 8 ? 22 : 28) * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: root.caption.length > 8 ? 22 : 28
         color: Contrast.darkenedFor(Qt.darker(root.color, 1.4), "#ffffff", 4.6, 1)
     }
 }

@@ -20,7 +20,7 @@ Item {
         text: "میراتی"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 56
+        font.pixelSize: 56 * Look.textScale
         color: "#ffffff"
         style: Text.Raised
         styleColor: "#f08a24"

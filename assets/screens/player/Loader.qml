@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import QtQuick.Shapes
 import "../components"
 import "placement.js" as Placement
@@ -55,7 +56,7 @@ Item {
         y: 430
         text: "فیلم آماده می‌شود…"
         font.family: "DejaVu Sans"
-        font.pixelSize: 32
+        font.pixelSize: 32 * Look.textScale
         color: "#dfe6ff"
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import "../components"
 import "../components/Contrast.js" as Contrast
 
@@ -32,7 +33,7 @@ Item {
         text: "★ کارنامهٔ من ★"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 56
+        font.pixelSize: 56 * Look.textScale
         color: "#ffffff"
     }
     BackButton {
@@ -48,7 +49,7 @@ Item {
         y: 150
         text: parent.instruction
         font.family: "DejaVu Sans"
-        font.pixelSize: 28
+        font.pixelSize: 28 * Look.textScale
         color: "#7a4a12"
     }
 
@@ -118,9 +119,13 @@ Item {
             Accessible.name: text
             anchors.centerIn: parent
             text: "✔ کارنامه فرستاده شد."
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 28
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
+            font.pixelSize: 28 * Look.textScale
             color: "#ffffff"
         }
     }
@@ -141,9 +146,13 @@ Item {
             Accessible.name: text
             anchors.centerIn: parent
             text: "فرستادن نشد؛ دوباره امتحان کن."
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 28
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
+            font.pixelSize: 28 * Look.textScale
             color: "#ffffff"
         }
     }

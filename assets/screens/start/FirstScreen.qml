@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import "../components"
 
 // The first screen: shown while the app asks for storage and fetches the start-up banner.
@@ -28,7 +29,7 @@ Item {
         y: 560
         text: "آموزش پایهٔ پنجم دبستان"
         font.family: "DejaVu Sans"
-        font.pixelSize: 34
+        font.pixelSize: 34 * Look.textScale
         color: "#ffffff"
     }
 }

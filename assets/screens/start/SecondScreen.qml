@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import "../components"
 
 // The second screen: the loading percentage `loader_txt` and the spinner `loadprogress`.
@@ -16,7 +17,7 @@ Item {
         text: "میراتی"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 96
+        font.pixelSize: 96 * Look.textScale
         color: "#ffffff"
         style: Text.Raised
         styleColor: "#f08a24"
@@ -28,7 +29,7 @@ Item {
         y: 340
         text: "در حال آماده‌سازی…"
         font.family: "DejaVu Sans"
-        font.pixelSize: 32
+        font.pixelSize: 32 * Look.textScale
         color: "#dfe6ff"
     }
     LoadSpinner {
@@ -49,7 +50,9 @@ Item {
         text: "۰٪"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 30
+        font.pixelSize: 30 * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 30
         color: "#2d3f86"
         // the pill travels with the text when the app stacks it above the banner
         Rectangle {
