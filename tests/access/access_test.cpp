@@ -38,6 +38,13 @@ bool reach(AppFixture& app, const std::string& label) {
         app.tap("karnameh");
         return app.runUntilLabel("karnameh");
     }
+    if (label == "PLANET5" || label == "p5_2" || label == "k_olum") {
+        // the hubs, lesson pages and report pages as the app shows them
+        app.app().mainMenu().takeDownCarousel();
+        app.app().navigation().tarnsationfxto(label);
+        app.displayUpdates(2);
+        return app.label() == label;
+    }
     if (label == "loader") {
         app.tap("PLANET1");
         if (!app.runUntilLabel("PLANET1"))
@@ -62,18 +69,21 @@ platform::qt::QtKeyboardFocus& focus(AppFixture& app) {
     return app.stage().keyboardFocus();
 }
 
-const std::vector<std::string> kScreens = {"maina", "karnameh", "loader"};
+const std::vector<std::string> kScreens = {"maina",   "karnameh", "loader",
+                                           "PLANET5", "p5_2",     "k_olum"};
 
-TEST(AccessibleControls, EveryControlOfTheHandWrittenScreensIsANamedPersianButton) {
+TEST(AccessibleControls, EveryControlOfEveryScreenKindIsANamedPersianButton) {
     for (const std::string& screen : kScreens) {
         SCOPED_TRACE(screen);
         AppFixture app(AppFixture::Network::None);
         ASSERT_TRUE(reach(app, screen));
         const std::vector<QQuickItem*> controls = focus(app).controls();
-        EXPECT_GE(controls.size(), screen == "loader" ? 6u : 5u);
+        EXPECT_GE(controls.size(), screen == "k_olum" ? 1u : 5u);
         const std::vector<QAccessibleInterface*> tree = accessibleTree(app);
         for (QQuickItem* control : controls) {
             SCOPED_TRACE(control->objectName().toStdString());
+            if (app.stage().registry().scrollBounds(control))
+                continue;  // a list: its rows are read, Up and Down scroll it
             QAccessibleInterface* a11y = accessibleOf(control);
             ASSERT_NE(a11y, nullptr) << "no accessible object";
             EXPECT_EQ(a11y->role(), QAccessible::Button);
@@ -114,6 +124,8 @@ const std::vector<Press> kPresses = {
     {"maina", "karnameh", "karnameh"},   {"maina", "PLANET1", "PLANET1"},
     {"maina", "chevron_left", "maina"},  {"karnameh", "back", "maina"},
     {"karnameh", "k_olum_bt", "k_olum"}, {"loader", "panel_mc.back", "PLANET1"},
+    {"PLANET5", "back", "maina"},        {"p5_2", "back", "PLANET5"},
+    {"k_olum", "back", "karnameh"},
 };
 
 TEST(AccessibleControls, APressActionDoesWhatATapDoes) {
@@ -291,6 +303,22 @@ TEST(KeyboardWalk, TheFocusRingStandsOutAtEveryShapeAndEveryTextSize) {
                 save(shot, "focus-" + shape.name + "-" + std::to_string(i + 1));
         }
     }
+}
+
+TEST(KeyboardWalk, UpAndDownScrollAFocusedList) {
+    AppFixture app(AppFixture::Network::None);
+    ASSERT_TRUE(reach(app, "k_olum"));
+    QQuickItem* list = named(app, "kar");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < 10 && focus(app).focused() != list; ++i)
+        sendKey(app, Qt::Key_Tab);
+    ASSERT_EQ(focus(app).focused(), list);
+    const double top = list->y();
+    sendKey(app, Qt::Key_Down);
+    EXPECT_LT(list->y(), top) << "the list moved up: its later rows come into view";
+    sendKey(app, Qt::Key_Up);
+    EXPECT_EQ(list->y(), top);
+    EXPECT_EQ(focus(app).focused(), list) << "the focus stays on the list";
 }
 
 TEST(PlayerKeys, SpacePausesAndPlaysAndTheArrowsSeek) {

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QJSValue>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +142,57 @@ TEST(Contrast, EveryTextOfTheHandWrittenScreensStandsOutAtBothTextSizes) {
                                 m.ratio, m.needed);
             }
         }
+    }
+}
+
+// Empty stars and empty grade boxes are graphics that carry meaning: their outlines stand out
+// 3:1 against the white they are drawn on and against their own fill.
+TEST(Contrast, EmptyStarsAndGradeBoxesStandOutAsGraphics) {
+    struct Case {
+        std::string label;
+        std::string fill;  // the fill of the empty shape
+    };
+    for (const Case& c : std::vector<Case>{{"p5_2", "#f2f4f7"}, {"k_olum", "#ffffff"}}) {
+        SCOPED_TRACE(c.label);
+        StageDriver d;
+        showLabel(d, c.label);
+        d.displayUpdates(2);
+        int checked = 0;
+        std::function<void(QObject*)> visit = [&](QObject* o) {
+            auto* item = qobject_cast<QQuickItem*>(o);
+            if (item && !item->isVisible())
+                return;
+            // a star's outline path, or a grade box's border
+            const QVariant stroke = o->property("strokeColor");
+            const QVariant fill = o->property("fillColor");
+            if (stroke.isValid() && fill.isValid() &&
+                fill.value<QColor>() == QColor(c.fill.c_str())) {
+                ++checked;
+                EXPECT_GE(contrast(stroke.value<QColor>(), Qt::white), 3.0);
+                EXPECT_GE(contrast(stroke.value<QColor>(), fill.value<QColor>()), 3.0);
+            }
+            if (item && o->inherits("QQuickRectangle") &&
+                item->parentItem() && item->parentItem()->property("frame").toInt() == 1 &&
+                item->property("border").value<QObject*>() &&
+                item->property("color").value<QColor>() == QColor(Qt::white)) {
+                ++checked;
+                const QColor border =
+                    item->property("border").value<QObject*>()->property("color").value<QColor>();
+                EXPECT_GE(contrast(border, Qt::white), 3.0);
+            }
+            if (item)
+                for (QQuickItem* child : item->childItems())
+                    visit(child);
+            // a shape's paths are in its data, not among its children
+            if (item && o->inherits("QQuickShape")) {
+                QQmlListReference paths(o, "data");
+                for (qsizetype i = 0; i < paths.count(); ++i)
+                    if (paths.at(i) && !paths.at(i)->inherits("QQuickItem"))
+                        visit(paths.at(i));
+            }
+        };
+        visit(d.stage().currentScreen());
+        EXPECT_GT(checked, 0);
     }
 }
 

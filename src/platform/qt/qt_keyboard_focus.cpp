@@ -202,6 +202,12 @@ void QtKeyboardFocus::step(int by) {
 }
 
 bool QtKeyboardFocus::handleKey(Key key) {
+    // a focused list scrolls with Up and Down, a page's length at a time
+    if (focused_ && (key == Key::Up || key == Key::Down) &&
+        registry_.scrollBounds(focused_).has_value()) {
+        registry_.scrollBy(focused_, QPointF(0, key == Key::Up ? kScrollStep : -kScrollStep));
+        return true;
+    }
     switch (key) {
         case Key::Tab:
         case Key::Down:

@@ -2,7 +2,8 @@
 // The keyboard, a switch and a screen reader on the stage. The controls of the shown screen
 // (every visible object with pointer handlers whose middle lies on the stage, inside whatever
 // clips it) are taken in the order a Persian reader reads them: rows from the top down, each
-// row from the right. Tab, Down and Left move the focus forward, Shift+Tab, Up and Right back;
+// row from the right. Tab, Down and Left move the focus forward, Shift+Tab, Up and Right back
+// (on a scrolling list Up and Down scroll it);
 // Enter and Space press the focused control as a tap at its middle does; the "say" key (F1)
 // says its name. The focused control shows a ring of white between two dark ones, which stands
 // out at least 3:1 against any colour around it. A screen reader's press action of a control
@@ -50,6 +51,8 @@ class QtKeyboardFocus : public QObject {
   public:
     // Ring width of each of its three bands, in stage units.
     static constexpr double kRingBand = 3;
+    // How far Up and Down move a focused scrolling list, in its parent's units.
+    static constexpr double kScrollStep = 240;
 
     QtKeyboardFocus(QtItemRegistry& registry, QtPointerInput& input, QQuickItem* stageRoot,
                     QQmlEngine& engine);
