@@ -4,13 +4,17 @@
 // is on, F1 says the focused one's, and a message stays up until it has been said.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "access/access_support.h"
+#include "platform/files.h"
+#include "platform/qt/narration.h"
 #include "platform/qt/persian_display_text.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_keyboard_focus.h"
+#include "platform/qt/qt_pointer_input.h"
 #include "platform/qt/qt_speech.h"
 
 namespace miraty::test {
@@ -139,6 +143,41 @@ TEST(Speech, AMessageStaysUpUntilItHasBeenSaid) {
     letItFinish(app);
     app.processEvents();
     EXPECT_FALSE(box()->visible());
+}
+
+TEST(Speech, ARecordingAPackCarriesPlaysInsteadOfTheVoice) {
+    AppFixture::Options o = spoken();
+    o.speechEngine = false;  // no voice: only the recording can say it
+    AppFixture app(o);
+    ASSERT_TRUE(mainMenu(app));
+    struct Case {
+        std::string folder;  // under the storage root
+        std::string control, says;
+    };
+    const std::vector<Case> cases = {{"tashvigh/narration", "karnameh", "کارنامه"},
+                                     {"olum/f2/narration", "helpbt", "راهنما"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string file = app.storagePath("orvane/miraty/" + c.folder + "/" +
+                                                 platform::qt::Narration::fileNameFor(c.says));
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        ASSERT_TRUE(platform::Files::write(file, platform::Bytes{'R', 'I', 'F', 'F'}));
+        ASSERT_TRUE(app.press(c.control));
+        app.advance(platform::qt::QtPointerInput::kLongPressMs + 50);
+        ASSERT_TRUE(app.release(c.control));
+        EXPECT_EQ(last(app), c.says);
+        ASSERT_FALSE(speech(app).narrated().empty());
+        EXPECT_EQ(speech(app).narrated().back(), file);
+        app.processEvents();
+        EXPECT_FALSE(speech(app).speaking()) << "nothing to play it on here: it ended";
+    }
+    // a text without a recording is not narrated
+    const std::size_t before = speech(app).narrated().size();
+    ASSERT_TRUE(app.press("exit_app"));
+    app.advance(platform::qt::QtPointerInput::kLongPressMs + 50);
+    ASSERT_TRUE(app.release("exit_app"));
+    EXPECT_EQ(last(app), "خروج");
+    EXPECT_EQ(speech(app).narrated().size(), before);
 }
 
 TEST(Speech, TheDisplayFontsTextIsReadBackInReadingOrder) {

@@ -38,6 +38,13 @@ Item {
             GradientStop { position: 1; color: root.face }
         }
     }
+    TextMetrics {
+        id: plainCaption
+        font.family: "DejaVu Sans"
+        font.bold: true
+        font.pixelSize: root.fontSize
+        text: root.caption
+    }
     Row {
         id: row
         anchors.centerIn: parent
@@ -60,7 +67,9 @@ Item {
             font.pixelSize: root.fontSize * Look.textScale
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: root.fontSize
-            width: Math.min(implicitWidth, root.width - 24 - (symbolText.visible ? symbolText.width + row.spacing : 0))
+            // as wide as the plain caption at least, so the plain size draws as it always did
+            width: Math.min(implicitWidth, Math.max(plainCaption.advanceWidth + 2,
+                root.width - 24 - (symbolText.visible ? symbolText.width + row.spacing : 0)))
             color: "#ffffff"
         }
     }

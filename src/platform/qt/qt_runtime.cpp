@@ -17,10 +17,10 @@
 #include "platform/qt/qt_resources.h"
 #include "platform/qt/qt_screenshot_writer.h"
 #include "platform/qt/qt_speech.h"
-#include "platform/qt/screen_look.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
 #include "platform/qt/qt_trace.h"
+#include "platform/qt/screen_look.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -69,6 +69,7 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     if (!shots.empty())
         screenshots_ = std::make_unique<QtScreenshotWriter>(*stage_, shots);
     speech_ = std::make_unique<QtSpeech>(*loop_, options.speechAutomatic, options.speechEngine);
+    speech_->setNarration(Narration(dirs.install, files_->inStorage("orvane/miraty/")));
     stage_->setSpeech(speech_.get());
     platform_ = std::unique_ptr<platform::Platform>(new platform::Platform{
         *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_, *speech_});

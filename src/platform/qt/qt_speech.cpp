@@ -1,6 +1,10 @@
 #include "platform/qt/qt_speech.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMetaObject>
+#include <QSoundEffect>
+#include <QUrl>
 #include <atomic>
 
 #include "platform/qt/qt_event_loop.h"
@@ -56,6 +60,12 @@ void QtSpeech::say(const std::string& text, std::function<void()> done) {
     done_ = std::move(done);
     speaking_ = true;
     current_ = nextId();
+    if (narration_) {
+        if (const auto recording = narration_->recordingOf(text)) {
+            playRecording(*recording, current_);
+            return;
+        }
+    }
     if (!useEngine_) {
         const quint64 id = current_;
         loop_.post([this, id] { ended(id); });
@@ -75,7 +85,36 @@ void QtSpeech::say(const std::string& text, std::function<void()> done) {
     });
 }
 
+void QtSpeech::playRecording(const std::string& path, quint64 id) {
+    narrated_.push_back(path);
+    trace(kTag, "narration: " + path);
+    if (recording_) {
+        recording_->stop();
+        recording_->deleteLater();
+        recording_ = nullptr;
+    }
+    // Without an audio output there is nothing to play it on (headless runs): it ends at once.
+    if (!useEngine_ || QMediaDevices::audioOutputs().isEmpty()) {
+        loop_.post([this, id] { ended(id); });
+        return;
+    }
+    auto* effect = new QSoundEffect(this);
+    recording_ = effect;
+    connect(effect, &QSoundEffect::playingChanged, this, [this, effect, id] {
+        if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready)
+            ended(id);
+    });
+    connect(effect, &QSoundEffect::statusChanged, this, [this, effect, id] {
+        if (effect->status() == QSoundEffect::Error)
+            ended(id);
+    });
+    effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    effect->play();
+}
+
 void QtSpeech::stop() {
+    if (recording_)
+        recording_->stop();
     if (!speaking_)
         return;
     if (useEngine_)

@@ -5,13 +5,19 @@
 // nothing waits for a voice that cannot come; a text whose end the engine does not tell
 // (speech-dispatcher without an audio output keeps "speaking", and an engine still being made
 // says nothing yet) counts as said once it has had ample time, so whatever waits goes on.
+// Where the install or a pack carries a recording of a text (see narration.h), the recording
+// plays instead of the voice.
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/qt/narration.h"
 #include "platform/speech.h"
+
+class QSoundEffect;
 
 namespace miraty::platform::qt {
 
@@ -35,8 +41,15 @@ class QtSpeech : public QObject, public platform::Speech {
     bool automatic() const override { return automatic_; }
     const std::vector<std::string>& said() const override { return said_; }
 
+    // Where recordings are looked for (none set: every text is spoken by the voice).
+    void setNarration(std::optional<Narration> narration) { narration_ = std::move(narration); }
+    // The recordings played instead of the voice, in order.
+    const std::vector<std::string>& narrated() const { return narrated_; }
+
   private:
     void ended(quint64 id);
+    // Plays a recording as text number id; false when nothing can play it.
+    void playRecording(const std::string& path, quint64 id);
     void finish();
 
     QtEventLoop& loop_;
@@ -47,6 +60,9 @@ class QtSpeech : public QObject, public platform::Speech {
     std::function<void()> done_;
     std::uint64_t bound_ = 0;  // the timer that ends a text the engine does not end
     std::vector<std::string> said_;
+    std::optional<Narration> narration_;
+    std::vector<std::string> narrated_;
+    QSoundEffect* recording_ = nullptr;
 };
 
 }  // namespace miraty::platform::qt
