@@ -305,6 +305,25 @@ TEST(KeyboardWalk, TheFocusRingStandsOutAtEveryShapeAndEveryTextSize) {
     }
 }
 
+TEST(KeyboardWalk, ALessonNotDownloadedIsReachedByItsDownloadMarker) {
+    AppFixture app(AppFixture::Network::None);
+    ASSERT_TRUE(reach(app, "PLANET5"));
+    const std::vector<QQuickItem*> controls = focus(app).controls();
+    QQuickItem* marker = named(app, "dl_512");
+    QQuickItem* tile = named(app, "o_f2");
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(marker->isVisible()) << "the lesson is not downloaded";
+    EXPECT_NE(std::find(controls.begin(), controls.end(), marker), controls.end());
+    EXPECT_EQ(std::find(controls.begin(), controls.end(), tile), controls.end())
+        << "the tile under its marker is pressed through the marker, as a tap does";
+    QAccessibleInterface* a11y = accessibleOf(marker);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_TRUE(persian(a11y->text(QAccessible::Description)));
+    const QString tileName = accessibleOf(tile)->text(QAccessible::Name);
+    EXPECT_TRUE(a11y->text(QAccessible::Name).contains(tileName))
+        << "the marker names its lesson: " << a11y->text(QAccessible::Name).toStdString();
+}
+
 TEST(KeyboardWalk, UpAndDownScrollAFocusedList) {
     AppFixture app(AppFixture::Network::None);
     ASSERT_TRUE(reach(app, "k_olum"));

@@ -137,6 +137,16 @@ std::vector<QQuickItem*> QtKeyboardFocus::controls() const {
             visit(child);
     };
     visit(stageRoot_);
+    // A control another one lies over whole (a lesson's download marker over its tile) is
+    // not reached: a tap anywhere on it presses the one on top.
+    std::erase_if(found, [&](const Found& f) {
+        QQuickItem* top = input_.hitTest(f.rect.center());
+        if (!top || top == f.item)
+            return false;
+        return std::any_of(found.begin(), found.end(), [&](const Found& other) {
+            return other.item == top && other.rect.contains(f.rect);
+        });
+    });
     // Rows from the top down: a control joins the row above it when its middle lies within the
     // row's first control's height; in a row, from the right.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -202,7 +212,7 @@ void QtKeyboardFocus::step(int by) {
 }
 
 bool QtKeyboardFocus::handleKey(Key key) {
-    // a focused list scrolls with Up and Down, a page's length at a time
+    // a focused list scrolls with Up and Down
     if (focused_ && (key == Key::Up || key == Key::Down) &&
         registry_.scrollBounds(focused_).has_value()) {
         registry_.scrollBy(focused_, QPointF(0, key == Key::Up ? kScrollStep : -kScrollStep));

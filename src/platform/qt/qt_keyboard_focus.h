@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard, a switch and a screen reader on the stage. The controls of the shown screen
 // (every visible object with pointer handlers whose middle lies on the stage, inside whatever
-// clips it) are taken in the order a Persian reader reads them: rows from the top down, each
+// clips it, and that no other control lies over whole) are taken in the order a Persian reader reads them: rows from the top down, each
 // row from the right. Tab, Down and Left move the focus forward, Shift+Tab, Up and Right back
 // (on a scrolling list Up and Down scroll it);
 // Enter and Space press the focused control as a tap at its middle does; the "say" key (F1)
