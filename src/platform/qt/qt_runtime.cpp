@@ -51,10 +51,10 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     prepareQtEnvironment();
     loop_ = std::make_unique<QtEventLoop>(options.manualClock);
     files_ = std::make_unique<platform::Files>(dirs);
-    ScreenLook::setTextScale(options.textScale);
     stage_ = std::make_unique<QtStage>(
         options.screensDir.empty() ? std::string(kScreensResource) : options.screensDir + "/",
         *loop_, options.fullScreen);
+    ScreenLook::setTextScale(stage_->engine(), options.textScale);
     network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
     system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
     pictures_ = std::make_unique<QtPictureLoader>(*stage_);

@@ -3,31 +3,24 @@
 #include <QQmlEngine>
 
 namespace miraty::platform::qt {
-namespace {
-
-double& currentScale() {
-    static double scale = 1;
-    return scale;
-}
-
-}  // namespace
 
 void ScreenLook::registerType() {
     static bool registered = false;
     if (registered)
         return;
     registered = true;
-    // one object per engine, made when its first screen asks
-    qmlRegisterSingletonType<ScreenLook>("Miraty", 1, 0, "Look",
-                                         [](QQmlEngine*, QJSEngine*) -> QObject* {
-                                             auto* look = new ScreenLook();
-                                             look->textScale_ = currentScale();
-                                             return look;
-                                         });
+    // one object per engine, made when its first screen asks, from what its engine carries
+    qmlRegisterSingletonType<ScreenLook>(
+        "Miraty", 1, 0, "Look", [](QQmlEngine* engine, QJSEngine*) -> QObject* {
+            auto* look = new ScreenLook();
+            const QVariant scale = engine->property(kTextScaleProperty);
+            look->textScale_ = scale.isValid() ? scale.toDouble() : 1.0;
+            return look;
+        });
 }
 
-void ScreenLook::setTextScale(double scale) {
-    currentScale() = scale;
+void ScreenLook::setTextScale(QQmlEngine& engine, double scale) {
+    engine.setProperty(kTextScaleProperty, scale);
 }
 
 }  // namespace miraty::platform::qt

@@ -4,6 +4,8 @@
 // components write `font.pixelSize: 28 * Look.textScale`.
 #include <QObject>
 
+class QQmlEngine;
+
 namespace miraty::platform::qt {
 
 class ScreenLook : public QObject {
@@ -14,8 +16,8 @@ class ScreenLook : public QObject {
 
     // Registers the singleton once (module "Miraty" 1.0).
     static void registerType();
-    // The text scale of the engines made from now on.
-    static void setTextScale(double scale);
+    // The text scale of the screens an engine makes (before its first screen).
+    static void setTextScale(QQmlEngine& engine, double scale);
 
     double textScale() const { return textScale_; }
 
@@ -23,6 +25,7 @@ class ScreenLook : public QObject {
     void textScaleChanged();
 
   private:
+    static constexpr const char* kTextScaleProperty = "miratyTextScale";
     ScreenLook() = default;
     double textScale_ = 1;
 };
