@@ -319,9 +319,31 @@ TEST(KeyboardWalk, ALessonNotDownloadedIsReachedByItsDownloadMarker) {
     QAccessibleInterface* a11y = accessibleOf(marker);
     ASSERT_NE(a11y, nullptr);
     EXPECT_TRUE(persian(a11y->text(QAccessible::Description)));
+    EXPECT_EQ(accessibleOf(tile)->text(QAccessible::Description).toStdString(), "بارگیری نشده")
+        << "the tile tells its state";
     const QString tileName = accessibleOf(tile)->text(QAccessible::Name);
     EXPECT_TRUE(a11y->text(QAccessible::Name).contains(tileName))
         << "the marker names its lesson: " << a11y->text(QAccessible::Name).toStdString();
+}
+
+TEST(AccessibleControls, ALessonTileTellsWhetherItIsDownloaded) {
+    AppFixture app(AppFixture::Network::None);
+    ASSERT_TRUE(reach(app, "PLANET5"));
+    const auto state = [&] {
+        return accessibleOf(named(app, "o_f2"))->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(state(), "بارگیری نشده");
+    // downloading: the progress marker shows instead, its bar at 40 percent
+    named(app, "dl_512")->setVisible(false);
+    named(app, "prog_512")->setVisible(true);
+    named(app, "prog_512.prog")->setProperty("progress", 0.4);
+    EXPECT_EQ(state(), "در حال بارگیری، ۴۰ درصد");
+    // ready: the lesson's folder is in storage when the hub is shown again
+    ASSERT_TRUE(platform::Files::write(app.storagePath("orvane/miraty/olum/f2/o_f2_a1.mmv"),
+                                       sampleMovie("olum/f2/o_f2_a1.mmv")));
+    app.app().navigation().tarnsationfxto("PLANET5");
+    app.displayUpdates(2);
+    EXPECT_EQ(state(), "آماده؛ باز کردن درس");
 }
 
 TEST(KeyboardWalk, UpAndDownScrollAFocusedList) {

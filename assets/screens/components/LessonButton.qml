@@ -14,9 +14,26 @@ Item {
     width: 180
     height: 120
 
+    // the markers lying on it (the same place in the same hub) tell its state
+    function markerOn(kind) {
+        const siblings = parent ? parent.children : [];
+        for (let i = 0; i < siblings.length; ++i) {
+            const c = siblings[i];
+            if (c !== root && c.x === root.x && c.y === root.y && c.objectName.startsWith(kind))
+                return c;
+        }
+        return null;
+    }
+    readonly property Item downloadMarker: markerOn("dl_")
+    readonly property Item progressMarker: markerOn("prog_")
+    readonly property real downloaded: progressMarker && progressMarker.visible
+        ? progressMarker.progress : -1
     Accessible.role: Accessible.Button
     Accessible.name: "درس " + root.number + (root.caption !== "" ? "، " + root.caption : "")
-    Accessible.description: "باز کردن درس"
+    Accessible.description: downloadMarker && downloadMarker.visible ? "بارگیری نشده"
+        : downloaded >= 0 ? "در حال بارگیری، " + String(Math.round(downloaded * 100))
+              .replace(/[0-9]/g, d => String.fromCharCode(0x06F0 + Number(d))) + " درصد"
+        : "آماده؛ باز کردن درس"
 
     Rectangle {
         anchors.fill: parent
