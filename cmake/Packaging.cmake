@@ -35,7 +35,7 @@ endif()
 set(CPACK_DEBIAN_APP_PACKAGE_NAME miraty)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-shapes, qml6-module-qtquick-timeline, qml6-module-qtmultimedia, qt6-qpa-plugins, qt6-wayland, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+  "qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-shapes, qml6-module-qtquick-timeline, qml6-module-qtmultimedia, qt6-qpa-plugins, qt6-wayland, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-speech-speechd-plugin, speech-dispatcher, espeak-ng")
 # Synopsis, then the extended description in lines of at most 80 characters.
 set(CPACK_DEBIAN_APP_DESCRIPTION "learning app for the fifth year of primary school
 A Persian-language app for phones, tablets and desktops: the subjects sit on a

@@ -19,6 +19,8 @@ packages=(
   libpq-dev postgresql chromium chromium-driver nlohmann-json3-dev libmicrohttpd-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   qt6-wayland weston xdotool
+  qt6-speech-dev qt6-speech-speechd-plugin speech-dispatcher espeak-ng
+  at-spi2-core python3-pyatspi
 )
 
 # The linux-arm64 cross build (docs/linux-arm64.md): the cross compiler, the arm64 libraries
@@ -29,7 +31,7 @@ packages=(
 packages+=(crossbuild-essential-arm64 qemu-user-static)
 arm64_packages=(
   qt6-base-dev qt6-declarative-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6
-  qt6-quicktimeline-dev qt6-qpa-plugins libgl-dev
+  qt6-quicktimeline-dev qt6-qpa-plugins libgl-dev qt6-speech-dev
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
   qml6-module-qtquick-window qml6-module-qtquick-shapes qml6-module-qtquick-timeline
   qml6-module-qtmultimedia qt6-wayland

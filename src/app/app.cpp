@@ -9,6 +9,7 @@
 #include "lessons/scoring.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_stage.h"
+#include "platform/qt/screen_look.h"
 #include "platform/trace.h"
 #include "progress/report_card.h"
 #include "progress/report_upload.h"
@@ -43,6 +44,9 @@ platform::qt::QtRuntimeOptions runtimeOptions(const AppOptions& options,
     runtime.caCertificate = deployment.caCertificate;
     runtime.movieHostProgram = options.movieHostProgram;
     runtime.movieMemoryBytes = deployment.movieMemoryBytes;
+    runtime.textScale = deployment.largeText ? platform::qt::ScreenLook::kLargeText : 1.0;
+    runtime.speechAutomatic = deployment.speech;
+    runtime.speechEngine = options.speechEngine;
     runtime.fullScreen =
         platform::showsFullScreen(options.screenMode, deployment.screen, options.session);
     trace(kTag, std::string("screen: ") + (runtime.fullScreen ? "full screen" : "window") + " on " +

@@ -50,6 +50,8 @@ struct AppOptions {
     // The program the app's movies play in, a process each (the app's own program); "": they
     // play inside the app.
     std::string movieHostProgram;
+    // false: nothing is said aloud (the texts still reach the speech interface).
+    bool speechEngine = true;
 };
 
 class App {

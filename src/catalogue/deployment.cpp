@@ -115,6 +115,18 @@ bool applySetting(Deployment& d, const std::string& installDir, const std::strin
             value == "full" ? platform::ScreenMode::FullScreen : platform::ScreenMode::Window;
         return true;
     }
+    if (key == "text") {
+        if (value != "large" && value != "normal")
+            return false;
+        d.largeText = value == "large";
+        return true;
+    }
+    if (key == "speech") {
+        if (value != "on" && value != "off")
+            return false;
+        d.speech = value == "on";
+        return true;
+    }
     if (key == "movie_memory_mib") {
         const auto bytes = movieMemoryBytes(value);
         if (!bytes)
@@ -157,6 +169,8 @@ void loadSettings(Deployment& d, const std::string& installDir, const std::strin
     d.caCertificate = parsed.caCertificate;
     d.movieMemoryBytes = parsed.movieMemoryBytes;
     d.screen = parsed.screen;
+    d.largeText = parsed.largeText;
+    d.speech = parsed.speech;
 }
 
 bool isHexDigest(const std::string& text) {

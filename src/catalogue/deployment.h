@@ -6,6 +6,9 @@
 //                        ca_certificate (optional, a PEM file relative to the install directory),
 //                        screen (optional: "full" for the whole screen, "window" for a window;
 //                        without it the session decides, see platform/screen_mode.h),
+//                        text (optional: "large" scales every text by 1.3, "normal"),
+//                        speech (optional: "on" says the focused control and every message
+//                        by itself, "off", the default),
 //                        movie_memory_mib (optional, the memory a movie's process may use, in
 //                        MiB, 64 to 4096; 512 when not set)
 //   deploy/digests.txt   "sha256-hex  key" lines as sha256sum writes them; the key is a pack
@@ -44,6 +47,8 @@ struct Deployment {
     std::string caCertificate;  // absolute path, empty when none
     std::size_t movieMemoryBytes = kDefaultMovieMemoryMiB << 20;
     platform::ScreenMode screen = platform::ScreenMode::Session;
+    bool largeText = false;  // every text 1.3 times its size
+    bool speech = false;     // focus and messages spoken by themselves
     Digests digests;
 
     bool hasNetwork() const { return !downloadServer.empty(); }

@@ -1,5 +1,6 @@
 #include "lessons/player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lessons/placement.h"
@@ -13,6 +14,9 @@ namespace {
 
 const char* kTag = "player";
 const char* kTrackKey = "trackPlayback";
+const char* kKeysKey = "player keys";
+// An arrow key moves the movie by this fraction of its length.
+constexpr int kSeekSteps = 20;
 
 using namespace placement;
 
@@ -31,10 +35,48 @@ Player::Player(platform::Stage& stage, platform::EventLoop& loop, const platform
       files_(files),
       movies_(movies),
       deployment_(deployment),
-      session_(session) {}
+      session_(session) {
+    stage_.onKey(kKeysKey, [this](platform::KeyEvent& event) { onKey(event); });
+}
 
 Player::~Player() {
     loop_.detachDisplayUpdate(kTrackKey);
+}
+
+// On the player, Space pauses and plays and the arrows seek (the seek bar runs from the left),
+// the keyboard's way to the panel's row; the other keys move the focus as on every screen.
+void Player::onKey(platform::KeyEvent& event) {
+    if (stage_.currentLabel() != "loader" || !movieLoaded() || dragging_)
+        return;
+    platform::MovieDisplay& m = movie();
+    const int total = m.totalFrames();
+    switch (event.key) {
+        case platform::Key::Space:
+            if (paused_ || (total > 0 && m.currentFrame() >= total)) {
+                resume();
+            } else {
+                pause();
+            }
+            break;
+        case platform::Key::Left:
+        case platform::Key::Right: {
+            if (total <= 0)
+                return;
+            const int step = std::max(1, total / kSeekSteps);
+            const int by = event.key == platform::Key::Right ? step : -step;
+            const int frame = std::clamp(m.currentFrame() + by, 1, total);
+            const bool wasPaused = paused_;
+            m.gotoAndPlay(frame);
+            if (wasPaused)
+                m.stop();
+            trackPlayback();
+            break;
+        }
+        default:
+            return;
+    }
+    if (event.suppressDefault)
+        event.suppressDefault();
 }
 
 void Player::setUpLoader() {
@@ -56,6 +98,7 @@ void Player::openLessonMovie(const std::string& moviePath, const std::string& te
     if (auto updnbt = stage_.item("panel_mc.updnbt"))
         updnbt->setState(1);
 
+    paused_ = false;
     session_.elapsedSeconds = 0;
     session_.myTimer.stop();
     session_.myTimer.start();
@@ -224,14 +267,17 @@ void Player::knobReleased() {
 }
 
 void Player::pause() {
-    if (movieLoaded())
-        movie().stop();
+    if (!movieLoaded())
+        return;
+    movie().stop();
+    paused_ = true;
 }
 
 // At the last frame, where the movie stopped by itself, play starts it again from frame 1.
 void Player::resume() {
     if (!movieLoaded())
         return;
+    paused_ = false;
     platform::MovieDisplay& m = movie();
     if (m.totalFrames() > 0 && m.currentFrame() >= m.totalFrames()) {
         m.gotoAndPlay(1);

@@ -76,6 +76,7 @@ class Player : public context::LessonPlayer {
     void knobReleased();
     void pause();
     void resume();
+    void onKey(platform::KeyEvent& event);
     void cancelPendingReturn();
     platform::MovieDisplay& movie() const { return *session_.loader; }
     bool movieLoaded() const { return movie().loaded(); }
@@ -88,6 +89,7 @@ class Player : public context::LessonPlayer {
     PlayerSession& session_;
     bool seekbarflag_ = false;
     bool dragging_ = false;
+    bool paused_ = false;     // the learner paused the movie
     platform::Bytes buffer_;  // the movie's bytes until they are handed to the display
     platform::ItemPtr knob_;
     context::LessonFiles* lessonFiles_ = nullptr;

@@ -55,6 +55,10 @@ class Item {
     virtual std::string text() const = 0;
     virtual void setText(const std::string& text) = 0;
 
+    // What a screen reader says for the object (its own accessible name or, when it has none,
+    // that of the first thing inside it with one), in Unicode Persian; empty when none.
+    virtual std::string accessibleName() const { return {}; }
+
     // Named child, for nested instance names ("panel_mc" then "updnbt").
     virtual std::shared_ptr<Item> child(const std::string& name) = 0;
 

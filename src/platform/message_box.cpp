@@ -1,5 +1,9 @@
 #include "platform/message_box.h"
 
+#include <memory>
+
+#include "platform/stage.h"
+
 namespace miraty::platform {
 namespace {
 
@@ -27,7 +31,19 @@ void showMsg(Stage& stage, const std::string& text, bool visible) {
 
 void flashMsg(Stage& stage, EventLoop& loop, const std::string& text) {
     showMsg(stage, text, true);
-    loop.after(kMessageMs, [&stage] { showMsg(stage, "", false); });
+    Speech* speech = stage.speech();
+    const bool spoken = speech && speech->automatic();
+    // hidden once both the time is up and the words were said
+    auto waiting = std::make_shared<int>(spoken ? 2 : 1);
+    auto hide = [&stage, waiting] {
+        if (--*waiting == 0)
+            showMsg(stage, "", false);
+    };
+    loop.after(kMessageMs, hide);
+    if (spoken) {
+        const ItemPtr field = messageText(stage);
+        speech->say(field ? field->accessibleName() : std::string(), hide);
+    }
 }
 
 }  // namespace miraty::platform

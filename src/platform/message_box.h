@@ -17,7 +17,8 @@ inline constexpr int kMessageMs = 3000;
 void showMsg(Stage& stage, const std::string& text, bool visible);
 
 // Shows text in the box and schedules its own hide kMessageMs later. A message shown while an
-// earlier one is up is hidden by the earlier one's timer.
+// earlier one is up is hidden by the earlier one's timer. With automatic speech the message's
+// words are said too, and it stays until they have been said if that takes longer.
 void flashMsg(Stage& stage, EventLoop& loop, const std::string& text);
 
 }  // namespace miraty::platform

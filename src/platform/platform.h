@@ -6,6 +6,7 @@
 #include "platform/movie.h"
 #include "platform/network.h"
 #include "platform/picture.h"
+#include "platform/speech.h"
 #include "platform/stage.h"
 #include "platform/system.h"
 
@@ -19,6 +20,7 @@ struct Platform {
     System& system;
     PictureLoader& pictures;
     MovieRuntime& movies;
+    Speech& speech;
 };
 
 }  // namespace miraty::platform

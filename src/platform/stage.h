@@ -8,13 +8,20 @@
 #include <string>
 
 #include "platform/item.h"
+#include "platform/speech.h"
 
 namespace miraty::platform {
 
+// The keys the app gives a meaning to; every other key is Other.
+enum class Key { Other, Back, Tab, BackTab, Left, Right, Up, Down, Enter, Space, SayName };
+
 struct KeyEvent {
     bool isBack = false;  // the hardware back key (Escape on a desktop keyboard)
+    Key key = Key::Other;
     int code = 0;
-    // Handlers call this to keep the platform from acting on the key itself.
+    // Handlers call this to keep the platform from acting on the key itself: the back key's
+    // default, or for the other keys the move of the keyboard focus and the press of the
+    // focused control.
     std::function<void()> suppressDefault;
 };
 using KeyHandler = std::function<void(KeyEvent&)>;
@@ -66,6 +73,9 @@ class Stage {
     // Horizontal swipes anywhere on screen: direction +1 (towards the right), -1 or 0.
     virtual void onSwipe(const std::string& key, std::function<void(int direction)> handler) = 0;
     virtual void detachSwipe(const std::string& key) = 0;
+
+    // The voice that says the screens' texts, control names and messages (nullptr: none).
+    virtual Speech* speech() { return nullptr; }
 };
 
 }  // namespace miraty::platform

@@ -148,6 +148,10 @@ void MainMenu::onSwipe(int direction) {
         ++index;
     }
     stage_.playLibrarySound("vp" + std::to_string(index + 1));
+    // the planet in front says its subject
+    const catalogue::Subject* subject = catalogue_.subjectByPlanet(index + 1);
+    if (platform::Speech* speech = stage_.speech(); speech && subject)
+        speech->say(subject->persianName);
 }
 
 void MainMenu::planetdown(const platform::PointerEvent& event) {

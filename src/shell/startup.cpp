@@ -3,6 +3,7 @@
 #include <ctime>
 #include <utility>
 
+#include "catalogue/persian_digits.h"
 #include "platform/trace.h"
 
 namespace miraty::shell {
@@ -154,7 +155,7 @@ void Startup::loading() {
     const std::int64_t loaded = stage_.contentBytesLoaded();
     const std::int64_t percent = total > 0 ? 100 * loaded / total : 100;
     if (auto text = splashItem("loader_txt", loaderTxt_))
-        text->setText(std::to_string(percent) + "%");
+        text->setText(catalogue::persianPercent(percent));
     if (total <= 0 || loaded >= total) {
         loop_.detachDisplayUpdate("loading");
         stage_.play();

@@ -128,7 +128,7 @@ TEST(Startup, GrantedPermissionRunsTheBannerStepAtOnceAndLoadingShowsAHundredPer
     EXPECT_TRUE(app.traced(app.app().database().dateText())) << "the start-up date line";
     auto text = app.stage().item("loader_txt");
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->text(), "100%");
+    EXPECT_EQ(text->text(), "۱۰۰٪");
     EXPECT_TRUE(app.stage().playing()) << "the splash run starts at the first update";
     app.displayUpdates(1);
     EXPECT_EQ(app.stage().currentPosition(), 3);
@@ -194,7 +194,7 @@ TEST(Startup, ALateSplashPictureKeepsThePercentageAndTheSpinnerAboveIt) {
         ASSERT_TRUE(item && item->onScreen() && item->visible()) << name;
         EXPECT_GT(platform::qt::quickItemOf(item.get())->z(), picture->z()) << name;
     }
-    EXPECT_EQ(app.stage().item("loader_txt")->text(), "100%");
+    EXPECT_EQ(app.stage().item("loader_txt")->text(), "۱۰۰٪");
 }
 
 TEST(Startup, SplashIsTakenOffAtTheMainMenu) {

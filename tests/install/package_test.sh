@@ -51,7 +51,7 @@ done
 depends=$(dpkg-deb --field "$app" Depends)
 for dep in libqt6quick6 libqt6qml6 libqt6multimedia6 libqt6network6 libsqlite3-0 libzip4 libssl3 \
   qml6-module-qtquick qml6-module-qtquick-shapes qml6-module-qtmultimedia qt6-qpa-plugins \
-  qt6-wayland; do
+  qt6-wayland libqt6texttospeech6 qt6-speech-speechd-plugin speech-dispatcher espeak-ng; do
   grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "miraty does not depend on $dep: $depends"
 done
 desktop=$(dpkg-deb --fsys-tarfile "$app" | tar -xO ./usr/share/applications/miraty.desktop)

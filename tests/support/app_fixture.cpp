@@ -95,6 +95,11 @@ void AppFixture::makeApp() {
     o.manualClock = true;
     o.packLimits = options_.packLimits;
     o.movieHostProgram = MIRATY_APP;
+    o.speechEngine = options_.speechEngine;
+    if (options_.largeText)
+        o.deployment->largeText = true;
+    if (options_.speech)
+        o.deployment->speech = true;
     app_ = std::make_unique<app::App>(std::move(o));
     // The app never waits for a movie's host; the tests wait after each display update, so
     // that each ends where it would with the movie played in the app itself.

@@ -69,6 +69,12 @@ class AppFixture : public ManualClockDriver {
         // Report server the app posts to ("http://127.0.0.1:PORT"); empty: the TestServers'.
         std::string reportServer;
         content::PackLimits packLimits;  // the lesson downloads' bounds
+        // Speech: the machine's engine says the texts aloud (else they are only told to the
+        // speech interface, which ends each at once); speech gives the deployment's `speech =
+        // on`, largeText its `text = large`.
+        bool speechEngine = false;
+        bool speech = false;
+        bool largeText = false;
     };
 
     AppFixture();

@@ -39,6 +39,8 @@ StageDriver::StageDriver(Options options) : options_(std::move(options)) {
     runtimeOptions.fullScreen = options_.fullScreen;
     catalogue_ = std::make_unique<catalogue::Catalogue>("");
     screenModels_ = std::make_unique<views::ScreenModels>(*catalogue_);
+    runtimeOptions.textScale = options_.textScale;
+    runtimeOptions.speechEngine = false;  // texts reach the speech interface, none is said aloud
     runtime_ = std::make_unique<platform::qt::QtRuntime>(dirs_, runtimeOptions);
     screenModels_->exposeTo(runtime_->stage().engine());
     runtime_->system().setExitAction([] {});  // tests read exited() instead

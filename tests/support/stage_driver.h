@@ -37,6 +37,7 @@ class StageDriver : public ManualClockDriver {
         std::string screenshotDir;
         std::string storageDir;   // app-private storage; empty: a new temporary folder
         bool fullScreen = false;  // the window takes the whole screen (turned when portrait)
+        double textScale = 1;     // every text of the screens this many times its size
     };
     StageDriver();
     explicit StageDriver(Options options);

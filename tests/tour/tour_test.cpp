@@ -186,9 +186,9 @@ TEST_F(Tour, ALearnerDownloadsALessonAnswersAnExerciseAndSendsTheReportCard) {
     // --- start-up: the splash with its percentage, then the main menu ---
     ASSERT_TRUE(app_.waitUntil([&] {
         app_.start();
-        return text("loader_txt").ends_with("%");
+        return text("loader_txt").ends_with("٪");
     }));
-    EXPECT_EQ(text("loader_txt"), "100%") << "every screen file is read at once";
+    EXPECT_EQ(text("loader_txt"), "۱۰۰٪") << "every screen file is read at once";
     shoot("splash");
     ASSERT_TRUE(app_.runUntilLabel("maina"));
     EXPECT_FALSE(visible("loader_txt")) << "the splash is gone from the main menu";

@@ -10,6 +10,10 @@ Item {
     width: 84
     height: 84
 
+    Accessible.role: Accessible.Button
+    Accessible.name: "بازگشت"
+    Accessible.description: "برگشتن به صفحهٔ قبلی"
+
     HitArea {}
 
     Rectangle {

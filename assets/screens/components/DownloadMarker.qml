@@ -13,6 +13,20 @@ Item {
     width: 180
     height: 120
 
+    // the lesson button it lies on (the same place in the same hub), which names the lesson
+    readonly property Item tile: {
+        const siblings = parent ? parent.children : [];
+        for (let i = 0; i < siblings.length; ++i) {
+            const c = siblings[i];
+            if (c !== root && c.x === root.x && c.y === root.y && c.number !== undefined)
+                return c;
+        }
+        return null;
+    }
+    Accessible.role: Accessible.Button
+    Accessible.name: "بارگیری " + (tile ? tile.Accessible.name : "درس")
+    Accessible.description: "این درس هنوز بارگیری نشده است؛ برای بارگیری بزن"
+
     Rectangle {
         anchors.fill: parent
         anchors.margins: 5

@@ -12,7 +12,7 @@ Item {
         anchors.fill: parent
         radius: 10
         color: root.frame === 2 ? root.color : "#ffffff"
-        border.color: root.frame === 2 ? Qt.darker(root.color, 1.3) : "#c9d3dd"
+        border.color: root.frame === 2 ? Qt.darker(root.color, 1.3) : "#7d8a97"  // an empty box 3:1 on white
         border.width: 2
     }
     Text {

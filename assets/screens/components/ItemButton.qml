@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import QtQuick.Shapes
 
 // An item of a lesson page. `kind` picks the icon and colour: "movie" (lesson movie),
@@ -12,6 +13,11 @@ Item {
                                   : kind === "prayer" ? "#2e9e5b" : "#2f86d6"
     width: 170
     height: 110
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.caption
+    Accessible.description: kind === "exercise" ? "تمرین" : kind === "test" ? "آزمون"
+                          : kind === "prayer" ? "نیایش" : "فیلم درس"
 
     HitArea {}
 
@@ -113,7 +119,9 @@ Item {
         text: root.caption
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: Math.min(22, parent.height * 0.2)
+        font.pixelSize: Math.min(22, parent.height * 0.2) * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.min(22, parent.height * 0.2)
         color: "#ffffff"
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 
 // A hub's lesson button: a rounded tile with the lesson's Persian number and caption in white.
 // `color` is the face, at its lightest at the top; the screens generator picks a face on which
@@ -12,6 +13,27 @@ Item {
     readonly property color textColor: "#ffffff"
     width: 180
     height: 120
+
+    // the markers lying on it (the same place in the same hub) tell its state
+    function markerOn(kind) {
+        const siblings = parent ? parent.children : [];
+        for (let i = 0; i < siblings.length; ++i) {
+            const c = siblings[i];
+            if (c !== root && c.x === root.x && c.y === root.y && c.objectName.startsWith(kind))
+                return c;
+        }
+        return null;
+    }
+    readonly property Item downloadMarker: markerOn("dl_")
+    readonly property Item progressMarker: markerOn("prog_")
+    readonly property real downloaded: progressMarker && progressMarker.visible
+        ? progressMarker.progress : -1
+    Accessible.role: Accessible.Button
+    Accessible.name: "درس " + root.number + (root.caption !== "" ? "، " + root.caption : "")
+    Accessible.description: downloadMarker && downloadMarker.visible ? "بارگیری نشده"
+        : downloaded >= 0 ? "در حال بارگیری، " + String(Math.round(downloaded * 100))
+              .replace(/[0-9]/g, d => String.fromCharCode(0x06F0 + Number(d))) + " درصد"
+        : "آماده؛ باز کردن درس"
 
     Rectangle {
         anchors.fill: parent
@@ -49,7 +71,9 @@ Item {
         elide: Text.ElideRight
         text: root.caption
         font.family: "DejaVu Sans"
-        font.pixelSize: Math.min(24, parent.height * 0.19)
+        font.pixelSize: Math.min(24, parent.height * 0.19) * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.min(24, parent.height * 0.19)
         color: root.textColor
     }
 }

@@ -20,5 +20,7 @@ Item {
         anchors.centerIn: parent
         width: parent.width - 40
         height: parent.height - 30
+        Accessible.role: Accessible.StaticText
+        Accessible.name: spokenText
     }
 }

@@ -10,6 +10,9 @@ Item {
     width: 150
     height: 70
 
+    Accessible.role: Accessible.Button
+    Accessible.name: root.next ? "صفحهٔ بعد" : "صفحهٔ قبل"
+
     HitArea {}
 
     Rectangle {

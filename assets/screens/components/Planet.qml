@@ -1,5 +1,7 @@
 import QtQuick
+import Miraty
 import QtQuick.Shapes
+import "Contrast.js" as Contrast
 
 // A planet of the main menu carousel with its subject's name below. The clip's origin is
 // the centre of the planet: the item sits half its size up and to the left of its origin.
@@ -18,6 +20,12 @@ Item {
     property bool sparkles: false
     property bool moon: false
     property bool continents: false
+
+    // a carousel planet is pressed to open its subject; the first screen's only shows
+    property bool pressable: true
+    Accessible.role: pressable ? Accessible.Button : Accessible.Graphic
+    Accessible.name: root.name
+    Accessible.description: pressable ? "باز کردن درس‌های " + root.name : ""
 
     width: 2 * radius + 140
     height: 2 * radius + 120
@@ -230,8 +238,8 @@ Item {
             text: root.name
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
-            color: Qt.darker(root.color, 1.4)
+            font.pixelSize: 28 * Look.textScale
+            color: Contrast.darkenedFor(Qt.darker(root.color, 1.4), "#ffffff", 4.6, 1)
         }
     }
 }

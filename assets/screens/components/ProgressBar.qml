@@ -10,6 +10,11 @@ Item {
     width: 200
     height: 18
 
+    // "downloading, 40 percent", the number in Persian digits
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: "در حال بارگیری، " + String(Math.round(root.progress * 100))
+        .replace(/[0-9]/g, d => String.fromCharCode(0x06F0 + Number(d))) + " درصد"
+
     Rectangle {
         anchors.fill: parent
         radius: height / 2

@@ -8,6 +8,8 @@ Item {
     id: root
     property int frame: 1
     property color accent: "#2f86d6"
+    // how far the download is, 0 to 1 (its bar's)
+    readonly property real progress: bar.progress
     width: 180
     height: 120
 
@@ -20,6 +22,7 @@ Item {
         color: "#80203040"
     }
     ProgressBar {
+        id: bar
         objectName: "prog"
         x: 16
         width: parent.width - 32

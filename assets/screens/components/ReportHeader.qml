@@ -23,6 +23,8 @@ Item {
         color: root.color
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 24
         text: root.title
@@ -42,6 +44,8 @@ Item {
         border.width: 2
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         x: 1240 - 250
         y: 128
         width: 230
@@ -57,6 +61,8 @@ Item {
     Repeater {
         model: ["خیلی خوب", "خوب", "قابل قبول", "نیازمند تلاش"]
         Text {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             required property int index
             required property string modelData
             x: root.columns[index]

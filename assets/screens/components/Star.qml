@@ -23,7 +23,7 @@ Shape {
     }
 
     ShapePath {
-        strokeColor: root.filled ? root.outline : "#b8c2cc"
+        strokeColor: root.filled ? root.outline : "#76838f"  // an empty star 3:1 on white
         strokeWidth: 2.5
         joinStyle: ShapePath.RoundJoin
         fillColor: root.filled ? root.fill : "#f2f4f7"

@@ -8,6 +8,10 @@ Item {
     width: 4 * 34 + 3 * 4
     height: 34
 
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.frame <= 1 ? "هنوز نمره‌ای نیست"
+                   : ["", "", "یک", "دو", "سه", "چهار"][Math.min(root.frame, 5)] + " ستاره"
+
     Row {
         spacing: 4
         layoutDirection: Qt.RightToLeft

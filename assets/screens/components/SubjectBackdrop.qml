@@ -70,6 +70,8 @@ Item {
         }
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.subtitle === "" ? 24 : 10
         text: root.title
@@ -79,6 +81,8 @@ Item {
         color: "#ffffff"
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         visible: root.subtitle !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         y: 76

@@ -1,4 +1,6 @@
 import QtQuick
+import Miraty
+import "Contrast.js" as Contrast
 
 // A subject tile of the report card overview: a small planet over the subject's name.
 Item {
@@ -7,6 +9,10 @@ Item {
     property color color: "#2f86d6"
     width: 220
     height: 190
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.caption
+    Accessible.description: "دیدن نمره‌های " + root.caption
 
     Rectangle {
         anchors.fill: parent
@@ -44,7 +50,9 @@ Item {
         text: root.caption
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: root.caption.length > 8 ? 22 : 28
-        color: Qt.darker(root.color, 1.4)
+        font.pixelSize: (root.caption.length > 8 ? 22 : 28) * Look.textScale
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: root.caption.length > 8 ? 22 : 28
+        color: Contrast.darkenedFor(Qt.darker(root.color, 1.4), "#ffffff", 4.6, 1)
     }
 }

@@ -13,12 +13,14 @@ Item {
     SpaceBackground { anchors.fill: parent; starCount: 80 }
 
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 12
         text: "میراتی"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 56
+        font.pixelSize: 56 * Look.textScale
         color: "#ffffff"
         style: Text.Raised
         styleColor: "#f08a24"
@@ -30,6 +32,9 @@ Item {
         Item {
             required property int index
             objectName: index === 0 ? "chevron_left" : "chevron_right"
+            // the left one moves the carousel back a planet, the right one on
+            Accessible.role: Accessible.Button
+            Accessible.name: index === 0 ? "سیارهٔ قبلی" : "سیارهٔ بعدی"
             x: index === 0 ? 0 : 1280 - width
             y: 290
             width: 110
@@ -61,6 +66,7 @@ Item {
         width: 230
         height: 78
         caption: "کارنامه"
+        description: "دیدن نمره‌های همهٔ درس‌ها"
         symbol: "★"
         color: "#f08a24"
         fontSize: 30
@@ -71,6 +77,9 @@ Item {
         y: 20
         width: 78
         height: 78
+        Accessible.role: Accessible.Button
+        Accessible.name: "خروج"
+        Accessible.description: "بستن برنامه"
         HitArea {}
         Rectangle {
             anchors.fill: parent
@@ -80,6 +89,7 @@ Item {
             border.width: 5
         }
         Text {
+            Accessible.ignored: true  // the button says it
             anchors.centerIn: parent
             text: "✕"
             font.family: "DejaVu Sans"
@@ -95,6 +105,7 @@ Item {
         y: 626
         width: 260
         caption: "دربارهٔ ما"
+        description: "صفحهٔ دربارهٔ ما را در مرورگر باز می‌کند"
         symbol: "☺"
         color: "#15a38c"
     }
@@ -104,6 +115,7 @@ Item {
         y: 626
         width: 260
         caption: "راهنما"
+        description: "صفحهٔ راهنما را در مرورگر باز می‌کند"
         symbol: "?"
         color: "#2f86d6"
     }
@@ -113,6 +125,7 @@ Item {
         y: 626
         width: 260
         caption: "سخن ما"
+        description: "صفحهٔ سخن ما را در مرورگر باز می‌کند"
         symbol: "✉"
         color: "#9b59b6"
     }
@@ -122,6 +135,7 @@ Item {
         y: 626
         width: 260
         caption: "معرفی به دوستان"
+        description: "صفحهٔ معرفی به دوستان را در مرورگر باز می‌کند"
         symbol: "♥"
         color: "#e0478f"
         fontSize: 24
@@ -148,6 +162,8 @@ Item {
             y: 8
             width: parent.width - 40
             height: 50
+            Accessible.role: Accessible.StaticText
+            Accessible.name: spokenText
         }
         ProgressBar {
             objectName: "content_prog"

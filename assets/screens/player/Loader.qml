@@ -1,4 +1,5 @@
 import QtQuick
+import Miraty
 import QtQuick.Shapes
 import "../components"
 import "placement.js" as Placement
@@ -49,11 +50,13 @@ Item {
         Rectangle { x: 76; y: 76; width: 28; height: 28; radius: 14; color: "#8fa2e0" }
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 430
         text: "فیلم آماده می‌شود…"
         font.family: "DejaVu Sans"
-        font.pixelSize: 32
+        font.pixelSize: 32 * Look.textScale
         color: "#dfe6ff"
     }
 
@@ -93,6 +96,8 @@ Item {
             id: toggle
             objectName: "updnbt"
             property int frame: 1
+            Accessible.role: Accessible.Button
+            Accessible.name: frame === 1 ? "پایین بردن نوار فیلم" : "بالا آوردن نوار فیلم"
             x: 640 - 60
             y: 0
             width: 120
@@ -137,6 +142,9 @@ Item {
         Item {
             objectName: "ps_bt"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "مکث"
+            Accessible.description: "فیلم می‌ایستد؛ کلید فاصله هم همین کار را می‌کند"
             x: 40
             y: 96
             width: 64
@@ -149,6 +157,9 @@ Item {
         Item {
             objectName: "ply_bt"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "پخش"
+            Accessible.description: "فیلم پخش می‌شود؛ کلید فاصله هم همین کار را می‌کند"
             x: 120
             y: 96
             width: 64
@@ -174,6 +185,9 @@ Item {
         Item {
             objectName: "prog_mc"
             visible: parent.raised
+            Accessible.role: Accessible.Button
+            Accessible.name: "نوار پیشروی فیلم"
+            Accessible.description: "جای فیلم را عوض می‌کند؛ کلیدهای چپ و راست فیلم را عقب و جلو می‌برند"
             x: 250
             y: 110
             width: Placement.trackLength + 36
@@ -185,7 +199,8 @@ Item {
                 width: Placement.trackLength
                 height: 10
                 radius: 5
-                color: "#5a6699"
+                // 3:1 against the panel's band
+                color: "#6d7aae"
             }
             Rectangle {
                 x: 18
@@ -198,6 +213,8 @@ Item {
             Item {
                 id: knob
                 objectName: "drag"
+                Accessible.role: Accessible.Button
+                Accessible.name: "جای فیلم"
                 x: 0
                 y: 0
                 width: 36

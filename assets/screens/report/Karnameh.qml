@@ -1,11 +1,15 @@
 import QtQuick
+import Miraty
 import "../components"
+import "../components/Contrast.js" as Contrast
 
 // The report card overview "karnameh": one button per report page, the send button and the
 // two markers that tell how sending went (both authored hidden).
 Item {
     // colour of the bars beside the stage on screens of another shape
     readonly property color backdrop: "#ffe1b0"
+    // said when the screen comes, with speech on
+    readonly property string instruction: "برای دیدن نمره‌های هر درس، روی آن بزن."
     width: 1280
     height: 720
 
@@ -18,15 +22,18 @@ Item {
     }
     Rectangle {
         x: 0; y: 0; width: parent.width; height: 120
-        color: "#f08a24"
+        // the title is large text: 3:1 on the band
+        color: Contrast.darkenedFor("#f08a24", "#ffffff", 3.1, 1)
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 22
         text: "★ کارنامهٔ من ★"
         font.family: "DejaVu Sans"
         font.bold: true
-        font.pixelSize: 56
+        font.pixelSize: 56 * Look.textScale
         color: "#ffffff"
     }
     BackButton {
@@ -36,11 +43,13 @@ Item {
         accent: "#f08a24"
     }
     Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.horizontalCenter: parent.horizontalCenter
         y: 150
-        text: "برای دیدن نمره‌های هر درس، روی آن بزن."
+        text: parent.instruction
         font.family: "DejaVu Sans"
-        font.pixelSize: 28
+        font.pixelSize: 28 * Look.textScale
         color: "#7a4a12"
     }
 
@@ -87,6 +96,7 @@ Item {
         width: 340
         height: 84
         caption: "فرستادن کارنامه"
+        description: "کارنامه را برای معلم می‌فرستد"
         symbol: "✉"
         color: "#2e9e5b"
         fontSize: 30
@@ -102,14 +112,20 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 24
-            color: "#2e9e5b"
+            color: Contrast.darkenedFor("#2e9e5b", "#ffffff", 4.6, 1)
         }
         Text {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.centerIn: parent
             text: "✔ کارنامه فرستاده شد."
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 28
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
+            font.pixelSize: 28 * Look.textScale
             color: "#ffffff"
         }
     }
@@ -123,14 +139,20 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 24
-            color: "#e5533d"
+            color: Contrast.darkenedFor("#e5533d", "#ffffff", 4.6, 1)
         }
         Text {
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.centerIn: parent
             text: "فرستادن نشد؛ دوباره امتحان کن."
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 28
             font.family: "DejaVu Sans"
             font.bold: true
-            font.pixelSize: 28
+            font.pixelSize: 28 * Look.textScale
             color: "#ffffff"
         }
     }

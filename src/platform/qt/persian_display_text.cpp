@@ -45,6 +45,36 @@ QString PersianDisplayText::displayText() const {
     return QChar(0x202D) + glyphs + QChar(0x202C);
 }
 
+QString PersianDisplayText::spokenText() const {
+    QString glyphs = text_;
+    if (const auto& font = mapping())
+        glyphs = font->glyphs(text_);
+    return spokenTextOf(glyphs);
+}
+
+QString PersianDisplayText::spokenTextOf(const QString& glyphs) {
+    const QString letters = glyphs.normalized(QString::NormalizationForm_KC);
+    // Stored left to right: read from the right, but a run of digits or Latin letters
+    // reads from its left.
+    QString spoken;
+    int i = static_cast<int>(letters.size()) - 1;
+    const auto keepsOrder = [](QChar c) {
+        return c.isDigit() || (c.unicode() < 0x80 && c.isLetter());
+    };
+    while (i >= 0) {
+        if (!keepsOrder(letters[i])) {
+            spoken += letters[i--];
+            continue;
+        }
+        int start = i;
+        while (start > 0 && keepsOrder(letters[start - 1]))
+            --start;
+        spoken += letters.mid(start, i - start + 1);
+        i = start - 1;
+    }
+    return spoken.simplified();
+}
+
 void PersianDisplayText::setColor(const QColor& color) {
     if (color == color_)
         return;

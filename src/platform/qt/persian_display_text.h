@@ -16,6 +16,8 @@ class PersianDisplayText : public QQuickPaintedItem {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString displayText READ displayText NOTIFY textChanged)
+    // The same words in Unicode Persian in reading order, for screen readers and speech.
+    Q_PROPERTY(QString spokenText READ spokenText NOTIFY textChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
     // Qt.AlignLeft, Qt.AlignHCenter or Qt.AlignRight (default: right, as Persian text sits).
@@ -31,6 +33,11 @@ class PersianDisplayText : public QQuickPaintedItem {
     void setText(const QString& text);
     // The glyphs shown, wrapped in LEFT-TO-RIGHT OVERRIDE ... POP DIRECTIONAL FORMATTING.
     QString displayText() const;
+    QString spokenText() const;
+    // The words of a stored text in Unicode Persian: each glyph its letter (presentation forms
+    // undone), the visual order turned back into reading order; runs of digits and Latin
+    // letters keep their own order.
+    static QString spokenTextOf(const QString& glyphs);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
     qreal pixelSize() const { return pixelSize_; }

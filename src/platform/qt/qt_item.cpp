@@ -3,6 +3,7 @@
 #include <QQmlListReference>
 #include <QVariant>
 
+#include "platform/qt/qt_keyboard_focus.h"
 #include "platform/qt/qt_stage.h"
 
 namespace miraty::platform::qt {
@@ -113,6 +114,10 @@ std::string QtItemCore::text() const {
 void QtItemCore::setText(const std::string& text) {
     if (item_ && item_->property("text").isValid())
         item_->setProperty("text", QString::fromStdString(text));
+}
+
+std::string QtItemCore::accessibleName() const {
+    return item_ ? QtKeyboardFocus::nameOf(item_.data()) : std::string();
 }
 
 ItemPtr QtItemCore::child(const std::string& name) {

@@ -54,6 +54,7 @@ class QtItemCore {
     void setScale(double sx, double sy);
     std::string text() const;
     void setText(const std::string& text);
+    std::string accessibleName() const;
     ItemPtr child(const std::string& name);
     void onPress(const std::string& key, PointerHandler handler);
     void onRelease(const std::string& key, PointerHandler handler);
@@ -107,6 +108,7 @@ class QtItemOf : public Interface, public QtItemAccess {
     void setScale(double sx, double sy) override { core_.setScale(sx, sy); }
     std::string text() const override { return core_.text(); }
     void setText(const std::string& text) override { core_.setText(text); }
+    std::string accessibleName() const override { return core_.accessibleName(); }
     ItemPtr child(const std::string& name) override { return core_.child(name); }
     void onPress(const std::string& key, PointerHandler handler) override {
         core_.onPress(key, std::move(handler));

@@ -45,7 +45,10 @@ void QtItemRegistry::attach(QQuickItem* item, PointerKind kind, const std::strin
     for (const Entry::Keyed& k : e.handlers)
         if (k.key == key && k.kind == kind)
             return;
+    const bool first = e.handlers.empty();
     e.handlers.push_back({key, kind, std::move(handler)});
+    if (first && onWired_)
+        onWired_(item);
 }
 
 void QtItemRegistry::detach(QQuickItem* item, const std::string& key) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@ class QtItemRegistry : public QObject {
     ~QtItemRegistry() override;
 
     void attach(QQuickItem* item, PointerKind kind, const std::string& key, PointerHandler handler);
+    // Called when an item gets its first pointer handler (it became a control).
+    void setOnWired(std::function<void(QQuickItem*)> onWired) { onWired_ = std::move(onWired); }
     void detach(QQuickItem* item, const std::string& key);
     bool hasHandlers(QQuickItem* item) const;
     // Runs the handlers of kind on item; the item may go away while they run.
@@ -85,6 +88,7 @@ class QtItemRegistry : public QObject {
     Drag drag_;
     QtGlide glide_;
     QtEventLoop* glideLoop_ = nullptr;
+    std::function<void(QQuickItem*)> onWired_;
 };
 
 }  // namespace miraty::platform::qt

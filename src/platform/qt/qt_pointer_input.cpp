@@ -204,10 +204,56 @@ void QtPointerInput::press(QPointF p) {
     ignored_ = settleRemainingMs() > 0;
     if (ignored_)
         return;
-    pressTarget_ = hitTest(p);
+    pressOn(hitTest(p), p);
+    armLongPress();
+}
+
+void QtPointerInput::pressOn(QQuickItem* target, QPointF p) {
+    longPressed_ = false;
+    pressTarget_ = target;
     if (pressTarget_)
         registry_.dispatch(pressTarget_, PointerKind::Press, {p.x(), p.y()});
     sampleDrag();  // where a drag the press began starts
+}
+
+void QtPointerInput::tap(QQuickItem* target, QPointF p) {
+    if (!target)
+        return;
+    disarmLongPress();
+    QPointer<QQuickItem> guard(target);
+    down_ = true;
+    ignored_ = false;
+    pressPoint_ = p;
+    last_ = p;
+    dragSamples_.clear();
+    registry_.stopGlide();
+    pressOn(target, p);
+    down_ = false;
+    releaseOn(guard, p, false);
+}
+
+void QtPointerInput::armLongPress() {
+    disarmLongPress();
+    if (!pressTarget_ || !longPress_.after)
+        return;
+    longPressTimer_ = longPress_.after(kLongPressMs, [this] {
+        longPressTimer_ = 0;
+        if (!down_ || ignored_ || !pressTarget_ || registry_.dragging())
+            return;
+        bool moved = false;
+        swipeDirection(pressPoint_, last_, &moved);
+        if (moved)
+            return;
+        longPressed_ = true;
+        if (longPress_.action)
+            longPress_.action(pressTarget_);
+    });
+}
+
+void QtPointerInput::disarmLongPress() {
+    if (longPressTimer_ != 0 && longPress_.cancel)
+        longPress_.cancel(longPressTimer_);
+    longPressTimer_ = 0;
 }
 
 void QtPointerInput::move(QPointF p) {
@@ -223,10 +269,18 @@ void QtPointerInput::release(QPointF p) {
         return;
     down_ = false;
     last_ = p;
+    disarmLongPress();
     if (ignored_) {
         ignored_ = false;
         return;
     }
+    // A long press said the control's name: its release presses nothing.
+    releaseOn(nullptr, p, !longPressed_);
+    longPressed_ = false;
+}
+
+void QtPointerInput::releaseOn(QQuickItem* releasedOn, QPointF p, bool hit) {
+    QPointer<QQuickItem> target = releasedOn;
     QPointer<QQuickItem> dragged;
     if (registry_.dragging()) {
         dragged = registry_.draggedItem();
@@ -237,7 +291,8 @@ void QtPointerInput::release(QPointF p) {
         registry_.startGlide(dragged, velocity);
     }
     dragSamples_.clear();
-    QPointer<QQuickItem> target = hitTest(p);
+    if (hit)
+        target = hitTest(p);
     const PointerEvent event{p.x(), p.y()};
     if (target)
         registry_.dispatch(target, PointerKind::Release, event);

@@ -4,7 +4,9 @@
 // and horizontal swipes; the wheel and flicks scroll the lists that scroll (a drag of one let
 // go while moving glides on). A tap acts on the screen it began on only: a press that began before
 // the shown screen came, or one within kSettleMs of a screen change, does nothing (the second
-// tap of a double tap must not act on the screen the first one opened).
+// tap of a double tap must not act on the screen the first one opened). A press held still
+// for kLongPressMs on a control is a long press: the control's name is said and the release
+// presses nothing.
 #include <QEvent>
 #include <QObject>
 #include <QPointF>
@@ -33,6 +35,15 @@ class QtPointerInput {
     static constexpr std::int64_t kFlickMs = 100;
     // Stage units a list moves for one notch of a mouse wheel.
     static constexpr double kWheelStep = 60;
+    // A press held this long without moving says the control's name instead of pressing it.
+    static constexpr int kLongPressMs = 700;
+
+    // What a long press does, and the one-shot timer it is measured with.
+    struct LongPress {
+        std::function<void(QQuickItem*)> action;
+        std::function<std::uint64_t(int ms, std::function<void()>)> after;
+        std::function<void(std::uint64_t)> cancel;
+    };
 
     QtPointerInput(QtItemRegistry& registry, std::function<QQuickItem*()> stageRoot,
                    std::function<QPointF(QPointF)> windowToStage,
@@ -45,6 +56,11 @@ class QtPointerInput {
 
     // Handles a window event; true when it was a pointer event that the stage consumed.
     bool handle(QEvent* event);
+
+    void setLongPress(LongPress longPress) { longPress_ = std::move(longPress); }
+    // A tap on target at a stage point, as a finger's press and release there (a keyboard's or
+    // a screen reader's press of the control): no hit test, no settling time.
+    void tap(QQuickItem* target, QPointF stagePoint);
 
     void onSwipe(const std::string& key, std::function<void(int)> handler);
     void detachSwipe(const std::string& key);
@@ -61,8 +77,13 @@ class QtPointerInput {
 
   private:
     void press(QPointF stagePoint);
+    void pressOn(QQuickItem* target, QPointF stagePoint);
     void move(QPointF stagePoint);
     void release(QPointF stagePoint);
+    // The release's target: releasedOn, or with hit the one under the point after the drag.
+    void releaseOn(QQuickItem* releasedOn, QPointF stagePoint, bool hit);
+    void armLongPress();
+    void disarmLongPress();
     void wheel(QPointF stagePoint, QPointF notches, QPointF pixels);
     // Where the dragged item was at the moves of the last kFlickMs, for the flick's speed.
     void sampleDrag();
@@ -85,6 +106,9 @@ class QtPointerInput {
         QPointF position;
     };
     std::deque<DragSample> dragSamples_;
+    LongPress longPress_;
+    std::uint64_t longPressTimer_ = 0;
+    bool longPressed_ = false;  // the current press was a long press
 };
 
 }  // namespace miraty::platform::qt

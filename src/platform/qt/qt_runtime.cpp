@@ -16,9 +16,11 @@
 #include "platform/qt/qt_picture_loader.h"
 #include "platform/qt/qt_resources.h"
 #include "platform/qt/qt_screenshot_writer.h"
+#include "platform/qt/qt_speech.h"
 #include "platform/qt/qt_stage.h"
 #include "platform/qt/qt_system.h"
 #include "platform/qt/qt_trace.h"
+#include "platform/qt/screen_look.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -40,6 +42,7 @@ void prepareQtEnvironment() {
     std::optional<PersianDisplayFont> font = PersianDisplayFont::load(table);
     if (!font)
         trace("fonts", "no Persian display font table at " + table);
+    ScreenLook::registerType();
     PersianDisplayText::registerType(
         std::make_shared<const PersianDisplayFont>(font ? std::move(*font) : PersianDisplayFont{}));
 }
@@ -51,6 +54,7 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
     stage_ = std::make_unique<QtStage>(
         options.screensDir.empty() ? std::string(kScreensResource) : options.screensDir + "/",
         *loop_, options.fullScreen);
+    ScreenLook::setTextScale(stage_->engine(), options.textScale);
     network_ = std::make_unique<QtNetwork>(*loop_, options.caCertificate);
     system_ = std::make_unique<QtSystem>(*loop_, &stage_->engine());
     pictures_ = std::make_unique<QtPictureLoader>(*stage_);
@@ -64,11 +68,17 @@ QtRuntime::QtRuntime(const platform::Directories& dirs, const QtRuntimeOptions& 
             shots = env;
     if (!shots.empty())
         screenshots_ = std::make_unique<QtScreenshotWriter>(*stage_, shots);
+    speech_ = std::make_unique<QtSpeech>(*loop_, options.speechAutomatic, options.speechEngine);
+    speech_->setNarration(Narration(dirs.install, files_->inStorage("orvane/miraty/")));
+    stage_->setSpeech(speech_.get());
     platform_ = std::unique_ptr<platform::Platform>(new platform::Platform{
-        *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_});
+        *loop_, *stage_, *files_, *network_, *system_, *pictures_, *movies_, *speech_});
 }
 
-QtRuntime::~QtRuntime() = default;
+QtRuntime::~QtRuntime() {
+    if (stage_)
+        stage_->setSpeech(nullptr);
+}
 
 bool QtRuntime::addCaCertificate(const std::string& pemFile) {
     return network_->addCaCertificate(pemFile);

@@ -16,6 +16,7 @@ class QtNetwork;
 class QtSystem;
 class QtPictureLoader;
 class QtScreenshotWriter;
+class QtSpeech;
 
 struct QtRuntimeOptions {
     bool manualClock = false;   // tests: time moves only through QtEventLoop::advance
@@ -26,6 +27,9 @@ struct QtRuntimeOptions {
     // The program movies play in, a process each ("": in this process), and its memory.
     std::string movieHostProgram;
     std::size_t movieMemoryBytes = std::size_t{512} << 20;
+    double textScale = 1;         // every text of the screens this many times its size
+    bool speechAutomatic = false;  // the focus and messages are said by themselves
+    bool speechEngine = true;      // false: nothing is ever said aloud (texts are still told)
 };
 
 class QtRuntime {
@@ -44,6 +48,7 @@ class QtRuntime {
     QtPictureLoader& pictures() { return *pictures_; }
     platform::Files& files() { return *files_; }
     platform::MovieRuntime& movies() { return *movies_; }
+    QtSpeech& speech() { return *speech_; }
     // Trusts one more authority after construction (e.g. once the deployment is read).
     bool addCaCertificate(const std::string& pemFile);
 
@@ -57,6 +62,7 @@ class QtRuntime {
     std::unique_ptr<QtPictureLoader> pictures_;
     std::unique_ptr<platform::MovieRuntime> movies_;
     std::unique_ptr<QtScreenshotWriter> screenshots_;
+    std::unique_ptr<QtSpeech> speech_;
     std::unique_ptr<platform::Platform> platform_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/qt/qt_item.h"
 #include "platform/qt/qt_resources.h"
+#include "platform/speech.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -79,10 +80,21 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, bool fullScre
     connect(window_.get(), &QWindow::widthChanged, this, [this] { relayout(); });
     connect(window_.get(), &QWindow::heightChanged, this, [this] { relayout(); });
     makeBars();
+    focus_ = std::make_unique<QtKeyboardFocus>(registry_, input_, stageRoot_, *engine_);
+    registry_.setOnWired([this](QQuickItem* item) { focus_->controlWired(item); });
+    input_.setLongPress(
+        {[this](QQuickItem* control) {
+             if (speech_)
+                 speech_->say(QtKeyboardFocus::nameOf(control));
+         },
+         [this](int ms, std::function<void()> fn) { return loop_.after(ms, std::move(fn)); },
+         [this](std::uint64_t id) { loop_.cancel(id); }});
     window_->installEventFilter(this);
     loop_.attachPlatformUpdate(
         "stage", [this] { onDisplayUpdate(); },
         [this] { return playing_ || registry_.progressChanged(); });
+    loop_.attachPlatformUpdate(
+        "focus ring", [this] { focus_->follow(); }, [this] { return focus_->ringOutOfPlace(); });
     readContentSizes();
     if (fullScreen_) {
         // Sized to its screen first: with no window manager (a bare X server) nobody acts on
@@ -102,6 +114,8 @@ QtStage::QtStage(const std::string& screensDir, QtEventLoop& loop, bool fullScre
 
 QtStage::~QtStage() {
     loop_.detachPlatformUpdate("stage");
+    loop_.detachPlatformUpdate("focus ring");
+    registry_.setOnWired({});
     window_->removeEventFilter(this);
     delete screen_.data();
     window_.reset();
@@ -210,6 +224,7 @@ void QtStage::showPosition(int position) {
     }
     paintBars();
     runScript(position);
+    focus_->screenChanged(screen_);
     emit positionShown(position);
 }
 
@@ -474,19 +489,63 @@ void QtStage::detachSwipe(const std::string& key) {
     input_.detachSwipe(key);
 }
 
-void QtStage::handleKey(int qtKey) {
+void QtStage::setSpeech(platform::Speech* speech) {
+    speech_ = speech;
+    focus_->setSpeech(speech);
+}
+
+namespace {
+
+Key keyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Escape:
+        case Qt::Key_Back:
+            return Key::Back;
+        case Qt::Key_Tab:
+            return Key::Tab;
+        case Qt::Key_Backtab:
+            return Key::BackTab;
+        case Qt::Key_Left:
+            return Key::Left;
+        case Qt::Key_Right:
+            return Key::Right;
+        case Qt::Key_Up:
+            return Key::Up;
+        case Qt::Key_Down:
+            return Key::Down;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            return Key::Enter;
+        case Qt::Key_Space:
+            return Key::Space;
+        case Qt::Key_F1:
+            return Key::SayName;
+        default:
+            return Key::Other;
+    }
+}
+
+}  // namespace
+
+bool QtStage::handleKey(int qtKey) {
     KeyEvent event;
-    event.isBack = qtKey == Qt::Key_Escape || qtKey == Qt::Key_Back;
+    event.key = keyOf(qtKey);
+    event.isBack = event.key == Key::Back;
     event.code = qtKey;
     bool suppressed = false;
     event.suppressDefault = [&suppressed] { suppressed = true; };
     for (const KeyHandler& h : keyHandlers_.snapshot())
         callGuarded("stage", "key handler", h, event);
-    if (!event.isBack || suppressed)
-        return;
+    // The back key goes on to the window as before, whoever acted on it.
+    if (suppressed)
+        return event.key != Key::Other && !event.isBack;
+    if (!event.isBack)
+        return focus_->handleKey(event.key);
     trace("stage", "back key: default action");
     if (backDefault_)
         backDefault_();
+    return false;
 }
 
 bool QtStage::eventFilter(QObject* watched, QEvent* event) {
@@ -494,9 +553,9 @@ bool QtStage::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
-            handleKey(key->key());
-        return false;
+        if (key->isAutoRepeat())
+            return keyOf(key->key()) != Key::Other && keyOf(key->key()) != Key::Back;
+        return handleKey(key->key());
     }
     return input_.handle(event);
 }

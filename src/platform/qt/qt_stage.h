@@ -22,6 +22,7 @@
 
 #include "platform/qt/keyed_handlers.h"
 #include "platform/qt/qt_item_registry.h"
+#include "platform/qt/qt_keyboard_focus.h"
 #include "platform/qt/qt_pointer_input.h"
 #include "platform/qt/qt_timeline.h"
 #include "platform/stage.h"
@@ -70,6 +71,7 @@ class QtStage : public QObject, public platform::Stage {
     void onKey(const std::string& key, KeyHandler handler) override;
     void onSwipe(const std::string& key, std::function<void(int direction)> handler) override;
     void detachSwipe(const std::string& key) override;
+    platform::Speech* speech() override { return speech_; }
 
     // --- Qt side, for the other parts of this platform and for tests ---
     QQuickWindow* window() const { return window_.get(); }
@@ -77,6 +79,9 @@ class QtStage : public QObject, public platform::Stage {
     QQuickItem* currentScreen() const { return screen_.data(); }
     QtItemRegistry& registry() { return registry_; }
     QtPointerInput& pointerInput() { return input_; }
+    QtKeyboardFocus& keyboardFocus() { return *focus_; }
+    // What long presses, the focus and the "say" key speak through (nullptr: nothing speaks).
+    void setSpeech(platform::Speech* speech);
     QtEventLoop& loop() { return loop_; }
     const QtTimeline& timeline() const { return timeline_; }
     const std::string& screensDir() const { return screensDir_; }
@@ -127,7 +132,8 @@ class QtStage : public QObject, public platform::Stage {
                             const std::string& label = "");
     void runScript(int position);
     void onDisplayUpdate();
-    void handleKey(int qtKey);
+    // True when the stage acted on the key itself (moved the focus, pressed a control).
+    bool handleKey(int qtKey);
     void relayout();
     void makeBars();
     void paintBars();
@@ -146,6 +152,8 @@ class QtStage : public QObject, public platform::Stage {
     QObject pool_;
     QtItemRegistry registry_;
     QtPointerInput input_;
+    std::unique_ptr<QtKeyboardFocus> focus_;
+    platform::Speech* speech_ = nullptr;
     std::map<std::string, std::unique_ptr<QQmlComponent>> components_;
     std::map<int, std::function<void()>> scripts_;
     KeyedHandlers<KeyHandler> keyHandlers_;
