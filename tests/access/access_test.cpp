@@ -49,8 +49,7 @@ bool reach(AppFixture& app, const std::string& label) {
         app.tap("PLANET1");
         if (!app.runUntilLabel("PLANET1"))
             return false;
-        if (!platform::Files::write(app.storagePath(kLesson), sampleMovie("olum/f2/o_f2_a1.mmv")))
-            return false;
+        app.putLessonMovie(kLesson, sampleMovie("olum/f2/o_f2_a1.mmv"));
         app.app().player().openLessonMovie(kLesson, "", true);
         if (!app.waitUntil([&] { return app.session().loader->loaded(); }))
             return false;
@@ -339,8 +338,7 @@ TEST(AccessibleControls, ALessonTileTellsWhetherItIsDownloaded) {
     named(app, "prog_512.prog")->setProperty("progress", 0.4);
     EXPECT_EQ(state(), "در حال بارگیری، ۴۰ درصد");
     // ready: the lesson's folder is in storage when the hub is shown again
-    ASSERT_TRUE(platform::Files::write(app.storagePath("orvane/miraty/olum/f2/o_f2_a1.mmv"),
-                                       sampleMovie("olum/f2/o_f2_a1.mmv")));
+    app.putLessonMovie("orvane/miraty/olum/f2/o_f2_a1.mmv", sampleMovie("olum/f2/o_f2_a1.mmv"));
     app.app().navigation().tarnsationfxto("PLANET5");
     app.displayUpdates(2);
     EXPECT_EQ(state(), "آماده؛ باز کردن درس");
@@ -368,8 +366,7 @@ TEST(PlayerKeys, SpacePausesAndPlaysAndTheArrowsSeek) {
     ASSERT_TRUE(app.waitUntil([&] { return app.gateOpen(); }));
     app.app().mainMenu().takeDownCarousel();
     app.app().navigation().tarnsationfxto("p5_2");
-    ASSERT_TRUE(
-        platform::Files::write(app.storagePath(kLesson), sampleMovie("olum/f2/o_f2_a1.mmv")));
+    app.putLessonMovie(kLesson, sampleMovie("olum/f2/o_f2_a1.mmv"));
     app.app().player().openLessonMovie(kLesson, "", true);
     platform::MovieDisplay& movie = *app.session().loader;
     ASSERT_TRUE(app.waitUntil([&] { return movie.loaded() && movie.totalFrames() > 0; }));
