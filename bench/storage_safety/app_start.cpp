@@ -30,6 +30,10 @@ namespace {
 
 constexpr int kStartLimitMs = 30000;
 
+struct Start {
+    double firstFrame = -1, menu = -1;
+};
+
 Timing summary(std::vector<double> ms) {
     if (ms.empty())
         return {-1, -1};
@@ -37,8 +41,17 @@ Timing summary(std::vector<double> ms) {
     return {ms[ms.size() / 2], ms.back()};
 }
 
-double oneInTreeStart(const std::string& self, const std::string& mode, const std::string& storage,
-                      const std::string& install) {
+StartTimes summary(const std::vector<Start>& starts) {
+    std::vector<double> first, menu;
+    for (const Start& s : starts) {
+        first.push_back(s.firstFrame);
+        menu.push_back(s.menu);
+    }
+    return {summary(first), summary(menu)};
+}
+
+std::optional<Start> oneInTreeStart(const std::string& self, const std::string& mode,
+                                    const std::string& storage, const std::string& install) {
     QProcess child;
     child.start(QString::fromStdString(self),
                 {kStartChild, QString::fromStdString(mode), QString::fromStdString(storage),
@@ -46,13 +59,17 @@ double oneInTreeStart(const std::string& self, const std::string& mode, const st
     if (!child.waitForFinished(kStartLimitMs) || child.exitCode() != 0) {
         child.kill();
         child.waitForFinished();
-        return -1;
+        return std::nullopt;
     }
-    return child.readAllStandardOutput().trimmed().toDouble();
+    const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
+    if (words.size() != 2)
+        return std::nullopt;
+    return Start{words[0].toDouble(), words[1].toDouble()};
 }
 
-// Milliseconds from the program's start to a "*-maina.png" in shots; -1 past the limit.
-double oneProgramStart(const Program& program, const std::string& shots) {
+// Milliseconds from the program's start to its first screenshot and to a "*-maina.png" in shots;
+// nothing past the limit.
+std::optional<Start> oneProgramStart(const Program& program, const std::string& shots) {
     fs::remove_all(shots);
     fs::create_directories(shots);
     const int watch = inotify_init1(IN_NONBLOCK);
@@ -70,9 +87,9 @@ double oneProgramStart(const Program& program, const std::string& shots) {
     QElapsedTimer clock;
     clock.start();
     app.start(QString::fromStdString(program.path), {});
-    double ms = -1;
+    Start start;
     alignas(inotify_event) char buffer[4096];
-    while (ms < 0 && clock.elapsed() < kStartLimitMs) {
+    while (start.menu < 0 && clock.elapsed() < kStartLimitMs) {
         pollfd ready{watch, POLLIN, 0};
         if (::poll(&ready, 1, 100) <= 0)
             continue;
@@ -80,8 +97,10 @@ double oneProgramStart(const Program& program, const std::string& shots) {
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             const std::string name = event->len ? event->name : "";
+            if (start.firstFrame < 0 && name.ends_with(".png"))
+                start.firstFrame = clock.nsecsElapsed() / 1e6;
             if (name.size() > 10 && name.ends_with("-maina.png"))
-                ms = clock.nsecsElapsed() / 1e6;
+                start.menu = clock.nsecsElapsed() / 1e6;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
@@ -91,7 +110,9 @@ double oneProgramStart(const Program& program, const std::string& shots) {
         app.kill();
         app.waitForFinished();
     }
-    return ms;
+    if (start.menu < 0)
+        return std::nullopt;
+    return start;
 }
 
 }  // namespace
@@ -121,30 +142,32 @@ int runStartChild(int argc, char** argv) {
         beacon.emplace(storage);
     }
     app::App app(std::move(options));
-    double ms = -1;
+    Start start;
     QObject::connect(app.runtime().stage().window(), &QQuickWindow::frameSwapped, [&] {
-        if (ms < 0 && app.runtime().stage().currentLabel() == "maina") {
-            ms = clock.nsecsElapsed() / 1e6;
+        if (start.firstFrame < 0)
+            start.firstFrame = clock.nsecsElapsed() / 1e6;
+        if (start.menu < 0 && app.runtime().stage().currentLabel() == "maina") {
+            start.menu = clock.nsecsElapsed() / 1e6;
             QCoreApplication::quit();
         }
     });
     app.start();
     QTimer::singleShot(kStartLimitMs, &application, &QCoreApplication::quit);
     application.exec();
-    std::printf("%.3f\n", ms);
-    return ms < 0 ? 1 : 0;
+    std::printf("%.3f %.3f\n", start.firstFrame, start.menu);
+    return start.menu < 0 ? 1 : 0;
 }
 
 SideBySide timeInTreeStarts(const std::string& self, const std::string& storage,
                             const std::string& install, int runs) {
     oneInTreeStart(self, "with", storage, install);
     oneInTreeStart(self, "plain", storage, install);
-    std::vector<double> with, plain;
+    std::vector<Start> with, plain;
     for (int r = 0; r < runs; ++r) {
         for (const bool locked : {r % 2 == 0, r % 2 != 0}) {
-            const double ms = oneInTreeStart(self, locked ? "with" : "plain", storage, install);
-            if (ms >= 0)
-                (locked ? with : plain).push_back(ms);
+            if (const auto start =
+                    oneInTreeStart(self, locked ? "with" : "plain", storage, install))
+                (locked ? with : plain).push_back(*start);
         }
     }
     return {summary(with), summary(plain)};
@@ -154,12 +177,11 @@ SideBySide timeProgramStarts(const Program& first, const Program& second, int ru
     const std::string shots = (fs::path(first.storage).parent_path() / "shots").string();
     oneProgramStart(first, shots);
     oneProgramStart(second, shots);
-    std::vector<double> a, b;
+    std::vector<Start> a, b;
     for (int r = 0; r < runs; ++r) {
         for (const bool firstOne : {r % 2 == 0, r % 2 != 0}) {
-            const double ms = oneProgramStart(firstOne ? first : second, shots);
-            if (ms >= 0)
-                (firstOne ? a : b).push_back(ms);
+            if (const auto start = oneProgramStart(firstOne ? first : second, shots))
+                (firstOne ? a : b).push_back(*start);
         }
     }
     return {summary(a), summary(b)};

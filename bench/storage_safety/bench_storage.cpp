@@ -71,8 +71,8 @@ bool placeSharedPacks(const std::string& storage) {
                       archive, fs::copy_options::overwrite_existing);
         content::ExtractionOptions options;
         options.placedLast = pack;  // as the shell installs them: the folder, with its manifest
+        // The extraction deletes the copy it installed.
         ok = ok && content::extractArchive(archive, root, options).ok;
-        fs::remove(archive);  // installed: an archive left would be a leftover install to finish
     }
     return ok;
 }

@@ -86,16 +86,18 @@ int runHashChild(int argc, char** argv) {
     application.exec();
     loop.setUpdateObserver({});
     if (!menu || updates.back().jobs > 0) {
-        std::printf("-1 -1 -1\n");
+        std::printf("-1 -1 -1 -1\n");
         return 1;
     }
-    // While hashing: from the menu's first update (the hash is given in it; the gap before it
-    // is the menu's own making) to the first second of the menu or the hash's end, whichever is
-    // later; after: the second after that.
+    // While hashing: from the last update before the job was counted to the first after it
+    // ended (a hash shorter than an update: none). The menu's first second (the hash is given
+    // in its first update; the gap before that update is the menu's own making) or until the
+    // hash's end, whichever is later; and the still second after that.
     const std::size_t end = std::max(after(updates, menu, kWindowNs), lastSeen + 1);
+    const double whileSeen = firstSeen ? longestGap(updates, firstSeen - 1, lastSeen + 1) : 0;
     const double hashMs =
         firstSeen ? (updates[lastSeen + 1].startNs - updates[firstSeen - 1].startNs) / 1e6 : 0;
-    std::printf("%.3f %.3f %.3f\n", longestGap(updates, menu, end),
+    std::printf("%.3f %.3f %.3f %.3f\n", whileSeen, longestGap(updates, menu, end),
                 longestGap(updates, end, after(updates, end, kWindowNs)), hashMs);
     return 0;
 }
@@ -112,10 +114,11 @@ HashGaps measureHashGaps(const std::string& self, const std::string& storage,
         return gaps;
     }
     const QList<QByteArray> words = child.readAllStandardOutput().simplified().split(' ');
-    if (words.size() == 3) {
+    if (words.size() == 4) {
         gaps.whileHashing = words[0].toDouble();
-        gaps.after = words[1].toDouble();
-        gaps.hashMs = words[2].toDouble();
+        gaps.menuFirstSecond = words[1].toDouble();
+        gaps.after = words[2].toDouble();
+        gaps.hashMs = words[3].toDouble();
     }
     return gaps;
 }

@@ -8,15 +8,15 @@
 namespace miraty::bench {
 
 // `SELF --hash-child STORAGE INSTALL`: starts the app in this process on STORAGE (both shared
-// packs in place) and prints "GAP_WHILE_HASHING_MS GAP_AFTER_MS HASH_MS": the longest gap over
-// the menu's first second (or until the hash ends, if later), over the second after, and the
-// hash's time to the display updates' precision (0: it ended within one update); -1s when the
-// menu was not reached.
+// packs in place) and prints the longest gaps (ms) while the hash was counted as running (0: it
+// ended within one update), over the menu's first second (or until the hash ends, if later) and
+// over the still second after, then the hash's time to the updates' precision (0: within one);
+// -1s when the menu was not reached.
 inline constexpr const char* kHashChild = "--hash-child";
 int runHashChild(int argc, char** argv);
 
 struct HashGaps {
-    double whileHashing = -1, after = -1, hashMs = -1;
+    double whileHashing = -1, menuFirstSecond = -1, after = -1, hashMs = -1;
 };
 // One start of the app in a child process on a fresh copy of storage.
 HashGaps measureHashGaps(const std::string& self, const std::string& storage,

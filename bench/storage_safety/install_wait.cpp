@@ -27,22 +27,27 @@ double oneInstall(bool lowPriorityHash, const std::string& packs, const std::str
         loop.inBackgroundAtLowPriority(hash, [] {});
     else
         loop.inBackground(hash, [] {});
+    // The extraction deletes the archive it installs: it works on a copy of its own.
     fs::remove_all(target);
     fs::create_directories(target);
-    bool done = false;
+    const std::string copy = target + "/pack.zip";
+    fs::copy_file(archive, copy);
+    bool done = false, installed = false;
     QElapsedTimer clock;
     clock.start();
-    loop.inBackground([&] { (void)content::extractArchive(archive, target, {}); },
+    loop.inBackground([&] { installed = content::extractArchive(copy, target, {}).ok; },
                       [&] { done = true; });
     while (!done)
         loop.processEvents();
     const double ms = clock.nsecsElapsed() / 1e6;
     while (loop.backgroundJobs() > 0)
         loop.processEvents();
-    return ms;
+    return installed ? ms : -1;
 }
 
 Timing summary(std::vector<double> ms) {
+    if (std::find(ms.begin(), ms.end(), -1.0) != ms.end())
+        return {-1, -1};  // an install failed
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.back()};
 }

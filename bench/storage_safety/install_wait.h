@@ -13,7 +13,7 @@ struct InstallWait {
     Timing behindTheHash, besideIt;
 };
 // packs: the storage root holding both shared packs (ending in "/"), which the hash reads;
-// archive: the pack the install extracts into work.
+// archive: the pack the install extracts (a copy of it) into work.
 InstallWait timeInstallWait(const std::string& packs, const std::string& archive,
                             const std::string& work, int runs);
 

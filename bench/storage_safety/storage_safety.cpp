@@ -88,7 +88,7 @@ void plainOpenAndRead(const std::string& path) {
 }
 
 void print(const char* what, const Timing& checked, const Timing& plain) {
-    std::printf("%-9s %9.3f / %9.3f ms   %9.3f / %9.3f ms   %+8.3f ms\n", what, checked.median,
+    std::printf("%-11s %9.3f / %9.3f ms   %9.3f / %9.3f ms   %+8.3f ms\n", what, checked.median,
                 checked.maximum, plain.median, plain.maximum, checked.median - plain.median);
 }
 
@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
         "start to the main menu's first frame, 1000 score rows; median / maximum of %d"
         " starts, each a process\n",
         starts);
-    std::printf("%-9s %25s   %25s   %11s\n", "", "lock, beacon", "without them", "added");
-    print("app", inTree.first, inTree.second);
-    ok = ok && inTree.first.median > 0 && inTree.second.median > 0;
+    std::printf("%-11s %25s   %25s   %11s\n", "", "lock, beacon", "without them", "added");
+    print("first frame", inTree.first.firstFrame, inTree.second.firstFrame);
+    print("main menu", inTree.first.menu, inTree.second.menu);
+    ok = ok && inTree.first.menu.median > 0 && inTree.second.menu.median > 0;
     if (!baseline.empty()) {
         const auto program = [&](const std::string& path, const std::string& name) {
             // The app's install directory beside its program, without deployment data: no
@@ -142,10 +143,11 @@ int main(int argc, char** argv) {
         };
         const auto programs = miraty::bench::timeProgramStarts(
             program(MIRATY_APP, "this"), program(baseline, "baseline"), starts);
-        std::printf("%-9s %25s   %25s   %11s\n", "", "this build", "baseline", "added");
-        print("program", programs.first, programs.second);
+        std::printf("%-11s %25s   %25s   %11s\n", "", "this build", "baseline", "added");
+        print("first frame", programs.first.firstFrame, programs.second.firstFrame);
+        print("main menu", programs.first.menu, programs.second.menu);
         std::printf("  baseline: %s; each to its main menu's screenshot\n", baseline.c_str());
-        ok = ok && programs.first.median > 0 && programs.second.median > 0;
+        ok = ok && programs.first.menu.median > 0 && programs.second.menu.median > 0;
     }
     std::printf("\n");
 
@@ -166,14 +168,16 @@ int main(int argc, char** argv) {
     const Timing beacon =
         timeMs(runs, [&] { const miraty::platform::qt::InstanceBeacon listening(work.string()); });
     std::printf("start-up with 1000 score rows; median / maximum of %d runs\n", runs);
-    std::printf("%-9s %25s   %25s   %11s\n", "", "app (lock, busy timeout)", "plain SQLite",
+    std::printf("%-11s %25s   %25s   %11s\n", "", "app (lock, busy timeout)", "plain SQLite",
                 "added");
     print("lock + db", withLock, plain);
     print("lock", lockAlone, Timing{});
     print("beacon", beacon, Timing{});
-    std::printf("added by the pieces: %.3f ms; by the whole app: %.3f ms (goal at most 5 ms)\n\n",
-                withLock.median - plain.median + beacon.median,
-                inTree.first.median - inTree.second.median);
+    std::printf(
+        "added by the pieces: %.3f ms; to the whole app's first frame: %.3f ms (goal at most 5 "
+        "ms)\n\n",
+        withLock.median - plain.median + beacon.median,
+        inTree.first.firstFrame.median - inTree.second.firstFrame.median);
 
     // --- salvage: a copy cut to 60 % ---
     makeScores(working, rows);
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
             const auto gaps = miraty::bench::measureHashGaps(self, copy.string(), MIRATY_SHARE_DIR);
             ok = ok && gaps.hashMs >= 0;
             worst.whileHashing = std::max(worst.whileHashing, gaps.whileHashing);
+            worst.menuFirstSecond = std::max(worst.menuFirstSecond, gaps.menuFirstSecond);
             worst.after = std::max(worst.after, gaps.after);
             worst.hashMs = std::max(worst.hashMs, gaps.hashMs);
         }
@@ -257,11 +262,11 @@ int main(int argc, char** argv) {
         });
         std::printf(
             "running app, %s, worst of %d starts: longest display-update gap while the hash"
-            " runs %.1f ms (goal at most 33 ms), on the still menu after it %.1f ms; the hash"
-            " off the event thread: %.1f ms in the app (to a display update; 0: within one),"
-            " %.1f / %.1f ms alone\n",
-            name, hashStarts, worst.whileHashing, worst.after, worst.hashMs, alone.median,
-            alone.maximum);
+            " runs %.1f ms (goal at most 33 ms; 0: it ran within one update), over the menu's"
+            " first second %.1f ms, on the still menu after %.1f ms; the hash off the event"
+            " thread: %.1f ms in the app (to a display update), %.1f / %.1f ms alone\n",
+            name, hashStarts, worst.whileHashing, worst.menuFirstSecond, worst.after, worst.hashMs,
+            alone.median, alone.maximum);
         ok = ok && worst.whileHashing >= 0;
     }
     // An install given while the hash of the grown packs runs.
@@ -274,6 +279,7 @@ int main(int argc, char** argv) {
         " beside the low-priority hash, %.1f / %.1f ms behind it on one thread\n",
         wait.besideIt.median, wait.besideIt.maximum, wait.behindTheHash.median,
         wait.behindTheHash.maximum);
+    ok = ok && wait.besideIt.median >= 0 && wait.behindTheHash.median >= 0;
     miraty::platform::Files files(miraty::platform::Directories{"", storage.string(), {}});
     miraty::catalogue::Catalogue catalogue(miraty::catalogue::kDefaultMovieExtension);
     miraty::content::InstalledLessons shared(files, catalogue);
