@@ -1,31 +1,37 @@
 // What keeping a pupil's storage safe costs, each beside the plain way:
-//   start-up  the storage lock taken, the beacon for later copies listening, and the database
-//             opened, checked and read with the busy timeout on every connection (StorageLock,
-//             InstanceBeacon, Database::initdb), against the same
+//   start-up  the time from the app's start to its main menu's first frame, each start in a
+//             process of its own: with the storage lock and the beacon for later copies
+//             listening, against the same app without them (goal at most 5 ms added); given a
+//             BASELINE app program (a build from before the lock and the busy timeout), this
+//             build's app and that one started side by side, each to its main menu's
+//             screenshot. In pieces, in this process: the storage lock taken, the beacon
+//             listening, and the database opened, checked and read with the busy timeout on
+//             every connection (StorageLock, InstanceBeacon, Database::initdb), against the same
 //             database opened and read by plain SQLite calls without lock, busy timeout or read
-//             transaction; the difference is what the start-up to the main menu's first frame
-//             pays more (goal at most 5 ms);
+//             transaction;
 //   salvage   a working copy of ROWS score rows cut to 60 %: the rows the app saves into the
 //             fresh copy (the whole start-up check, set-aside and salvage) against the rows on
 //             its whole leaf pages (SQLite's dbstat of the intact copy: what a page scan can
 //             find) and the rows SQLite's own query returns before it meets the damage, and the
 //             time it takes (goal at most 1 s);
-//   shared    every movie of the sample shared packs read and hashed against its pack's
-//             manifest before it is shown (InstalledLessons::movieIntact), against the read
-//             alone: the slowest is the longest the event thread is held at once (goal at most
-//             33 ms), and both packs hashed whole as the first main menu of a run has the
-//             background thread do.
+//   shared    the running app on the sample shared packs, and on them grown by 25 MB (a
+//             full-size pack): the longest gap between display updates while the first main
+//             menu's hash of both packs runs off the event thread (goal at most 33 ms) beside
+//             the longest on the same still menu after it, and the hash's time in the app and
+//             alone; an install given while the hash runs, to its done, beside the low-priority
+//             hash against behind it on one thread; every movie of the packs read and hashed
+//             against its pack's manifest before it is shown (InstalledLessons::movieIntact)
+//             against the read alone, and both packs hashed whole as the background job does.
 //
-//   bench_storage_safety [rows = 30000] [runs = 21]
+//   bench_storage_safety [rows = 30000] [runs = 21] [starts = 11] [BASELINE]
 #include <sqlite3.h>
 #include <unistd.h>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -38,50 +44,19 @@
 #include "platform/storage_lock.h"
 #include "progress/database.h"
 #include "progress/salvage.h"
+#include "storage_safety/app_start.h"
+#include "storage_safety/bench_storage.h"
+#include "storage_safety/hash_gaps.h"
+#include "storage_safety/install_wait.h"
 
 namespace fs = std::filesystem;
+using miraty::bench::makeScores;
 using miraty::bench::timeMs;
 using miraty::bench::Timing;
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", error ? error : "sqlite failed");
-        std::exit(2);
-    }
-}
-
-// A database of the shipped schema with rows score rows.
-void makeScores(const std::string& path, int rows) {
-    fs::create_directories(fs::path(path).parent_path());
-    fs::remove(path);
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    exec(db, readText(std::string(MIRATY_SOURCE_DIR) + "/assets/db/schema.sql"));
-    exec(db, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO TESTS VALUES (?1, '7', ?2, 'Mon Jan 5 10:00:00 GMT+0330 2026')",
-                       -1, &st, nullptr);
-    for (int i = 0; i < rows; ++i) {
-        const std::string id = "o_f" + std::to_string(i % 12 + 1) + "_i" + std::to_string(i % 32);
-        const std::string score = std::to_string(i % 4 + 1);
-        sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, score.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-}
+constexpr int kGrownMegabytes = 25;
 
 // Counts the rows a query gives before it ends or fails.
 long countRows(sqlite3* db, const char* sql) {
@@ -113,16 +88,24 @@ void plainOpenAndRead(const std::string& path) {
 }
 
 void print(const char* what, const Timing& checked, const Timing& plain) {
-    std::printf("%-9s %9.3f / %9.3f ms   %9.3f / %9.3f ms   %+8.3f ms\n", what, checked.median,
+    std::printf("%-11s %9.3f / %9.3f ms   %9.3f / %9.3f ms   %+8.3f ms\n", what, checked.median,
                 checked.maximum, plain.median, plain.maximum, checked.median - plain.median);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The app started in a process of its own, for the start-up and the shared packs' hash.
+    if (argc > 1 && std::string(argv[1]) == miraty::bench::kStartChild)
+        return miraty::bench::runStartChild(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == miraty::bench::kHashChild)
+        return miraty::bench::runHashChild(argc, argv);
     QCoreApplication application(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 21;
+    const int starts = argc > 3 ? std::atoi(argv[3]) : 11;
+    const std::string baseline = argc > 4 ? argv[4] : "";
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
     const fs::path work =
         fs::temp_directory_path() / ("miraty-bench-safety-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -130,7 +113,45 @@ int main(int argc, char** argv) {
     const std::string working = (work / "db/brimo.idf").string();
     bool ok = true;
 
-    // --- start-up: the lock and the busy timeout, against plain SQLite ---
+    // --- start-up: the whole app to its main menu's first frame ---
+    // Storage as a pupil's: 1000 score rows and both shared packs in place.
+    const fs::path appStorage = work / "app-storage";
+    makeScores((appStorage / "db/brimo.idf").string(), 1000);
+    ok = ok && miraty::bench::placeSharedPacks(appStorage.string());
+    const auto inTree =
+        miraty::bench::timeInTreeStarts(self, appStorage.string(), MIRATY_SHARE_DIR, starts);
+    std::printf(
+        "start to the main menu's first frame, 1000 score rows; median / maximum of %d"
+        " starts, each a process\n",
+        starts);
+    std::printf("%-11s %25s   %25s   %11s\n", "", "lock, beacon", "without them", "added");
+    print("first frame", inTree.first.firstFrame, inTree.second.firstFrame);
+    print("main menu", inTree.first.menu, inTree.second.menu);
+    ok = ok && inTree.first.menu.median > 0 && inTree.second.menu.median > 0;
+    if (!baseline.empty()) {
+        const auto program = [&](const std::string& path, const std::string& name) {
+            // The app's install directory beside its program, without deployment data: no
+            // servers, as in the runs above.
+            const fs::path install = work / ("install-" + name);
+            fs::copy(fs::path(path).parent_path().parent_path() / "share/miraty", install,
+                     fs::copy_options::recursive);
+            fs::remove_all(install / "deploy");
+            const fs::path storage = work / ("storage-" + name);
+            fs::copy(appStorage, storage, fs::copy_options::recursive);
+            fs::remove(storage / "miraty.lock");
+            return miraty::bench::Program{path, install.string(), storage.string()};
+        };
+        const auto programs = miraty::bench::timeProgramStarts(
+            program(MIRATY_APP, "this"), program(baseline, "baseline"), starts);
+        std::printf("%-11s %25s   %25s   %11s\n", "", "this build", "baseline", "added");
+        print("first frame", programs.first.firstFrame, programs.second.firstFrame);
+        print("main menu", programs.first.menu, programs.second.menu);
+        std::printf("  baseline: %s; each to its main menu's screenshot\n", baseline.c_str());
+        ok = ok && programs.first.menu.median > 0 && programs.second.menu.median > 0;
+    }
+    std::printf("\n");
+
+    // --- start-up in pieces: the lock and the busy timeout, against plain SQLite ---
     makeScores(working, 1000);
     const Timing withLock = timeMs(runs, [&] {
         const miraty::platform::StorageLock lock(work.string());
@@ -147,13 +168,16 @@ int main(int argc, char** argv) {
     const Timing beacon =
         timeMs(runs, [&] { const miraty::platform::qt::InstanceBeacon listening(work.string()); });
     std::printf("start-up with 1000 score rows; median / maximum of %d runs\n", runs);
-    std::printf("%-9s %25s   %25s   %11s\n", "", "app (lock, busy timeout)", "plain SQLite",
+    std::printf("%-11s %25s   %25s   %11s\n", "", "app (lock, busy timeout)", "plain SQLite",
                 "added");
     print("lock + db", withLock, plain);
     print("lock", lockAlone, Timing{});
     print("beacon", beacon, Timing{});
-    std::printf("added to the first frame: %.3f ms (goal at most 5 ms)\n\n",
-                withLock.median - plain.median + beacon.median);
+    std::printf(
+        "added by the pieces: %.3f ms; to the whole app's first frame: %.3f ms (goal at most 5 "
+        "ms)\n\n",
+        withLock.median - plain.median + beacon.median,
+        inTree.first.firstFrame.median - inTree.second.firstFrame.median);
 
     // --- salvage: a copy cut to 60 % ---
     makeScores(working, rows);
@@ -209,15 +233,53 @@ int main(int argc, char** argv) {
     // --- shared: every sample shared movie hashed before it is shown ---
     const fs::path storage = work / "storage";
     const std::string root = (storage / miraty::catalogue::kStorageRoot).string();
-    fs::create_directories(root);
-    for (const std::string pack : {"tashvigh", "tizer"}) {
-        const std::string archive = root + pack + ".zip";
-        fs::copy_file(std::string(MIRATY_SAMPLE_CONTENT_DIR) + "/kalvenor/miraty/" + pack + ".zip",
-                      archive);
-        miraty::content::ExtractionOptions options;
-        options.placedLast = pack;  // as the shell installs them: the folder, with its manifest
-        ok = ok && miraty::content::extractArchive(archive, root, options).ok;
+    ok = ok && miraty::bench::placeSharedPacks(storage.string());
+    // The running app: the display updates while the first main menu's hash runs, on the
+    // sample packs and on the sample packs grown by kGrownMegabytes (a full-size shared pack).
+    const fs::path grownStorage = work / "grown-storage";
+    fs::copy(appStorage, grownStorage, fs::copy_options::recursive);
+    ok = ok && miraty::bench::growSharedPack(grownStorage.string(), kGrownMegabytes);
+    const int hashStarts = std::max(1, starts / 2);
+    for (const auto& [name, packs] :
+         {std::pair{"sample packs", appStorage}, {"sample packs grown by 25 MB", grownStorage}}) {
+        miraty::bench::HashGaps worst;
+        for (int r = 0; r < hashStarts; ++r) {
+            const fs::path copy = work / "hash-storage";
+            fs::remove_all(copy);
+            fs::copy(packs, copy, fs::copy_options::recursive);
+            const auto gaps = miraty::bench::measureHashGaps(self, copy.string(), MIRATY_SHARE_DIR);
+            ok = ok && gaps.hashMs >= 0;
+            worst.whileHashing = std::max(worst.whileHashing, gaps.whileHashing);
+            worst.menuFirstSecond = std::max(worst.menuFirstSecond, gaps.menuFirstSecond);
+            worst.after = std::max(worst.after, gaps.after);
+            worst.hashMs = std::max(worst.hashMs, gaps.hashMs);
+        }
+        const Timing alone = timeMs(runs, [&] {
+            for (const char* pack : {"tashvigh", "tizer"})
+                ok = ok && miraty::content::bytesProblem(
+                               (packs / miraty::catalogue::kStorageRoot / pack).string(), true)
+                               .empty();
+        });
+        std::printf(
+            "running app, %s, worst of %d starts: longest display-update gap while the hash"
+            " runs %.1f ms (goal at most 33 ms; 0: it ran within one update), over the menu's"
+            " first second %.1f ms, on the still menu after %.1f ms; the hash off the event"
+            " thread: %.1f ms in the app (to a display update), %.1f / %.1f ms alone\n",
+            name, hashStarts, worst.whileHashing, worst.menuFirstSecond, worst.after, worst.hashMs,
+            alone.median, alone.maximum);
+        ok = ok && worst.whileHashing >= 0;
     }
+    // An install given while the hash of the grown packs runs.
+    const auto wait = miraty::bench::timeInstallWait(
+        (grownStorage / miraty::catalogue::kStorageRoot).string(),
+        std::string(MIRATY_SAMPLE_CONTENT_DIR) + "/kalvenor/miraty/tizer.zip",
+        (work / "install-target").string(), runs);
+    std::printf(
+        "an install given while the grown packs are hashed, to its done: %.1f / %.1f ms"
+        " beside the low-priority hash, %.1f / %.1f ms behind it on one thread\n",
+        wait.besideIt.median, wait.besideIt.maximum, wait.behindTheHash.median,
+        wait.behindTheHash.maximum);
+    ok = ok && wait.besideIt.median >= 0 && wait.behindTheHash.median >= 0;
     miraty::platform::Files files(miraty::platform::Directories{"", storage.string(), {}});
     miraty::catalogue::Catalogue catalogue(miraty::catalogue::kDefaultMovieExtension);
     miraty::content::InstalledLessons shared(files, catalogue);

@@ -33,6 +33,10 @@ class EventLoop {
     // work must touch nothing the event thread uses meanwhile. When the loop ends first, the
     // work running ends, work not begun is dropped and no done runs.
     virtual void inBackground(Callback work, Callback done) = 0;
+    // The same on a second background thread of low priority, for checks that may take their
+    // time (hashing files already in place): they neither wait for the jobs above nor hold them
+    // up, and the event thread and the other work come first when the processors are busy.
+    virtual void inBackgroundAtLowPriority(Callback work, Callback done) = 0;
 
     // Display-update handlers, keyed by name: attaching a key that is attached already
     // replaces nothing and adds nothing, so each handler runs once per update.

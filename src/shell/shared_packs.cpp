@@ -86,14 +86,18 @@ void SharedPacks::hashInstalledPacks() {
         if (!Files::exists(*archive) && Files::isDirectory(*pack))
             hash->packs.push_back(*pack);
     }
-    // Off the event thread: display updates go on while the files are read.
-    loop_.inBackground(
+    // Off the event thread, at low priority: display updates and installs go on while the files
+    // are read.
+    const std::uint64_t installsBefore = installsBegun_;
+    loop_.inBackgroundAtLowPriority(
         [hash] {
             for (const std::string& pack : hash->packs)
                 hash->problems.push_back(content::bytesProblem(pack, true));
         },
-        [this, hash, alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.expired())
+        [this, hash, installsBefore, alive = std::weak_ptr<bool>(alive_)] {
+            // A pack installed meanwhile may have been read half replaced, and came from an
+            // archive whose digest was checked anyway.
+            if (alive.expired() || installsBegun_ != installsBefore)
                 return;
             bool takenBack = false;
             for (std::size_t i = 0; i < hash->packs.size(); ++i) {
@@ -174,6 +178,7 @@ void SharedPacks::contentDownload(const std::string& packPath, const std::string
             std::string error;
             bool refused = false;
         };
+        ++installsBegun_;
         auto install = std::make_shared<Install>(
             Install{arrivedPack(packPath, baseDir_ + archiveName, digest), deployment_, {}});
         loop_.inBackground(
@@ -326,6 +331,7 @@ void SharedPacks::unzipFile(const std::string& archive) {
     const std::string name = archive.substr(baseDir_.size());
     const std::string packPath = std::string(catalogue::kPackRoot) + name;
     const std::string folder = baseDir_ + folderOf(name);
+    ++installsBegun_;
     // An archive that cannot be read or fails its digest is deleted without being extracted.
     std::string error = content::verifyFileDigest(deployment_, packPath, archive);
     content::ExtractionOutcome outcome = content::ExtractionOutcome::Refused;

@@ -130,7 +130,8 @@ class SharedPacks {
     platform::TimerId retryTimer_ = 0;
     int retryPauseMs_ = kFirstRetryMs;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool hashed_ = false;  // the packs' bytes were hashed in this run
+    bool hashed_ = false;              // the packs' bytes were hashed in this run
+    std::uint64_t installsBegun_ = 0;  // shared-pack installs begun in this run
 };
 
 }  // namespace miraty::shell

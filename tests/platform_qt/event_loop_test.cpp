@@ -1,7 +1,17 @@
-// The event thread on the manual clock: timers, display updates, posted calls, keyed handlers.
+// The event thread on the manual clock: timers, display updates, posted calls, keyed handlers,
+// background jobs.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <QElapsedTimer>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -137,6 +147,52 @@ TEST_F(EventLoopTest, AHandlerThatThrowsStopsNothingElse) {
     loop.after(6, [&] { log.push_back("timer"); });
     loop.advance(20);
     EXPECT_EQ(log, (std::vector<std::string>{"timer", "good"}));
+}
+
+// The niceness of the calling thread; 0 where threads have none of their own.
+int thisThreadsNice() {
+#ifdef __linux__
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+#else
+    return 0;
+#endif
+}
+
+// Jobs on the background thread run in their order, each done on the event thread; a check on
+// the low-priority thread, even one that never ends by itself, holds none of them up and runs at
+// the lowest niceness.
+TEST_F(EventLoopTest, ALowPriorityCheckHoldsUpNoBackgroundJob) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> checkNice{-100};
+    std::atomic<int> jobNice{-100};
+    loop.inBackgroundAtLowPriority(
+        [&, released] {
+            checkNice = thisThreadsNice();
+            released.wait();
+        },
+        [&] { log.push_back("check done"); });
+    for (const char* job : {"install 1", "install 2"})
+        loop.inBackground([&] { jobNice = thisThreadsNice(); },
+                          [&, job] { log.push_back(std::string(job) + " done"); });
+    // Real threads: wait, bounded, for what they post.
+    const auto waitFor = [&](std::size_t entries) {
+        QElapsedTimer waited;
+        waited.start();
+        while (log.size() < entries && waited.elapsed() < 30000)
+            loop.processEvents();
+    };
+    waitFor(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"install 1 done", "install 2 done"}));
+    EXPECT_EQ(loop.backgroundJobs(), 1);
+    release.set_value();
+    waitFor(3);
+    EXPECT_EQ(log.back(), "check done");
+    EXPECT_EQ(loop.backgroundJobs(), 0);
+    EXPECT_EQ(jobNice, thisThreadsNice());
+#ifdef __linux__
+    EXPECT_EQ(checkNice, 19);
+#endif
 }
 
 }  // namespace

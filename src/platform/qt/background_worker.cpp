@@ -1,10 +1,33 @@
 #include "platform/qt/background_worker.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "platform/qt/guarded_call.h"
+#include "platform/trace.h"
 
 namespace miraty::platform::qt {
 
-BackgroundWorker::BackgroundWorker(std::function<void(Job)> post) : post_(std::move(post)) {}
+namespace {
+
+// The calling thread's niceness on Linux (and Android), where each thread has its own: the
+// lowest priority of normal scheduling, which still runs on a busy machine, only slower.
+void lowerThisThreadsPriority() {
+#ifdef __linux__
+    constexpr int kLowestNice = 19;
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    if (::setpriority(PRIO_PROCESS, thread, kLowestNice) != 0)
+        trace("loop", "the low-priority background thread runs at normal priority");
+#endif
+}
+
+}  // namespace
+
+BackgroundWorker::BackgroundWorker(std::function<void(Job)> post, Priority priority)
+    : post_(std::move(post)), priority_(priority) {}
 
 BackgroundWorker::~BackgroundWorker() {
     {
@@ -32,6 +55,8 @@ int BackgroundWorker::pending() const {
 }
 
 void BackgroundWorker::loop() {
+    if (priority_ == Priority::Low)
+        lowerThisThreadsPriority();
     for (;;) {
         std::pair<Job, Job> job;
         {

@@ -1,7 +1,8 @@
 #pragma once
 // One thread for the event thread's long jobs (a pack's install), run one after another in the
-// order given. Each job's follow-up is handed back to post() for the event thread. Destroying
-// the worker lets the job that runs end, drops those not begun and runs no follow-up.
+// order given, at normal or low priority. Each job's follow-up is handed back to post() for the
+// event thread. Destroying the worker lets the job that runs end, drops those not begun and runs no
+// follow-up.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,7 +15,8 @@ class BackgroundWorker {
   public:
     using Job = std::function<void()>;
     // post: hands a follow-up to the event thread (from the worker thread).
-    explicit BackgroundWorker(std::function<void(Job)> post);
+    enum class Priority { Normal, Low };
+    explicit BackgroundWorker(std::function<void(Job)> post, Priority priority = Priority::Normal);
     ~BackgroundWorker();
     BackgroundWorker(const BackgroundWorker&) = delete;
     BackgroundWorker& operator=(const BackgroundWorker&) = delete;
@@ -27,6 +29,7 @@ class BackgroundWorker {
     void loop();
 
     std::function<void(Job)> post_;
+    Priority priority_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<Job, Job>> jobs_;

@@ -45,7 +45,9 @@ QtEventLoop::QtEventLoop(bool manualClock, QObject* parent)
 }
 
 QtEventLoop::~QtEventLoop() {
-    background_.reset();  // before anything its jobs' posts could reach
+    // Before anything their jobs' posts could reach.
+    background_.reset();
+    lowPriority_.reset();
 }
 
 void QtEventLoop::inBackground(Callback work, Callback done) {
@@ -54,8 +56,16 @@ void QtEventLoop::inBackground(Callback work, Callback done) {
     background_->run(std::move(work), std::move(done));
 }
 
+void QtEventLoop::inBackgroundAtLowPriority(Callback work, Callback done) {
+    if (!lowPriority_)
+        lowPriority_ = std::make_unique<BackgroundWorker>([this](Callback next) { post(next); },
+                                                          BackgroundWorker::Priority::Low);
+    lowPriority_->run(std::move(work), std::move(done));
+}
+
 int QtEventLoop::backgroundJobs() const {
-    return background_ ? background_->pending() : 0;
+    return (background_ ? background_->pending() : 0) +
+           (lowPriority_ ? lowPriority_->pending() : 0);
 }
 
 void QtEventLoop::post(Callback fn) {

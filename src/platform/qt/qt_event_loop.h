@@ -38,7 +38,8 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     TimerId every(int ms, Callback fn) override;
     void cancel(TimerId id) override;
     void inBackground(Callback work, Callback done) override;
-    // Background jobs given whose done has not been posted yet.
+    void inBackgroundAtLowPriority(Callback work, Callback done) override;
+    // Background jobs given (on either thread) whose done has not been posted yet.
     int backgroundJobs() const;
     void attachDisplayUpdate(const std::string& key, Callback fn, WorkCheck hasWork) override;
     void detachDisplayUpdate(const std::string& key) override;
@@ -108,6 +109,7 @@ class QtEventLoop : public QObject, public platform::EventLoop {
     std::int64_t gridDeadlineNs() const;
 
     std::unique_ptr<BackgroundWorker> background_;
+    std::unique_ptr<BackgroundWorker> lowPriority_;
     bool manual_;
     std::int64_t manualNow_ = 0;
     std::int64_t manualTicks_ = 0;  // display ticks of the manual clock so far
