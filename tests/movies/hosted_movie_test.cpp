@@ -333,19 +333,29 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
         Outcome outcome;
         std::size_t mostCalls = 0;  // calls that may reach the app
     };
+    // Under a cross build's emulation a picture may take longer before it counts as late, and
+    // the script limit stays: the slow movie waits longer and the flood is smaller to match.
+    const int slowdown = platform::qt::slowdownOf(MIRATY_APP);
+    // Two scripts a picture, each well within the script limit, the two past a late picture's.
+    const std::string wait = std::to_string(150 * slowdown);
     const std::vector<Case> cases = {
         // No one script passes the script limit, but every picture comes late.
         {"slow frames",
          scene("Item { NumberAnimation on x { from: 0; to: 1000; duration: 100000 } "
-               "onXChanged: { var t = Date.now(); while (Date.now() - t < 300) {} } }"),
+               "NumberAnimation on y { from: 0; to: 1000; duration: 100000 } "
+               "onXChanged: { var t = Date.now(); while (Date.now() - t < " +
+               wait +
+               ") {} } "
+               "onYChanged: { var t = Date.now(); while (Date.now() - t < " +
+               wait + ") {} } }"),
          Outcome::TooSlow},
         {"a score flood",
          scene("onCurrentFrameChanged: { for (var i = 0; i < 16; ++i) host.evaluate(0, 30, 30, "
                "60, 60, 90, 90, 120) }"),
          Outcome::PlaysOn, static_cast<std::size_t>(platform::qt::protocol::kMostEvaluatesPerRun)},
         {"a log flood of long lines",
-         scene("onCurrentFrameChanged: { for (var i = 0; i < 3000; ++i) console.warn(\"flood "
-               "\" + i + \" \" + \"x\".repeat(20000)) }"),
+         scene("onCurrentFrameChanged: { for (var i = 0; i < " + std::to_string(3000 / slowdown) +
+               "; ++i) console.warn(\"flood \" + i + \" \" + \"x\".repeat(20000)) }"),
          Outcome::PlaysOn},
         {"runaway loop", atFrame3("while (true) {}"), Outcome::Stopped},
         {"a loop in an animation's handler",

@@ -99,7 +99,10 @@ MovieHostProcess::~MovieHostProcess() {
 
 bool MovieHostProcess::start() {
     int pair[2];
-    if (argv_.empty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    // A program that cannot run is not started, also where it would go through an emulator
+    // (which would start and then end with 127).
+    if (argv_.empty() || ::access(argv_[0].c_str(), X_OK) != 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         end_.how = MovieHostEnd::How::NotStarted;
         return false;
     }
