@@ -23,8 +23,9 @@ Item {
     }
     // a cover from top to bottom leaves the background only beside it, drawn two units under
     // the movie's edges so that no pixel between them goes undrawn
-    readonly property bool coveredDown: movieCover.width > 0 && movieCover.y <= 0
-        && movieCover.y + movieCover.height >= height
+    // (a hundredth of a unit allowed for the float matrices the cover comes through)
+    readonly property bool coveredDown: movieCover.width > 0 && movieCover.y <= 0.01
+        && movieCover.y + movieCover.height >= height - 0.01
     readonly property real coverLeft: Math.max(0, movieCover.x + 2)
     readonly property real coverRight: Math.min(width, movieCover.x + movieCover.width - 2)
 
