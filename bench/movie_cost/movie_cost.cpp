@@ -99,6 +99,7 @@ struct Row {
     double firstFrameMs = 0;   // a second movie: from its bytes in hand to its first frame shown
     double longestStepMs = 0;  // the longest display update's work on the event thread
     double pssMib = 0;         // of the process and the ones it started, at the end
+    double hostCpuPerFrameMs = 0;  // of the CPU per frame, the processes it started (hosts)
 };
 
 // What one way does besides drawing: a step on each display update (none: the way makes its own
@@ -139,7 +140,8 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
     runFor(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
     const int shown = frames;
-    const double cpu = cpuSeconds() - cpu0 + miraty::bench::childrenCpuSince(children0);
+    const double hostCpu = miraty::bench::childrenCpuSince(children0);
+    const double cpu = cpuSeconds() - cpu0 + hostCpu;
     const double pss = miraty::bench::familyPssMib();
     if (way.longestStepMs)
         longestStepMs = way.longestStepMs();
@@ -152,8 +154,9 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         firstFrameMs = tap.nsecsElapsed() / 1e6;
     }
-    std::printf("%.4f %.2f %.4f %.2f %.2f %.1f\n", shown ? cpu * 1000 / shown : 0.0, shown / wall,
-                cpu / wall, firstFrameMs, longestStepMs, pss);
+    std::printf("%.4f %.2f %.4f %.2f %.2f %.1f %.4f\n", shown ? cpu * 1000 / shown : 0.0,
+                shown / wall, cpu / wall, firstFrameMs, longestStepMs, pss,
+                shown ? hostCpu * 1000 / shown : 0.0);
     std::fflush(stdout);
     return 0;
 }
@@ -422,10 +425,10 @@ bool measure(const char* self, const std::string& renderer, int width, int heigh
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return false;
-    const int got =
-        std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
-                    &row.cpuShare, &row.firstFrameMs, &row.longestStepMs, &row.pssMib);
-    return ::pclose(pipe) == 0 && got == 6;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf %lf", &row.cpuPerFrameMs,
+                                &row.framesPerSecond, &row.cpuShare, &row.firstFrameMs,
+                                &row.longestStepMs, &row.pssMib, &row.hostCpuPerFrameMs);
+    return ::pclose(pipe) == 0 && got == 7;
 }
 
 // The app and the plain window, each `rounds` times in turn (a busy moment of the machine falls
@@ -487,10 +490,11 @@ int runTable(const char* self, int seconds, int rounds) {
                 app.pssMib, plain.cpuPerFrameMs, plain.framesPerSecond, plain.cpuShare * 100,
                 plain.pssMib, cpu, cpuGoal, pss, pssGoal, met ? "met" : "NOT met");
             std::printf(
-                "%-9s %-10s | app: frames %s the movie's %g/s; longest display update "
-                "on the event thread %.1f ms (plain %.1f ms)\n",
-                "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, app.longestStepMs,
-                plain.longestStepMs);
+                "%-9s %-10s | app: frames %s the movie's %g/s; of its CPU per frame the "
+                "hosts' %.2f ms; longest display update on the event thread %.1f ms "
+                "(plain %.1f ms)\n",
+                "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, app.hostCpuPerFrameMs,
+                app.longestStepMs, plain.longestStepMs);
             if (measure(self, renderer, w, h, "player", seconds, view))
                 std::printf(
                     "%-9s %-10s | the movie view alone in a bare window: %6.2f ms "
