@@ -1,8 +1,13 @@
-// What playing a movie costs the device, measured as the user pays it: the CPU time of the whole
-// process (every thread, the window's rendering included) per frame the window shows, and the
-// frames it shows per second, on the real clock with display updates at 60 per second.
+// What playing a movie costs the device, measured as the pupil pays it: the CPU time of the
+// whole process and the processes it started (every thread, the window's rendering and the movie
+// hosts included) per frame the window shows, the frames it shows per second, on the real clock
+// with display updates at 60 per second, and the proportional set size of those processes
+// (PSS, MiB) at the end of the run.
 //
-//   player     the app's movie player: the movie in a movie host process of the app's own
+//   app        the whole app on its player screen: the app's own window, screens and player
+//              (the app's code, as the app binary runs it) playing the lesson movie in movie
+//              hosts of the shipped app binary, the playing one and the one kept for the next
+//   player     the app's movie view alone in a bare window: the movie in a movie host process
 //              program, which draws each changed frame straight into memory shared with the
 //              window's process; the hosted movie view shows that memory (CPU of both
 //              processes counted)
@@ -16,11 +21,13 @@
 // every file of the same bundle, against the goal of at most 200 ms.
 //
 // Each (renderer, shape, way) runs in a fresh process of its own, since a process chooses its
-// renderer once; the table gives both ways side by side and their ratio against the goal of at
-// most 1.5 times the plain window's CPU per frame.
+// renderer once; the table gives the app and the plain window side by side and their ratios
+// against the goals: CPU per shown frame at most 1.4 times the plain window's on software and 1.3
+// times on OpenGL, PSS at most 2.0 and 1.5 times. The movie view alone in a bare window follows
+// as one run, to tell the app's screen from the movie's own way of drawing.
 //
-//   bench_movie_cost [seconds = 8] [rounds = 3]    the whole table: player and plain run in
-//                                                  turn `rounds` times, the median kept
+//   bench_movie_cost [seconds = 8] [rounds = 3]    the whole table: app and plain run in turn
+//                                                  `rounds` times, each way's median kept
 //   bench_movie_cost --one RENDERER WxH WAY SECONDS one row (run by the table); the movie file
 //                                                  MIRATY_BENCH_MOVIE names, if set
 #include <sys/resource.h>
@@ -48,7 +55,12 @@
 #include <tuple>
 #include <vector>
 
+#include "app/app.h"
+#include "common/bench_app.h"
 #include "common/process_clock.h"
+#include "lessons/player.h"
+#include "lessons/player_session.h"
+#include "movie_cost/process_family.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/qt/hosted_movie_view.h"
@@ -62,12 +74,19 @@
 #include "platform/qt/movie_types.h"
 #include "platform/qt/movie_view.h"
 #include "platform/qt/movie_watchdog.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_runtime.h"
+#include "platform/qt/qt_stage.h"
+#include "shell/main_menu.h"
+#include "shell/navigation.h"
 
 using namespace miraty::platform;
 
 namespace {
 
 constexpr const char* kMovie = "olum/f2/o_f2_a1.mmv";
+// The same movie where the app looks for it in its storage (without its extension).
+constexpr const char* kAppMovie = "orvane/miraty/olum/f2/o_f2_a1";
 constexpr double kMovieFrameRate = 24;  // the sample lesson movie's own
 
 using miraty::bench::cpuSeconds;
@@ -79,14 +98,15 @@ struct Row {
     double cpuShare = 0;       // of one core
     double firstFrameMs = 0;   // a second movie: from its bytes in hand to its first frame shown
     double longestStepMs = 0;  // the longest display update's work on the event thread
+    double pssMib = 0;         // of the process and the ones it started, at the end
+    double hostCpuPerFrameMs = 0;  // of the CPU per frame, the processes it started (hosts)
 };
 
-// What one way does besides drawing: a step on each display update, the CPU time spent outside
-// this process (a host's), and the next movie started (false when it was not).
+// What one way does besides drawing: a step on each display update (none: the way makes its own
+// updates and tells its longest one), and the next movie started (false when it was not).
 struct Way {
     std::function<void()> step;
-    std::function<void()> markOtherCpu = [] {};
-    std::function<double()> otherCpuSeconds = [] { return 0.0; };
+    std::function<double()> longestStepMs;
     std::function<bool()> startNextMovie = [] { return false; };
 };
 
@@ -108,18 +128,23 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
         if (timed)
             longestStepMs = std::max(longestStepMs, step.nsecsElapsed() / 1e6);
     });
-    updates.start(1000 / kDisplayRate);
+    if (way.step)
+        updates.start(1000 / kDisplayRate);
     runFor(1000);
     frames = 0;
     timed = true;
-    way.markOtherCpu();
+    const auto children0 = miraty::bench::childrenCpuSeconds();
     const double cpu0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
     runFor(seconds * 1000);
     const double wall = clock.elapsed() / 1000.0;
     const int shown = frames;
-    const double cpu = cpuSeconds() - cpu0 + way.otherCpuSeconds();
+    const double hostCpu = miraty::bench::childrenCpuSince(children0);
+    const double cpu = cpuSeconds() - cpu0 + hostCpu;
+    const double pss = miraty::bench::familyPssMib();
+    if (way.longestStepMs)
+        longestStepMs = way.longestStepMs();
     updates.stop();
     double firstFrameMs = -1;
     QElapsedTimer tap;
@@ -129,23 +154,11 @@ int play(QQuickWindow& window, const Way& way, int seconds) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         firstFrameMs = tap.nsecsElapsed() / 1e6;
     }
-    std::printf("%.4f %.2f %.4f %.2f %.2f\n", shown ? cpu * 1000 / shown : 0.0, shown / wall,
-                cpu / wall, firstFrameMs, longestStepMs);
+    std::printf("%.4f %.2f %.4f %.2f %.2f %.1f %.4f\n", shown ? cpu * 1000 / shown : 0.0,
+                shown / wall, cpu / wall, firstFrameMs, longestStepMs, pss,
+                shown ? hostCpu * 1000 / shown : 0.0);
     std::fflush(stdout);
     return 0;
-}
-
-// CPU seconds a process has used (user and system), from /proc.
-double processCpuSeconds(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f)
-        return 0;
-    unsigned long user = 0, system = 0;
-    // pid (comm) state, then eleven numbers, then utime and stime.
-    const int got = std::fscanf(f, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-                                &user, &system);
-    std::fclose(f);
-    return got == 2 ? double(user + system) / double(::sysconf(_SC_CLK_TCK)) : 0;
 }
 
 // The app's player: the movie in a host process of the app's program, shown by the hosted view
@@ -164,7 +177,6 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
     view->setTransformOrigin(QQuickItem::TopLeft);
     view->setScale(std::min(window.width() / std::max(units.width(), 1.0),
                             window.height() / std::max(units.height(), 1.0)));
-    double hostCpu0 = 0;
     Way way;
     // As the app's display does: what the host has answered is taken without waiting, then the
     // next update goes.
@@ -175,8 +187,6 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
             movie->ask("goto 1");
         movie->displayUpdate(view->scaleOnScreen());
     };
-    way.markOtherCpu = [&] { hostCpu0 = processCpuSeconds(movie->pid()); };
-    way.otherCpuSeconds = [&] { return processCpuSeconds(movie->pid()) - hostCpu0; };
     way.startNextMovie = [&] {
         if (!warm->load(bytes) || !warm->tick(view->scaleOnScreen()))
             return false;
@@ -185,6 +195,62 @@ int playHosted(QQuickWindow& window, const Bytes& bytes, int seconds) {
         return true;
     };
     return play(window, way, seconds);
+}
+
+// The whole app in a window of that size on storage of its own, with the lesson movie in place:
+// from the main menu to the player screen, the movie played (and started again near its end, so
+// it never stops) in hosts of the shipped app binary, the app making its own display updates.
+int playApp(int width, int height, const Bytes& movieBytes, int seconds) {
+    namespace fs = std::filesystem;
+    const fs::path work =
+        fs::temp_directory_path() / ("miraty-bench-movie-cost-" + std::to_string(::getpid()));
+    auto options = miraty::bench::appOnOwnStorage(work, MIRATY_SHARE_DIR);
+    options.movieHostProgram = MIRATY_APP;
+    options.screenMode = ScreenMode::Window;
+    miraty::app::App app(std::move(options));
+    const std::string movie = kAppMovie + app.deployment().movieExtension;
+    if (!Files::write((work / movie).string(), movieBytes)) {
+        std::fprintf(stderr, "the movie could not be put in the app's storage\n");
+        return 1;
+    }
+    auto& stage = app.runtime().stage();
+    auto& loop = app.runtime().loop();
+    stage.window()->resize(width, height);
+    app.start();
+    const auto waitFor = [](auto done, int timeoutMs) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < timeoutMs)
+            runFor(50);
+        return done();
+    };
+    if (!waitFor([&] { return stage.currentLabel() == "maina"; }, 20000)) {
+        std::fprintf(stderr, "the app's main menu did not come\n");
+        return 1;
+    }
+    app.mainMenu().takeDownCarousel();
+    app.navigation().tarnsationfxto("p5_2");
+    app.player().openLessonMovie(movie, "", true);
+    auto& display = *app.session().loader;
+    if (!waitFor([&] { return display.loaded(); }, 10000)) {
+        std::fprintf(stderr, "the app did not load the movie\n");
+        return 1;
+    }
+    double longestStepMs = 0;
+    bool timed = false;
+    loop.setUpdateObserver([&](std::int64_t start, std::int64_t end) {
+        if (timed)
+            longestStepMs = std::max(longestStepMs, (end - start) / 1e6);
+        if (display.currentFrame() >= display.totalFrames() - 1)
+            display.gotoAndPlay(1);
+    });
+    Way way;
+    way.longestStepMs = [&] { return longestStepMs; };
+    QTimer::singleShot(1000, [&] { timed = true; });
+    const int result = play(*stage.window(), way, seconds);
+    loop.setUpdateObserver({});
+    fs::remove_all(work);
+    return result;
 }
 
 // Plays the movie for `seconds` in a window of the given size, one way; prints one line.
@@ -199,6 +265,8 @@ int runOne(const std::string& way, int width, int height, int seconds) {
         std::fprintf(stderr, "no sample movie %s\n", kMovie);
         return 1;
     }
+    if (way == "app")
+        return playApp(width, height, *bytes, seconds);
     QQuickWindow window;
     window.resize(width, height);
     window.setColor(Qt::black);
@@ -357,29 +425,35 @@ bool measure(const char* self, const std::string& renderer, int width, int heigh
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return false;
-    const int got =
-        std::fscanf(pipe, "%lf %lf %lf %lf %lf", &row.cpuPerFrameMs, &row.framesPerSecond,
-                    &row.cpuShare, &row.firstFrameMs, &row.longestStepMs);
-    return ::pclose(pipe) == 0 && got == 5;
+    const int got = std::fscanf(pipe, "%lf %lf %lf %lf %lf %lf %lf", &row.cpuPerFrameMs,
+                                &row.framesPerSecond, &row.cpuShare, &row.firstFrameMs,
+                                &row.longestStepMs, &row.pssMib, &row.hostCpuPerFrameMs);
+    return ::pclose(pipe) == 0 && got == 7;
 }
 
-// The player and the plain window, each `rounds` times in turn (a busy moment of the machine
-// falls on both alike); each way's median run by CPU per frame.
+// The app and the plain window, each `rounds` times in turn (a busy moment of the machine falls
+// on both alike); each way's median run by CPU per frame, and its median PSS.
 bool measureInTurn(const char* self, const std::string& renderer, int width, int height,
                    int seconds, int rounds, Row& player, Row& plain) {
     std::vector<Row> players, plains;
     for (int i = 0; i < rounds; ++i) {
         Row a, b;
-        if (!measure(self, renderer, width, height, "player", seconds, a) ||
+        if (!measure(self, renderer, width, height, "app", seconds, a) ||
             !measure(self, renderer, width, height, "plain", seconds, b))
             return false;
         players.push_back(a);
         plains.push_back(b);
     }
     const auto median = [](std::vector<Row> rows) {
+        std::vector<double> pss;
+        for (const Row& r : rows)
+            pss.push_back(r.pssMib);
+        std::sort(pss.begin(), pss.end());
         std::sort(rows.begin(), rows.end(),
                   [](const Row& a, const Row& b) { return a.cpuPerFrameMs < b.cpuPerFrameMs; });
-        return rows[rows.size() / 2];
+        Row m = rows[rows.size() / 2];
+        m.pssMib = pss[pss.size() / 2];
+        return m;
     };
     player = median(players);
     plain = median(plains);
@@ -389,46 +463,49 @@ bool measureInTurn(const char* self, const std::string& renderer, int width, int
 int runTable(const char* self, int seconds, int rounds) {
     std::printf("movie %s, %d s per run, the median of %d runs in turn, display updates at %d/s\n",
                 kMovie, seconds, rounds, kDisplayRate);
-    std::printf("%-9s %-10s | %-28s | %-28s | %s\n", "renderer", "shape",
-                "player: CPU/frame, frames/s, core", "plain: CPU/frame, frames/s, core",
-                "ratio (goal <= 1.5)");
+    std::printf("%-9s %-10s | %-34s | %-34s | %s\n", "renderer", "shape",
+                "app: CPU/frame, frames/s, core, PSS", "plain: CPU/frame, frames/s, core, PSS",
+                "ratios CPU, PSS (goals)");
     bool allMet = true;
     for (const std::string renderer : {"software", "opengl"}) {
+        const double cpuGoal = renderer == "software" ? 1.4 : 1.3;
+        const double pssGoal = renderer == "software" ? 2.0 : 1.5;
         for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {2340, 1080}}) {
-            Row player, inprocess, plain;
-            if (!measureInTurn(self, renderer, w, h, seconds, rounds, player, plain)) {
+            Row app, view, plain;
+            if (!measureInTurn(self, renderer, w, h, seconds, rounds, app, plain)) {
                 std::printf("%-9s %4dx%-5d | could not be measured\n", renderer.c_str(), w, h);
                 allMet = false;
                 continue;
             }
-            const auto ratioOf = [&plain](const Row& r) {
-                return plain.cpuPerFrameMs > 0 ? r.cpuPerFrameMs / plain.cpuPerFrameMs : 0;
-            };
-            const double ratio = ratioOf(player);
-            const bool framesKept = player.framesPerSecond >= kMovieFrameRate * 0.95;
-            const bool tapMet = player.firstFrameMs >= 0 && player.firstFrameMs <= 300;
-            allMet = allMet && ratio <= 1.5 && framesKept && tapMet;
+            const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+            const double cpu = ratio(app.cpuPerFrameMs, plain.cpuPerFrameMs);
+            const double pss = ratio(app.pssMib, plain.pssMib);
+            const bool framesKept = app.framesPerSecond >= kMovieFrameRate * 0.95;
+            const bool met = cpu <= cpuGoal && pss <= pssGoal && framesKept;
+            allMet = allMet && met;
             std::printf(
-                "%-9s %4dx%-5d | %6.2f ms %6.1f/s %5.1f %% | %6.2f ms %6.1f/s %5.1f %% | %.2fx "
-                "%s\n",
-                renderer.c_str(), w, h, player.cpuPerFrameMs, player.framesPerSecond,
-                player.cpuShare * 100, plain.cpuPerFrameMs, plain.framesPerSecond,
-                plain.cpuShare * 100, ratio, ratio <= 1.5 ? "met" : "NOT met");
+                "%-9s %4dx%-5d | %6.2f ms %5.1f/s %5.1f %% %5.0f MiB | %6.2f ms %5.1f/s %5.1f %% "
+                "%5.0f MiB | %.2fx (<= %.1f) %.2fx (<= %.1f) %s\n",
+                renderer.c_str(), w, h, app.cpuPerFrameMs, app.framesPerSecond, app.cpuShare * 100,
+                app.pssMib, plain.cpuPerFrameMs, plain.framesPerSecond, plain.cpuShare * 100,
+                plain.pssMib, cpu, cpuGoal, pss, pssGoal, met ? "met" : "NOT met");
             std::printf(
-                "%-9s %-10s | player (both processes): frames %s the movie's %g/s; next movie's "
-                "first frame in the warm host %6.1f ms (goal <= 300 ms): %s; longest step of "
-                "the event thread %.1f ms (plain %.1f ms)\n",
-                "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, player.firstFrameMs,
-                tapMet ? "met" : "NOT met", player.longestStepMs, plain.longestStepMs);
-            if (measure(self, renderer, w, h, "inprocess", seconds, inprocess))
+                "%-9s %-10s | app: frames %s the movie's %g/s; of its CPU per frame the "
+                "hosts' %.2f ms; longest display update on the event thread %.1f ms "
+                "(plain %.1f ms)\n",
+                "", "", framesKept ? "keep" : "fall behind", kMovieFrameRate, app.hostCpuPerFrameMs,
+                app.longestStepMs, plain.longestStepMs);
+            if (measure(self, renderer, w, h, "player", seconds, view))
                 std::printf(
-                    "%-9s %-10s | the earlier in-process player: %6.2f ms %6.1f/s %5.1f %% "
-                    "| %.2fx\n",
-                    "", "", inprocess.cpuPerFrameMs, inprocess.framesPerSecond,
-                    inprocess.cpuShare * 100, ratioOf(inprocess));
+                    "%-9s %-10s | the movie view alone in a bare window: %6.2f ms "
+                    "%5.1f/s %5.0f MiB | %.2fx %.2fx; its next movie's first frame "
+                    "%.1f ms\n",
+                    "", "", view.cpuPerFrameMs, view.framesPerSecond, view.pssMib,
+                    ratio(view.cpuPerFrameMs, plain.cpuPerFrameMs),
+                    ratio(view.pssMib, plain.pssMib), view.firstFrameMs);
         }
     }
-    std::printf("goal %s\n", allMet ? "met on every row" : "not met on every row");
+    std::printf("goals %s\n", allMet ? "met on every row" : "not met on every row");
     return 0;
 }
 
@@ -447,6 +524,8 @@ void prepareMovies() {
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string(argv[1]) == "--one") {
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            qputenv("QT_LOGGING_RULES", "miraty.*=false");
         const std::string renderer = argv[2];
         int width = 0, height = 0;
         if (std::sscanf(argv[3], "%dx%d", &width, &height) != 2)

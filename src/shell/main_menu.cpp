@@ -31,8 +31,15 @@ MainMenu::MainMenu(platform::Stage& stage, platform::EventLoop& loop, platform::
       screens_(screens) {}
 
 void MainMenu::setUp() {
+    // Once the start-up's pictures are off the screen for good the handler goes: each look for
+    // them walks the whole screen by name, on every display update a movie or an easing makes.
     loop_.attachDisplayUpdate(
-        "removeBgLoader", [this] { startup_.removeBgLoader(); },
+        "removeBgLoader",
+        [this] {
+            startup_.removeBgLoader();
+            if (startup_.splashGone())
+                loop_.detachDisplayUpdate("removeBgLoader");
+        },
         [this] { return startup_.removeBgLoaderHasWork(); });
     stage_.stop();
     currentX_ = 0;

@@ -206,6 +206,10 @@ bool Startup::removeBgLoaderHasWork() {
     return false;
 }
 
+bool Startup::splashGone() {
+    return pictureUnloaded_ && !removeBgLoaderHasWork();
+}
+
 // The start-up item kept from the second screen while it lives, else the one by that name on
 // the shown screen (or put on top).
 platform::ItemPtr Startup::splashItem(const char* name, platform::ItemPtr& kept) {

@@ -45,6 +45,9 @@ class Startup {
     // Whether removeBgLoader would change anything: the picture loader still to unload, or a
     // splash item still on screen.
     bool removeBgLoaderHasWork();
+    // The splash picture unloaded (no load of it left to land) and nothing of the start-up left
+    // on screen: removeBgLoader has nothing more to do.
+    bool splashGone();
     // Ends the app at once.
     void exitApp();
 

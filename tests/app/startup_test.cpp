@@ -209,6 +209,8 @@ TEST(Startup, SplashIsTakenOffAtTheMainMenu) {
     }
     auto text = app.stage().item("loader_txt");
     EXPECT_TRUE(!text || !text->onScreen());
+    // With nothing of the start-up left, its handler no longer looks for it on every update.
+    EXPECT_FALSE(app.loop().displayUpdateAttached("removeBgLoader"));
     EXPECT_TRUE(!app.session().myTimer.running());
     EXPECT_TRUE(app.session().loader && app.session().loadert);
 }

@@ -333,21 +333,15 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
         Outcome outcome;
         std::size_t mostCalls = 0;  // calls that may reach the app
     };
-    // Under a cross build's emulation a picture may take longer before it counts as late, and
-    // the script limit stays: the slow movie waits longer and the flood is smaller to match.
+    // Under a cross build's emulation a picture counts as late only past five times as long,
+    // which no movie reaches within the script limit: the slow movie is left to the build
+    // machine's run there, and the flood is smaller to stay within the script limit.
     const int slowdown = platform::qt::slowdownOf(MIRATY_APP);
-    // Two scripts a picture, each well within the script limit, the two past a late picture's.
-    const std::string wait = std::to_string(150 * slowdown);
     const std::vector<Case> cases = {
         // No one script passes the script limit, but every picture comes late.
         {"slow frames",
          scene("Item { NumberAnimation on x { from: 0; to: 1000; duration: 100000 } "
-               "NumberAnimation on y { from: 0; to: 1000; duration: 100000 } "
-               "onXChanged: { var t = Date.now(); while (Date.now() - t < " +
-               wait +
-               ") {} } "
-               "onYChanged: { var t = Date.now(); while (Date.now() - t < " +
-               wait + ") {} } }"),
+               "onXChanged: { var t = Date.now(); while (Date.now() - t < 300) {} } }"),
          Outcome::TooSlow},
         {"a score flood",
          scene("onCurrentFrameChanged: { for (var i = 0; i < 16; ++i) host.evaluate(0, 30, 30, "
@@ -387,6 +381,8 @@ TEST_F(HostedMovieTest, HostileMoviesEndInAStopOrAKillAndTheNextMoviePlays) {
     MovieHostLimits limits;
     limits.memoryBytes = std::size_t{256} << 20;
     for (const Case& c : cases) {
+        if (c.outcome == Outcome::TooSlow && slowdown > 1)
+            continue;
         std::vector<std::string> lines;
         setTraceSink(
             [&lines](std::string_view, std::string_view line) { lines.emplace_back(line); });

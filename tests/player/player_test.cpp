@@ -171,6 +171,53 @@ TEST_F(PlayerTest, PanelAndMoviePlacement) {
     }
 }
 
+// Under a playing opaque movie the waiting screen draws only what shows beside it: the screen
+// is told the part the movie covers, nothing wholly under it is drawn, and the background is
+// drawn whole again once the movie is gone.
+TEST_F(PlayerTest, TheWaitingScreenIsNotDrawnUnderAnOpaqueMovie) {
+    putInStorage(kLesson, test::sampleMovie("olum/f2/o_f2_a1.mmv"));
+    struct Case {
+        std::string testId;
+        QRectF cover;       // stage units
+        int fullBackdrops;  // background rectangles of the whole screen's size drawn
+    };
+    for (const Case& c :
+         {Case{"", QRectF(20, 0, 1200, 720), 0}, Case{"h_f1_i1", QRectF(-25, 0, 900, 600), 1}}) {
+        open(kLesson, c.testId, true);
+        app.displayUpdates(2);
+        app.waitForMovieHosts(true);
+        app.displayUpdates(1);
+        QQuickItem* screen = app.stage().currentScreen();
+        ASSERT_TRUE(screen) << c.testId;
+        const QRectF told = screen->property("movieCover").toRectF();
+        for (const auto& [got, want] : {std::pair{told.x(), c.cover.x()},
+                                        {told.y(), c.cover.y()},
+                                        {told.width(), c.cover.width()},
+                                        {told.height(), c.cover.height()}})
+            EXPECT_NEAR(got, want, 1e-3) << c.testId;  // through the scene's float matrices
+        int full = 0, beside = 0;
+        for (QQuickItem* child : screen->childItems()) {
+            if (!child->isVisible())
+                continue;
+            const QRectF at(child->position(), child->size());
+            EXPECT_FALSE(c.cover.contains(at)) << c.testId << ": drawn under the movie";
+            if (at.size() == screen->size())
+                ++full;
+            else if (at.height() == screen->height() && at.top() == 0)
+                ++beside;
+        }
+        EXPECT_EQ(full, c.fullBackdrops) << c.testId;
+        EXPECT_EQ(beside, c.fullBackdrops ? 0 : 2) << c.testId;
+        // Without its movie the screen is the waiting screen again.
+        session().loader->unload();
+        app.displayUpdates(1);
+        EXPECT_TRUE(screen->property("movieCover").toRectF().isEmpty()) << c.testId;
+        app.tap("panel_mc.back");
+        app.displayUpdates(1);
+        ASSERT_EQ(app.label(), "p5_2") << c.testId;
+    }
+}
+
 TEST_F(PlayerTest, TheKnobFollowsTheMovieAndSeeksOnRelease) {
     auto& movie = openSampleLesson();
     ASSERT_TRUE(movie.loaded());

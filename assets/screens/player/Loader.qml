@@ -15,16 +15,47 @@ Item {
     readonly property color backdrop: "#121a36"
     width: 1280
     height: 720
+    // the part of the screen a playing movie covers with an opaque picture (the app tells it):
+    // what lies wholly under it is not drawn
+    property rect movieCover: Qt.rect(0, 0, 0, 0)
+    function covered(x, y, w, h) {
+        return movieCover.width > 0 && x >= movieCover.x && y >= movieCover.y
+            && x + w <= movieCover.x + movieCover.width && y + h <= movieCover.y + movieCover.height
+    }
+    // a cover from top to bottom leaves the background only beside it, drawn two units under
+    // the movie's edges so that no pixel between them goes undrawn
+    // (a hundredth of a unit allowed for the float matrices the cover comes through)
+    readonly property bool coveredDown: movieCover.width > 0 && movieCover.y <= 0.01
+        && movieCover.y + movieCover.height >= height - 0.01
+    readonly property real coverLeft: Math.max(0, movieCover.x + 2)
+    readonly property real coverRight: Math.min(width, movieCover.x + movieCover.width - 2)
 
+    Gradient {
+        id: background
+        GradientStop { position: 0; color: "#253566" }
+        GradientStop { position: 1; color: "#121a36" }
+    }
     Rectangle {
+        visible: !parent.coveredDown
         anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#253566" }
-            GradientStop { position: 1; color: "#121a36" }
-        }
+        gradient: background
+    }
+    Rectangle {
+        visible: parent.coveredDown && width > 0
+        width: parent.coverLeft
+        height: parent.height
+        gradient: background
+    }
+    Rectangle {
+        visible: parent.coveredDown && width > 0
+        x: parent.coverRight
+        width: parent.width - x
+        height: parent.height
+        gradient: background
     }
     // a film reel while the movie comes
     Item {
+        visible: !parent.covered(x, y, width, height)
         x: 640 - 90
         y: 220
         width: 180
@@ -52,6 +83,7 @@ Item {
     Text {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        visible: !parent.covered(x, y, width, height)
         anchors.horizontalCenter: parent.horizontalCenter
         y: 430
         text: "فیلم آماده می‌شود…"

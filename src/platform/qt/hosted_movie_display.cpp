@@ -8,6 +8,7 @@
 #include "platform/qt/movie_host/hosted_sounds.h"
 #include "platform/qt/movie_host_bridge.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/qt/qt_stage.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
@@ -22,6 +23,11 @@ HostedMovieDisplay::HostedMovieDisplay(HostedMovieView* holder, QtStage* stage, 
       roots_(std::move(roots)) {
     holder->setPointer([this](const char* kind, QPointF at) { pointer(kind, at); });
     holder->setCentres([this](const std::string& name) { return centreOf(name); });
+    holder->setCover([this](QRectF sceneRect) {
+        QtStage* s = core().stage();
+        if (s)
+            s->setMovieCover(this, s->isOnStage(view()) ? sceneRect : QRectF());
+    });
 }
 
 HostedMovieDisplay::~HostedMovieDisplay() {
@@ -30,6 +36,7 @@ HostedMovieDisplay::~HostedMovieDisplay() {
         v->setPointer(nullptr);
         v->setCentres(nullptr);
         v->show(QSizeF());
+        v->setCover(nullptr);
     }
 }
 

@@ -25,6 +25,7 @@ void HostedMovieView::show(QSizeF movieSize) {
     pictureChanged_ = true;
     setSize(movieSize);
     update();
+    tellCover();
 }
 
 void HostedMovieView::setPicture(const QImage* picture, bool opaque,
@@ -40,6 +41,21 @@ void HostedMovieView::setPicture(const QImage* picture, bool opaque,
     opaque_ = opaque;
     pictureChanged_ = true;
     update();
+    tellCover();
+}
+
+bool HostedMovieView::opaqueOnScreen() const {
+    bool opaque = opaque_;
+    for (const QQuickItem* item = this; item && opaque; item = item->parentItem())
+        opaque = item->opacity() >= 1;
+    return opaque;
+}
+
+void HostedMovieView::tellCover() {
+    if (cover_)
+        cover_(picture_ && isVisible() && opaqueOnScreen()
+                   ? mapRectToScene(QRectF(QPointF(), size()))
+                   : QRectF());
 }
 
 double HostedMovieView::scaleOnScreen() const {
@@ -63,10 +79,7 @@ QSGNode* HostedMovieView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         drawnDirect_ = direct;
     }
     const QRectF rect(QPointF(), size());
-    // Opaque on screen only while nothing above it fades it.
-    bool opaque = opaque_;
-    for (const QQuickItem* item = this; item && opaque; item = item->parentItem())
-        opaque = item->opacity() >= 1;
+    const bool opaque = opaqueOnScreen();
     if (direct) {
         auto* node = old ? static_cast<DirectPicture*>(old) : new DirectPicture(window());
         static const std::vector<RowBand> none;

@@ -21,6 +21,8 @@ class HostedMovieView : public QQuickItem {
     using Pointer = std::function<void(const char* kind, QPointF at)>;
     // The centre of a named item of the movie, in the app's scene coordinates.
     using Centres = std::function<std::optional<QPointF>(const std::string& dottedName)>;
+    // What the view covers with an opaque picture, in scene coordinates (empty: nothing).
+    using Cover = std::function<void(QRectF sceneRect)>;
 
     explicit HostedMovieView(QQuickItem* parent = nullptr);
 
@@ -28,6 +30,8 @@ class HostedMovieView : public QQuickItem {
     void show(QSizeF movieSize);
     void setPointer(Pointer pointer) { pointer_ = std::move(pointer); }
     void setCentres(Centres centres) { centres_ = std::move(centres); }
+    // Told what the view covers each time its picture changes.
+    void setCover(Cover cover) { cover_ = std::move(cover); }
     std::optional<QPointF> centreOf(const std::string& dottedName) const {
         return centres_ ? centres_(dottedName) : std::nullopt;
     }
@@ -51,6 +55,9 @@ class HostedMovieView : public QQuickItem {
 
   private:
     bool pixelExact() const;
+    // The picture is opaque and nothing above the view fades it.
+    bool opaqueOnScreen() const;
+    void tellCover();
     bool forward(const char* kind, QPointF at);
 
     const QImage* picture_ = nullptr;
@@ -60,6 +67,7 @@ class HostedMovieView : public QQuickItem {
     bool drawnDirect_ = false;                         // the node is a DirectPictureNode
     Pointer pointer_;
     Centres centres_;
+    Cover cover_;
 };
 
 }  // namespace miraty::platform::qt

@@ -370,6 +370,20 @@ bool QtStage::isOnStage(const QQuickItem* item) const {
     return false;
 }
 
+void QtStage::setMovieCover(const void* by, const QRectF& sceneRect) {
+    if (sceneRect.isEmpty() && by != coverBy_)
+        return;
+    coverBy_ = sceneRect.isEmpty() ? nullptr : by;
+    if (!screen_)
+        return;
+    const QVariant told = screen_->property("movieCover");
+    if (!told.isValid())
+        return;
+    const QRectF onStage = sceneRect.isEmpty() ? QRectF() : stageRoot_->mapRectFromScene(sceneRect);
+    if (told.toRectF() != onStage)
+        screen_->setProperty("movieCover", onStage);
+}
+
 void QtStage::relayout() {
     const double w = window_->width(), h = window_->height();
     turned_ = fullScreen_ && h > w;

@@ -98,6 +98,10 @@ class QtStage : public QObject, public platform::Stage {
     // A QML Scale transform for item (non-uniform scaling about its origin).
     QObject* makeScaleTransform(QQuickItem* item);
     bool isOnStage(const QQuickItem* item) const;
+    // What a movie shows opaque over the current screen: `by` covers sceneRect (empty: nothing
+    // any more). A screen with a `movieCover` property learns it in stage units, and leaves
+    // undrawn what lies wholly under it.
+    void setMovieCover(const void* by, const QRectF& sceneRect);
     // Holds run-time objects that are off screen (their handles decide their lifetime).
     QObject* offScreenPool() { return &pool_; }
 
@@ -149,6 +153,7 @@ class QtStage : public QObject, public platform::Stage {
     QQuickItem* overlay_ = nullptr;
     std::vector<QQuickItem*> bars_;  // left, right, top, bottom of the stage
     QPointer<QQuickItem> screen_;
+    const void* coverBy_ = nullptr;  // what last told a movie's cover
     QObject pool_;
     QtItemRegistry registry_;
     QtPointerInput input_;
