@@ -18,7 +18,7 @@
 # Inside platform/qt the folders by subsystem are layers too, lowest first; each includes only
 # itself and the folders before it (qt_runtime, at the top of platform/qt, puts them together):
 #
-#   loop text transfers pictures stage movies movie_host movie_displays
+#   loop text speech transfers pictures stage movies movie_host movie_displays
 #
 # Usage: check_layers.sh [SRC_FOLDER]   (default: the src/ folder beside this script's folder)
 set -euo pipefail
@@ -49,7 +49,7 @@ layer_of() {
 }
 
 # The folders of platform/qt, lowest first.
-qt_folders=(loop text transfers pictures stage movies movie_host movie_displays)
+qt_folders=(loop text speech transfers pictures stage movies movie_host movie_displays)
 
 # The place of a platform/qt folder in that order, or -1 for a file outside them.
 qt_rank() {

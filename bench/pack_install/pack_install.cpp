@@ -46,7 +46,7 @@
 #include "common/arguments.h"
 #include "content/lesson_library.h"
 #include "content/pack_download.h"
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
 #include "platform/trace.h"
 #include "support/connect_proxy.h"

@@ -30,9 +30,9 @@
 #include "common/arguments.h"
 #include "common/bench_app.h"
 #include "common/process_clock.h"
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/stage/qt_stage.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

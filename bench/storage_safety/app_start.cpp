@@ -17,9 +17,9 @@
 
 #include "app/app.h"
 #include "common/bench_app.h"
-#include "platform/qt/instance_beacon.h"
+#include "platform/qt/loop/instance_beacon.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/stage/qt_stage.h"
 #include "platform/storage_lock.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 
 #include "app/app.h"
 #include "common/bench_app.h"
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/stage/qt_stage.h"
 
 namespace miraty::bench {
 

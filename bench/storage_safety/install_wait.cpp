@@ -7,7 +7,7 @@
 
 #include "content/extraction.h"
 #include "content/lesson_manifest.h"
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
 
 namespace fs = std::filesystem;
 

@@ -40,7 +40,7 @@
 #include "content/installed_lessons.h"
 #include "content/lesson_manifest.h"
 #include "platform/files.h"
-#include "platform/qt/instance_beacon.h"
+#include "platform/qt/loop/instance_beacon.h"
 #include "platform/storage_lock.h"
 #include "progress/database.h"
 #include "progress/salvage.h"

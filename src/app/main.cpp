@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/qt/already_open_notice.h"
-#include "platform/qt/instance_beacon.h"
+#include "platform/qt/loop/already_open_notice.h"
+#include "platform/qt/loop/instance_beacon.h"
+#include "platform/qt/loop/qt_system.h"
 #include "platform/qt/movie_host/host_main.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_system.h"
 #include "platform/storage_lock.h"
 #include "platform/trace.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/qt/qt_keyboard_focus.h"
+#include "platform/qt/stage/qt_keyboard_focus.h"
 
 namespace miraty::test {
 

@@ -15,8 +15,8 @@
 
 #include "access/access_support.h"
 #include "platform/files.h"
-#include "platform/qt/qt_item.h"
-#include "platform/qt/qt_keyboard_focus.h"
+#include "platform/qt/stage/qt_item.h"
+#include "platform/qt/stage/qt_keyboard_focus.h"
 #include "support/movie_bundles.h"
 
 namespace miraty::test {

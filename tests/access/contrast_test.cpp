@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "access/access_support.h"
-#include "platform/qt/qt_item.h"
+#include "platform/qt/stage/qt_item.h"
 #include "support/stage_driver.h"
 
 namespace miraty::test {

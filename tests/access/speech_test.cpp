@@ -10,12 +10,12 @@
 
 #include "access/access_support.h"
 #include "platform/files.h"
-#include "platform/qt/narration.h"
-#include "platform/qt/persian_display_text.h"
-#include "platform/qt/qt_item.h"
-#include "platform/qt/qt_keyboard_focus.h"
-#include "platform/qt/qt_pointer_input.h"
-#include "platform/qt/qt_speech.h"
+#include "platform/qt/speech/narration.h"
+#include "platform/qt/speech/qt_speech.h"
+#include "platform/qt/stage/qt_item.h"
+#include "platform/qt/stage/qt_keyboard_focus.h"
+#include "platform/qt/stage/qt_pointer_input.h"
+#include "platform/qt/text/persian_display_text.h"
 
 namespace miraty::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QQuickItem>
 #include <ostream>
 
-#include "platform/qt/qt_item.h"
+#include "platform/qt/stage/qt_item.h"
 
 #include "platform/files.h"
 #include "shell/startup.h"

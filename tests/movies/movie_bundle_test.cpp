@@ -9,8 +9,8 @@
 
 #include "platform/files.h"
 
-#include "platform/qt/movie_bundle_check.h"
-#include "platform/qt/movie_display.h"
+#include "platform/qt/movie_displays/movie_display.h"
+#include "platform/qt/movies/movie_bundle_check.h"
 #include "support/movie_bundle_exercise.h"
 #include "support/movie_bundles.h"
 #include "support/stage_driver.h"

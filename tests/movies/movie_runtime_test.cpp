@@ -7,9 +7,9 @@
 #include <QQuickItem>
 #include <filesystem>
 
-#include "platform/qt/movie_display.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_runtime.h"
+#include "platform/qt/movie_displays/movie_display.h"
+#include "platform/qt/movie_displays/movie_runtime.h"
+#include "platform/qt/movies/movie_item.h"
 #include "platform/trace.h"
 #include "support/movie_bundles.h"
 #include "support/stage_driver.h"

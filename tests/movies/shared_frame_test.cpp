@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/qt/movie_host/shared_frame.h"
-#include "platform/qt/movie_scene.h"
+#include "platform/qt/movies/movie_scene.h"
 #include "support/stage_driver.h"
 
 namespace miraty {

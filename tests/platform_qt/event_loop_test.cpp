@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
 #include "support/stage_driver.h"
 
 namespace miraty::platform::qt {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/qt_trace.h"
+#include "platform/qt/loop/qt_trace.h"
 #include "platform/trace.h"
 
 namespace miraty::test {

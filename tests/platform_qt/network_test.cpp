@@ -13,8 +13,8 @@
 
 #include "fixture_install.h"
 #include "platform/digest.h"
-#include "platform/qt/http_transfer.h"
-#include "platform/qt/qt_network.h"
+#include "platform/qt/transfers/http_transfer.h"
+#include "platform/qt/transfers/qt_network.h"
 #include "support/connect_proxy.h"
 #include "support/test_servers.h"
 

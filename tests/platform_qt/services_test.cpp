@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fixture_install.h"
-#include "platform/qt/persian_display_font.h"
-#include "platform/qt/persian_display_text.h"
-#include "platform/qt/qt_item.h"
-#include "platform/qt/qt_picture_loader.h"
+#include "platform/qt/stage/qt_item.h"
+#include "platform/qt/stage/qt_picture_loader.h"
+#include "platform/qt/text/persian_display_font.h"
+#include "platform/qt/text/persian_display_text.h"
 
 namespace miraty::test {
 namespace {

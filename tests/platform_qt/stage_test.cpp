@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture_install.h"
-#include "platform/qt/qt_item.h"
+#include "platform/qt/stage/qt_item.h"
 
 namespace miraty::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "fixture_install.h"
 #include "platform/files.h"
 #include "platform/network.h"
-#include "platform/qt/qt_network.h"
+#include "platform/qt/transfers/qt_network.h"
 #include "support/scripted_server.h"
 #include "support/test_servers.h"
 

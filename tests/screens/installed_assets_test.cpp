@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qt/qt_resources.h"
+#include "platform/qt/loop/qt_resources.h"
 #include "screen_probe.h"
 
 namespace miraty::test {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/qt/qt_resources.h"
+#include "platform/qt/loop/qt_resources.h"
 
 namespace miraty::test {
 

@@ -8,7 +8,7 @@
 
 #include "installed_packs.h"
 #include "platform/files.h"
-#include "platform/qt/movie_runtime.h"
+#include "platform/qt/movie_displays/movie_runtime.h"
 #include "platform/trace.h"
 #include "shell/shared_packs.h"
 #include "stage_driver.h"

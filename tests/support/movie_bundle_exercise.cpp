@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QResource>
 
-#include "platform/qt/movie_bundle_check.h"
+#include "platform/qt/movies/movie_bundle_check.h"
 
 namespace miraty::test {
 

@@ -16,11 +16,11 @@
 
 #include "manual_clock_driver.h"
 #include "platform/platform.h"
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_network.h"
+#include "platform/qt/loop/qt_event_loop.h"
+#include "platform/qt/loop/qt_system.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_stage.h"
-#include "platform/qt/qt_system.h"
+#include "platform/qt/stage/qt_stage.h"
+#include "platform/qt/transfers/qt_network.h"
 #include "views/screen_models.h"
 
 namespace miraty::test {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/hosted_movie_view.h"
-#include "platform/qt/movie_view.h"
-#include "platform/qt/qt_item.h"
+#include "platform/qt/movie_displays/hosted_movie_view.h"
+#include "platform/qt/movie_displays/movie_view.h"
+#include "platform/qt/stage/qt_item.h"
 
 namespace miraty::test {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/loop/qt_event_loop.h"
+#include "platform/qt/stage/qt_stage.h"
 
 namespace miraty::test {
 

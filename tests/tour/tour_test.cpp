@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/hosted_movie_display.h"
-#include "platform/qt/hosted_movie_view.h"
+#include "platform/qt/movie_displays/hosted_movie_display.h"
+#include "platform/qt/movie_displays/hosted_movie_view.h"
 #include "platform/qt/movie_host/shared_frame.h"
 #include "shell/shared_packs.h"
 #include "support/app_fixture.h"

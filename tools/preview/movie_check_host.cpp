@@ -13,12 +13,12 @@
 #include "platform/qt/movie_host/host_channel.h"
 #include "platform/qt/movie_host/host_walls.h"
 #include "platform/qt/movie_host/manual_animation_driver.h"
-#include "platform/qt/movie_host_bridge.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_scene.h"
-#include "platform/qt/movie_session.h"
-#include "platform/qt/movie_sound.h"
-#include "platform/qt/movie_watchdog.h"
+#include "platform/qt/movies/movie_host_bridge.h"
+#include "platform/qt/movies/movie_item.h"
+#include "platform/qt/movies/movie_scene.h"
+#include "platform/qt/movies/movie_session.h"
+#include "platform/qt/movies/movie_sound.h"
+#include "platform/qt/movies/movie_watchdog.h"
 #include "platform/trace.h"
 
 namespace miraty::preview {

@@ -26,12 +26,12 @@
 #include "platform/event_loop.h"
 #include "platform/movie.h"
 #include "platform/qt/movie_host/host_limits.h"
-#include "platform/qt/movie_host_bridge.h"
-#include "platform/qt/movie_item.h"
-#include "platform/qt/movie_sandbox.h"
-#include "platform/qt/movie_session.h"
-#include "platform/qt/movie_sound.h"
-#include "platform/qt/movie_types.h"
+#include "platform/qt/movies/movie_host_bridge.h"
+#include "platform/qt/movies/movie_item.h"
+#include "platform/qt/movies/movie_sandbox.h"
+#include "platform/qt/movies/movie_session.h"
+#include "platform/qt/movies/movie_sound.h"
+#include "platform/qt/movies/movie_types.h"
 
 using namespace miraty::platform;
 

@@ -11,11 +11,11 @@
 #include <iostream>
 #include <string>
 
-#include "platform/qt/movie_runtime.h"
 #include "catalogue/catalogue.h"
-#include "platform/qt/qt_event_loop.h"
+#include "platform/qt/loop/qt_event_loop.h"
+#include "platform/qt/movie_displays/movie_runtime.h"
 #include "platform/qt/qt_runtime.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/stage/qt_stage.h"
 #include "screen_states.h"
 #include "views/screen_models.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <iostream>
 
-#include "platform/qt/qt_event_loop.h"
-#include "platform/qt/qt_stage.h"
+#include "platform/qt/loop/qt_event_loop.h"
+#include "platform/qt/stage/qt_stage.h"
 #include "shell/shared_packs.h"
 
 namespace miraty::render {

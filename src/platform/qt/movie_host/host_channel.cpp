@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/qt/movie_host/host_process.h"
-#include "platform/qt/movie_host/host_protocol.h"
+#include "platform/qt/movies/host_protocol.h"
 #include "platform/qt/movie_host/shared_frame.h"
 
 namespace miraty::platform::qt {

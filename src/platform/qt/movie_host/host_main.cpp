@@ -10,11 +10,11 @@
 #include "platform/qt/movie_host/host_filter.h"
 #include "platform/qt/movie_host/host_limits.h"
 #include "platform/qt/movie_host/host_player.h"
-#include "platform/qt/movie_host/host_protocol.h"
+#include "platform/qt/movies/host_protocol.h"
 #include "platform/qt/movie_host/host_walls.h"
-#include "platform/qt/movie_sandbox.h"
-#include "platform/qt/movie_sound.h"
-#include "platform/qt/movie_types.h"
+#include "platform/qt/movies/movie_sandbox.h"
+#include "platform/qt/movies/movie_sound.h"
+#include "platform/qt/movies/movie_types.h"
 
 namespace miraty::platform::qt {
 

@@ -10,7 +10,7 @@
 
 #include "platform/qt/movie_host/host_launcher.h"
 #include "platform/qt/movie_host/host_player.h"
-#include "platform/qt/movie_host/host_protocol.h"
+#include "platform/qt/movies/host_protocol.h"
 #include "platform/qt/movie_host/sealed_bytes.h"
 #include "platform/trace.h"
 

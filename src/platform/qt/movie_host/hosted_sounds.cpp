@@ -5,8 +5,8 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "platform/qt/movie_bundle_check.h"
-#include "platform/qt/movie_sound.h"
+#include "platform/qt/movies/movie_bundle_check.h"
+#include "platform/qt/movies/movie_sound.h"
 #include "platform/trace.h"
 
 namespace miraty::platform::qt {
