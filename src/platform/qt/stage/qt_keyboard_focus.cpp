@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 
+#include "platform/qt/stage/drawn_bounds.h"
 #include "platform/qt/stage/qt_item_registry.h"
 #include "platform/qt/stage/qt_pointer_input.h"
 #include "platform/speech.h"
@@ -59,23 +60,6 @@ QObject* accessibleAttached(QQuickItem* item) {
 QString accessibleName(QQuickItem* item) {
     QObject* attached = accessibleAttached(item);
     return attached ? attached->property("name").toString() : QString();
-}
-
-// Bounds of what an item draws, in its own coordinates: its own rectangle, or for an item
-// without a size the union of its visible children's.
-QRectF drawnBounds(QQuickItem* item) {
-    QRectF bounds(0, 0, item->width(), item->height());
-    if (!bounds.isEmpty())
-        return bounds;
-    bounds = QRectF();
-    for (QQuickItem* child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        const QRectF childBounds = drawnBounds(child);
-        if (!childBounds.isEmpty())
-            bounds |= item->mapRectFromItem(child, childBounds);
-    }
-    return bounds;
 }
 
 // Whether a stage point lies inside every clipping item above item (the stage's own edge

@@ -15,6 +15,7 @@
 #include "platform/qt/loop/guarded_call.h"
 #include "platform/qt/loop/qt_event_loop.h"
 #include "platform/qt/loop/qt_resources.h"
+#include "platform/qt/stage/drawn_bounds.h"
 #include "platform/qt/stage/qt_container.h"
 #include "platform/qt/stage/qt_item.h"
 #include "platform/speech.h"
@@ -454,23 +455,6 @@ QPointF QtStage::windowToStage(QPointF windowPoint) const {
 
 QPointF QtStage::stageToWindow(QPointF stagePoint) const {
     return stageRoot_->mapToScene(stagePoint);
-}
-
-// Bounds of what an item draws, in its own coordinates: its own rectangle, or for an item
-// without a size the union of its visible children's (through their transforms).
-static QRectF drawnBounds(QQuickItem* item) {
-    QRectF bounds(0, 0, item->width(), item->height());
-    if (!bounds.isEmpty())
-        return bounds;
-    bounds = QRectF();
-    for (QQuickItem* child : item->childItems()) {
-        if (!child->isVisible())
-            continue;
-        const QRectF childBounds = drawnBounds(child);
-        if (!childBounds.isEmpty())
-            bounds |= item->mapRectFromItem(child, childBounds);
-    }
-    return bounds;
 }
 
 QPointF QtStage::stageCentreOf(QQuickItem* item) const {
