@@ -10,8 +10,8 @@
 #   lessons       -> progress context catalogue platform
 #   content       -> context catalogue platform
 #   shell         -> content progress context catalogue platform
-#   views         -> content lessons progress context catalogue platform/qt platform
-#   app           -> shell views content lessons progress context catalogue platform/qt platform
+#   app/views     -> content lessons progress context catalogue platform/qt platform
+#   app           -> shell app/views content lessons progress context catalogue platform/qt platform
 #
 # src/CMakeLists.txt links one library per folder along the same directions.
 #
@@ -32,17 +32,19 @@ declare -A allowed=(
   [lessons]="progress context catalogue platform"
   [content]="context catalogue platform"
   [shell]="content progress context catalogue platform"
-  [views]="content lessons progress context catalogue platform/qt platform"
-  [app]="shell views content lessons progress context catalogue platform/qt platform"
+  [app/views]="content lessons progress context catalogue platform/qt platform"
+  [app]="shell app/views content lessons progress context catalogue platform/qt platform"
 )
 
 src="${1:-$(cd "$(dirname "$0")/../src" && pwd)}"
 [ -d "$src" ] || { echo "check_layers: no folder $src" >&2; exit 2; }
 
-# The layer of a path below src/: "platform/qt" for that folder, else the first folder.
+# The layer of a path below src/: "platform/qt" or "app/views" for those folders, else the first
+# folder.
 layer_of() {
   case "$1" in
     platform/qt/*) echo "platform/qt" ;;
+    app/views/*) echo "app/views" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac

@@ -18,10 +18,10 @@
 #include "shell/navigation.h"
 #include "shell/shared_packs.h"
 #include "shell/startup.h"
-#include "views/hub_screens.h"
-#include "views/page_screens.h"
-#include "views/report_screens.h"
-#include "views/screen_models.h"
+#include "app/views/hub_screens.h"
+#include "app/views/page_screens.h"
+#include "app/views/report_screens.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::app {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "views/hub_models.h"
+#include "app/views/hub_models.h"
 
 namespace miraty::test {
 namespace {

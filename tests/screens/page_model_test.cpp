@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 #include "catalogue/catalogue.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::test {
 namespace {

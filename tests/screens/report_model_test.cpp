@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 
 #include "catalogue/catalogue.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::test {
 namespace {

@@ -21,7 +21,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/stage/qt_stage.h"
 #include "platform/qt/transfers/qt_network.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::test {
 

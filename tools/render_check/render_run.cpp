@@ -17,7 +17,7 @@
 #include "platform/qt/qt_runtime.h"
 #include "platform/qt/stage/qt_stage.h"
 #include "screen_states.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::render {
 namespace {

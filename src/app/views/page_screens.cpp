@@ -1,4 +1,4 @@
-#include "views/page_screens.h"
+#include "app/views/page_screens.h"
 
 namespace miraty::views {
 

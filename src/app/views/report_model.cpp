@@ -1,4 +1,4 @@
-#include "views/report_model.h"
+#include "app/views/report_model.h"
 
 namespace miraty::views {
 namespace {

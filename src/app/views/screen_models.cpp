@@ -1,4 +1,4 @@
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

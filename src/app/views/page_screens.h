@@ -7,7 +7,7 @@
 
 #include "lessons/pages.h"
 #include "platform/stage.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::views {
 

@@ -1,4 +1,4 @@
-#include "views/page_model.h"
+#include "app/views/page_model.h"
 
 #include <QVariantMap>
 

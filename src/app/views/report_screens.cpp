@@ -1,4 +1,4 @@
-#include "views/report_screens.h"
+#include "app/views/report_screens.h"
 
 namespace miraty::views {
 

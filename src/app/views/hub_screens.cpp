@@ -1,4 +1,4 @@
-#include "views/hub_screens.h"
+#include "app/views/hub_screens.h"
 
 namespace miraty::views {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "views/hub_model.h"
+#include "app/views/hub_model.h"
 
 class QQmlEngine;
 

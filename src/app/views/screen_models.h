@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "catalogue/catalogue.h"
-#include "views/hub_models.h"
-#include "views/page_model.h"
-#include "views/report_model.h"
+#include "app/views/hub_models.h"
+#include "app/views/page_model.h"
+#include "app/views/report_model.h"
 
 class QQmlEngine;
 

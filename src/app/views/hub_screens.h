@@ -8,7 +8,7 @@
 #include "content/hubs.h"
 #include "content/lesson_library.h"
 #include "platform/stage.h"
-#include "views/hub_models.h"
+#include "app/views/hub_models.h"
 
 namespace miraty::views {
 

@@ -1,4 +1,4 @@
-#include "views/hub_model.h"
+#include "app/views/hub_model.h"
 
 namespace miraty::views {
 namespace {

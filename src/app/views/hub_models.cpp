@@ -1,4 +1,4 @@
-#include "views/hub_models.h"
+#include "app/views/hub_models.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

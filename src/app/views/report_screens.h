@@ -4,7 +4,7 @@
 #include <string>
 
 #include "progress/report_card.h"
-#include "views/screen_models.h"
+#include "app/views/screen_models.h"
 
 namespace miraty::views {
 
